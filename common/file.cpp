@@ -1,0 +1,234 @@
+#include "file.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "filenames.h"
+#include "platform/os.h"
+
+namespace vx {
+
+File::~File() {
+  if (fd_ >= 0) os::ops().close(fd_);
+}
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), error_(other.error_), path_(std::move(other.path_)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) os::ops().close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    error_ = other.error_;
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+File File::open_with(const std::string& path, int flags, bool look_up) {
+  const std::string real = look_up ? resolve_name(path) : path;
+  File f;
+  f.path_ = path;
+  if (path.empty()) {
+    f.error_ = ENOENT;
+    return f;
+  }
+  const int fd = os::ops().open(real.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    f.error_ = errno;
+    return f;
+  }
+  f.fd_ = fd;
+  return f;
+}
+
+// O_NONBLOCK: a FIFO without a writer, or a device, must not hold a reader up;
+// on a regular file it changes nothing.
+File File::open_read(const std::string& path) {
+  return open_with(path, O_RDONLY | O_NONBLOCK, true);
+}
+File File::open_update(const std::string& path) {
+  return open_with(path, O_RDWR | O_NONBLOCK, true);
+}
+File File::create(const std::string& path) {
+  return open_with(path, O_WRONLY | O_CREAT | O_TRUNC, false);
+}
+File File::append(const std::string& path) {
+  return open_with(path, O_WRONLY | O_CREAT | O_APPEND, false);
+}
+
+std::size_t File::read(void* buf, std::size_t n) {
+  if (fd_ < 0) {
+    error_ = EBADF;
+    return 0;
+  }
+  auto* p = static_cast<std::uint8_t*>(buf);
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t r = os::ops().read(fd_, p + got, n - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      error_ = errno;
+      break;
+    }
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return got;
+}
+
+bool File::write_all(const void* buf, std::size_t n) {
+  if (fd_ < 0) {
+    error_ = EBADF;
+    return false;
+  }
+  const auto* p = static_cast<const std::uint8_t*>(buf);
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t w = os::ops().write(fd_, p + done, n - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      error_ = errno;
+      return false;
+    }
+    if (w == 0) {
+      error_ = ENOSPC;
+      return false;
+    }
+    done += static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+bool File::seek(std::int64_t offset) {
+  if (fd_ < 0) {
+    error_ = EBADF;
+    return false;
+  }
+  if (offset < 0) {
+    error_ = EINVAL;
+    return false;
+  }
+  if (os::ops().lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    error_ = errno;
+    return false;
+  }
+  return true;
+}
+
+std::int64_t File::tell() {
+  if (fd_ < 0) return -1;
+  const off_t at = os::ops().lseek(fd_, 0, SEEK_CUR);
+  if (at < 0) error_ = errno;
+  return at;
+}
+
+std::int64_t File::size() {
+  if (fd_ < 0) return -1;
+  struct stat st {};
+  if (os::ops().fstat(fd_, &st) != 0) {
+    error_ = errno;
+    return -1;
+  }
+  return st.st_size;
+}
+
+bool File::close() {
+  if (fd_ < 0) return true;
+  const int fd = std::exchange(fd_, -1);
+  if (os::ops().close(fd) != 0) {
+    error_ = errno;
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+BufferedReader::BufferedReader(File& file, std::size_t buffer_size)
+    : file_(file), buf_(buffer_size) {
+  const std::int64_t at = file_.tell();
+  pos_ = buf_start_ = at < 0 ? 0 : at;
+}
+
+std::size_t BufferedReader::read(void* out, std::size_t n) {
+  auto* p = static_cast<std::uint8_t*>(out);
+  std::size_t got = 0;
+  while (got < n) {
+    const std::int64_t rel = pos_ - buf_start_;
+    if (rel >= 0 && static_cast<std::uint64_t>(rel) < buf_len_) {
+      const std::size_t avail = buf_len_ - static_cast<std::size_t>(rel);
+      const std::size_t take = std::min(avail, n - got);
+      std::memcpy(p + got, buf_.data() + rel, take);
+      got += take;
+      pos_ += static_cast<std::int64_t>(take);
+      continue;
+    }
+    // Refill the buffer from the logical position.
+    if (pos_ != buf_start_ + static_cast<std::int64_t>(buf_len_) && !file_.seek(pos_)) return got;
+    buf_start_ = pos_;
+    buf_len_ = file_.read(buf_.data(), buf_.size());
+    if (buf_len_ == 0) return got;
+  }
+  return got;
+}
+
+bool BufferedReader::seek(std::int64_t offset) {
+  if (offset < 0) return false;
+  pos_ = offset;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+std::string vformat(const char* fmt, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  char small[256];
+  const int n = std::vsnprintf(small, sizeof small, fmt, copy);
+  va_end(copy);
+  if (n < 0) return {};
+  if (static_cast<std::size_t>(n) < sizeof small) return std::string(small, static_cast<std::size_t>(n));
+  std::string out(static_cast<std::size_t>(n) + 1, '\0');
+  std::vsnprintf(out.data(), out.size(), fmt, args);
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+
+std::string format(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  std::string s = vformat(fmt, args);
+  va_end(args);
+  return s;
+}
+
+DosText DosText::append(const std::string& path) {
+  DosText t;
+  t.file_ = File::append(path);
+  return t;
+}
+
+bool DosText::write(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char ch : text) {
+    if (ch == '\n') out += '\r';
+    out += ch;
+  }
+  return file_.write_all(out.data(), out.size());
+}
+
+bool DosText::print(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  const std::string s = vformat(fmt, args);
+  va_end(args);
+  return write(s);
+}
+
+}  // namespace vx

@@ -1,0 +1,111 @@
+// Files, through the system-call table of platform/os.h.
+//
+// Day files are binary and read in whole 16-byte records; the results table and
+// the check report are DOS text files appended to. File reports every failure
+// (with the system's error number) and never throws.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx {
+
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens an existing file for reading. The name is looked up as the operators
+  // type it (see filenames.h: letter case, DOS backslashes). Never blocks on a
+  // FIFO or a device without data.
+  static File open_read(const std::string& path);
+  // Opens an existing file for reading and writing in place, no creation.
+  static File open_update(const std::string& path);
+  // Creates the file under exactly this name, or empties an existing one.
+  static File create(const std::string& path);
+  // Opens the file under exactly this name for writing at its end, creating it.
+  static File append(const std::string& path);
+
+  bool is_open() const { return fd_ >= 0; }
+  // The system's error number of the last call that failed (0 if none).
+  int error() const { return error_; }
+  const std::string& path() const { return path_; }
+
+  // Reads up to n bytes, as many as the file still holds; fewer only at its end
+  // or on an error (then error() is set).
+  std::size_t read(void* buf, std::size_t n);
+  // Writes all n bytes or reports failure.
+  bool write_all(const void* buf, std::size_t n);
+  // Positions at an absolute byte offset; a negative offset fails.
+  bool seek(std::int64_t offset);
+  std::int64_t tell();
+  // The size of the file as the system reports it, or -1.
+  std::int64_t size();
+  // Closes the file; false when the system reports an error on closing.
+  bool close();
+
+ private:
+  File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  static File open_with(const std::string& path, int flags, bool look_up);
+
+  int fd_ = -1;
+  int error_ = 0;
+  std::string path_;
+};
+
+// Buffered reading of a file with positioning, for readers that take a few
+// bytes at a time (the repair utility's byte-wise header search): one system
+// call per buffer, not per record.
+class BufferedReader {
+ public:
+  explicit BufferedReader(File& file, std::size_t buffer_size = 1 << 16);
+
+  // Reads up to n bytes; fewer only at the end of the file or on an error.
+  std::size_t read(void* buf, std::size_t n);
+  // Positions at an absolute offset; inside the buffer this costs no system call.
+  bool seek(std::int64_t offset);
+  std::int64_t tell() const { return pos_; }
+  int error() const { return file_.error(); }
+
+ private:
+  File& file_;
+  std::vector<std::uint8_t> buf_;
+  std::int64_t buf_start_ = 0;  // file offset of buf_[0]
+  std::size_t buf_len_ = 0;     // valid bytes in buf_
+  std::int64_t pos_ = 0;        // logical position; the file itself stands at
+                                // buf_start_ + buf_len_
+};
+
+// A DOS text file opened for appending: every "\n" written becomes CR LF, and
+// every write reaches the file at once (no buffer to lose if the program is
+// killed).
+class DosText {
+ public:
+  DosText() = default;
+  static DosText append(const std::string& path);
+
+  bool is_open() const { return file_.is_open(); }
+  int error() const { return file_.error(); }
+  const std::string& path() const { return file_.path(); }
+
+  bool write(std::string_view text);
+  bool print(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  bool close() { return file_.close(); }
+
+ private:
+  File file_;
+};
+
+// printf into a std::string, of any length.
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string vformat(const char* fmt, va_list args);
+
+}  // namespace vx

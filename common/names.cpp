@@ -1,0 +1,140 @@
+#include "names.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+
+namespace vx {
+
+const std::array<const char*, 12> month = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+const std::array<const char*, 13> MON = {"",     "JAN ", "FEB ",   "MARCH", "APRIL",
+                                         "MAY ", "JUNE", "JULY",   "AUGUST", "SEPT",
+                                         "OCT ", "NOV ", "DEC "};
+
+const std::array<const char*, 31> dy = {"01", "02", "03", "04", "05", "06", "07", "08",
+                                        "09", "10", "11", "12", "13", "14", "15", "16",
+                                        "17", "18", "19", "20", "21", "22", "23", "24",
+                                        "25", "26", "27", "28", "29", "30", "31"};
+
+std::string mon_name(int m) {
+  if (m >= 1 && m <= 12) return MON[static_cast<std::size_t>(m)];
+  return std::to_string(m);
+}
+
+namespace {
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+}  // namespace
+
+PathParts fnsplit(std::string_view path) {
+  PathParts p;
+  std::string_view rest = path;
+  if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+    p.drive = std::string(rest.substr(0, 2));
+    rest.remove_prefix(2);
+  }
+  std::size_t last_sep = std::string_view::npos;
+  for (std::size_t i = 0; i < rest.size(); ++i)
+    if (is_separator(rest[i])) last_sep = i;
+  if (last_sep != std::string_view::npos) {
+    p.dir = std::string(rest.substr(0, last_sep + 1));
+    rest.remove_prefix(last_sep + 1);
+  }
+  const std::size_t dot = rest.rfind('.');
+  if (dot == std::string_view::npos) {
+    p.name = std::string(rest);
+  } else {
+    p.name = std::string(rest.substr(0, dot));
+    p.ext = std::string(rest.substr(dot));
+  }
+  return p;
+}
+
+std::string fnmerge(std::string_view drive, std::string_view dir, std::string_view name,
+                    std::string_view ext) {
+  std::string out;
+  out.reserve(drive.size() + dir.size() + name.size() + ext.size() + 2);
+  out += drive;
+  out += dir;
+  if (!dir.empty() && !is_separator(dir.back())) {
+    // A directory given without its separator gets the one it already uses.
+    out += dir.find('\\') != std::string_view::npos ? '\\' : '/';
+  }
+  out += name;
+  if (!ext.empty() && ext.front() != '.') out += '.';
+  out += ext;
+  return out;
+}
+
+std::string fnmerge(const PathParts& p) { return fnmerge(p.drive, p.dir, p.name, p.ext); }
+
+long read_decimal(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  long value = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    const int d = text[i] - '0';
+    if (value > (LONG_MAX - d) / 10) {
+      value = LONG_MAX;
+      // Swallow the rest of the digits.
+      while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+      break;
+    }
+    value = value * 10 + d;
+  }
+  return negative ? -value : value;
+}
+
+int getday(std::string_view name) {
+  std::string ext = fnsplit(name).ext;
+  if (ext.empty()) return 0;
+  ext[0] = ' ';
+  const long d = read_decimal(ext);
+  if (d > INT_MAX) return INT_MAX;
+  if (d < INT_MIN) return INT_MIN;
+  return static_cast<int>(d);
+}
+
+std::string day_extension(int day) {
+  char buf[16];
+  if (day >= 0 && day <= 99)
+    std::snprintf(buf, sizeof buf, ".%02d", day);
+  else
+    std::snprintf(buf, sizeof buf, ".%d", day);
+  return buf;
+}
+
+void setday(std::string& name, int day) {
+  PathParts p = fnsplit(name);
+  p.ext = day_extension(day);
+  name = fnmerge(p);
+}
+
+MonthYear getmonth(std::string_view base_name) {
+  std::string_view s = base_name;
+  if (!s.empty() && s[0] == 'n') s.remove_prefix(1);
+  MonthYear my;
+  if (s.size() >= 3) {
+    for (std::size_t m = 0; m < month.size(); ++m) {
+      bool same = true;
+      for (std::size_t i = 0; i < 3; ++i)
+        same = same && std::tolower(static_cast<unsigned char>(s[i])) ==
+                           std::tolower(static_cast<unsigned char>(month[m][i]));
+      if (same) {
+        my.month = static_cast<int>(m) + 1;
+        break;
+      }
+    }
+  }
+  const std::string_view rest = s.size() >= 3 ? s.substr(3) : std::string_view{};
+  const long y = read_decimal(rest);
+  my.year = static_cast<int>(1900 + (y > 100000 ? 100000 : (y < -100000 ? -100000 : y)));
+  return my;
+}
+
+}  // namespace vx

@@ -1,0 +1,69 @@
+// Day-file names MMMYY.DD (JUN93.05 is the fifth of June 1993), the steps from
+// one day's name to another's, the month names and the path splitting the
+// programs use for it. A name may carry a drive and directory, in the DOS form
+// the operators type (D:\DATA\JUN93.05) or as a POSIX path
+// (/data/1993/JUN93.05); stepping a day keeps them and changes only the
+// extension. Paths of any length are kept whole.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+// A path split into drive (letter and colon), directory (with its trailing
+// separator), base name and extension (with its dot); a missing part is empty.
+struct PathParts {
+  std::string drive;
+  std::string dir;
+  std::string name;
+  std::string ext;
+};
+
+PathParts fnsplit(std::string_view path);
+std::string fnmerge(const PathParts& parts);
+std::string fnmerge(std::string_view drive, std::string_view dir, std::string_view name,
+                    std::string_view ext);
+
+// Reads a decimal integer as the C library's atoi/atol do: leading blanks, an
+// optional sign, digits; anything else ends it; no digits give 0. Saturates
+// instead of overflowing.
+long read_decimal(std::string_view text);
+
+// Day number of a day-file name: the number in its extension (".05" gives 5),
+// 0 when the extension holds none (no extension, ".X").
+int getday(std::string_view name);
+
+// Rewrites `name` to name another day of the same month: drive, directory and
+// base name stay, the extension becomes the dot and the two digits of the day.
+// Days outside 0..99 (stepping past them is possible in the analysis program)
+// get their number written out whole (".-1", ".100").
+void setday(std::string& name, int day);
+
+// The extension of day d: ".01" ... ".31".
+std::string day_extension(int day);
+
+// Month and year of a base name: a leading small "n" (the repaired copy's
+// prefix) is skipped, the next three letters are matched against `month`
+// without regard to case (1..12, 0 for no match), and the year is 1900 plus the
+// number after them.
+struct MonthYear {
+  int month = 0;
+  int year = 1900;
+};
+MonthYear getmonth(std::string_view base_name);
+
+// Month names. `month` reads month numbers out of file names (repair utility);
+// `MON` names the months in the results table's headings, row 0 empty, with the
+// trailing blanks and unequal lengths it has always had.
+extern const std::array<const char*, 12> month;
+extern const std::array<const char*, 13> MON;
+// MON for any month number: numbers outside 1..12 have no row and are written
+// as their number.
+std::string mon_name(int m);
+
+// Day strings "01" ... "31" of the station utility's month walk; row k-1 is day k.
+extern const std::array<const char*, 31> dy;
+
+}  // namespace vx

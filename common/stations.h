@@ -1,0 +1,34 @@
+// The station table: the site number in a day file's header (fsite) names the
+// ionosonde station that recorded it. The analysis program and the station
+// utility carry their own name tables, which differ in a few rows; both search
+// the same site-number table.
+#pragma once
+
+#include <array>
+
+namespace vx {
+
+// Row k holds the site number that the station of row k writes into fsite.
+// Row 0 is never searched; it is the "unknown" row.
+extern const std::array<int, 9> numsite;
+
+// Station names of the analysis program (9 rows) and of the station utility
+// (10 rows).
+extern const std::array<const char*, 9> station_varnox;
+extern const std::array<const char*, 10> station_vxsite;
+
+enum class SiteVariant {
+  varnox,  // searches rows 1..7 (maxsite 8); site numbers above 99 count as 1
+  vxsite,  // searches rows 1..8 (maxsite 9)
+};
+
+struct Site {
+  int dsite = 0;              // station row
+  int insite = 0;             // site number, after the analysis program's replacement
+  const char* dname = "";     // station name from the variant's table
+};
+
+// Station row and name of a site number (0..255).
+Site getsite(int fsite, SiteVariant variant);
+
+}  // namespace vx

@@ -1,0 +1,116 @@
+#include "support/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace vxtest {
+
+std::string bin(const std::string& program) {
+  if (program.find('/') != std::string::npos) return program;
+  return std::string(VX_BIN_DIR) + "/" + program;
+}
+
+bool have_faketime() { return std::system("command -v faketime >/dev/null 2>&1") == 0; }
+
+RunResult run(const RunSpec& spec) {
+  RunResult res;
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return res;
+
+  std::vector<std::string> argv_s;
+  if (spec.faketime) {
+    argv_s = {"faketime", spec.faketime_at};
+  }
+  argv_s.push_back(bin(spec.program));
+  for (const auto& a : spec.args) argv_s.push_back(a);
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    setpgid(0, 0);
+    if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(126);
+    // The programs choose their display from the environment; tests run headless.
+    setenv("VARNOX_DISPLAY", "headless", 1);
+    for (const auto& [k, v] : spec.env) setenv(k.c_str(), v.c_str(), 1);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  signal(SIGPIPE, SIG_IGN);
+
+  // Feed the input while reading the output, so neither side can block the other.
+  std::size_t fed = 0;
+  int in_fd = in[1];
+  if (spec.input.empty()) {
+    close(in_fd);
+    in_fd = -1;
+  } else {
+    fcntl(in_fd, F_SETFL, O_NONBLOCK);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(spec.limit_seconds);
+  bool out_open = true, err_open = true;
+  while (out_open || err_open) {
+    pollfd fds[3];
+    int n = 0;
+    if (out_open) fds[n++] = {out[0], POLLIN, 0};
+    if (err_open) fds[n++] = {err[0], POLLIN, 0};
+    if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
+    const int r = poll(fds, static_cast<nfds_t>(n), 200);
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(-pid, SIGKILL);
+      res.killed = true;
+      break;
+    }
+    if (r <= 0) continue;
+    for (int i = 0; i < n; ++i) {
+      if (fds[i].revents == 0) continue;
+      if (fds[i].fd == in_fd) {
+        const ssize_t w = write(in_fd, spec.input.data() + fed, spec.input.size() - fed);
+        if (w > 0) fed += static_cast<std::size_t>(w);
+        if (w < 0 && errno != EAGAIN) fed = spec.input.size();
+        if (fed >= spec.input.size()) {
+          close(in_fd);
+          in_fd = -1;
+        }
+        continue;
+      }
+      char buf[8192];
+      const ssize_t got = read(fds[i].fd, buf, sizeof buf);
+      std::string& dst = fds[i].fd == out[0] ? res.out : res.err;
+      if (got > 0) {
+        dst.append(buf, static_cast<std::size_t>(got));
+      } else {
+        (fds[i].fd == out[0] ? out_open : err_open) = false;
+      }
+    }
+  }
+  if (in_fd >= 0) close(in_fd);
+  close(out[0]);
+  close(err[0]);
+  int st = 0;
+  while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(st))
+    res.status = WEXITSTATUS(st);
+  else if (WIFSIGNALED(st))
+    res.status = 128 + WTERMSIG(st);
+  return res;
+}
+
+}  // namespace vxtest

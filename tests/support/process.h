@@ -1,0 +1,37 @@
+// Runs a built program as a child process: key script on standard input,
+// standard output and error captured, in a chosen directory and environment.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vxtest {
+
+struct RunResult {
+  int status = -1;      // exit status, or 128 + signal number
+  std::string out;      // standard output
+  std::string err;      // standard error
+  bool killed = false;  // stopped by the safety limit (a hang)
+};
+
+struct RunSpec {
+  std::string program;                 // name in build/bin, or a path
+  std::vector<std::string> args;
+  std::string input;                   // bytes on standard input, then its end
+  std::string cwd;                     // working directory (empty: this one)
+  std::vector<std::pair<std::string, std::string>> env;  // added or replaced
+  bool faketime = false;               // run under faketime with `faketime_at`
+  std::string faketime_at = "1996-03-07 10:00:00";
+  int limit_seconds = 60;              // a run longer than this is killed
+};
+
+RunResult run(const RunSpec& spec);
+
+// Path of a program of build/bin.
+std::string bin(const std::string& program);
+
+// True when the faketime command is installed.
+bool have_faketime();
+
+}  // namespace vxtest
