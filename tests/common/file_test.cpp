@@ -1,0 +1,143 @@
+#include "file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <numeric>
+
+#include "platform/os.h"
+#include "support/tempdir.h"
+
+namespace {
+
+TEST(DosTextFiles, LineBreaksAreCrLfAndWritesAppend) {
+  vxtest::TempDir d;
+  {
+    vx::DosText t = vx::DosText::append(d / "VARNOX.DAT");
+    ASSERT_TRUE(t.is_open());
+    EXPECT_TRUE(t.print("\n%3d  %02d:%02d   ", 5, 12, 0));
+  }
+  {
+    vx::DosText t = vx::DosText::append(d / "VARNOX.DAT");
+    EXPECT_TRUE(t.write("\nsecond"));
+  }
+  EXPECT_EQ(vxtest::read_text(d / "VARNOX.DAT"), "\r\n  5  12:00   \r\nsecond");
+}
+
+ssize_t full_disk(int, const void*, std::size_t) {
+  errno = ENOSPC;
+  return -1;
+}
+
+int failing_close(int fd) {
+  ::close(fd);
+  errno = EIO;
+  return -1;
+}
+
+TEST(FileFailures, AFullDiskIsReportedNotSwallowed) {
+  vxtest::TempDir d;
+  vx::os::Ops ops = vx::os::system_ops();
+  ops.write = full_disk;
+  vx::os::ScopedOps scoped(ops);
+  vx::DosText t = vx::DosText::append(d / "out.txt");
+  ASSERT_TRUE(t.is_open());
+  EXPECT_FALSE(t.write("\nrow"));
+  EXPECT_EQ(t.error(), ENOSPC);
+}
+
+TEST(FileFailures, ACloseErrorIsReported) {
+  vxtest::TempDir d;
+  vx::os::Ops ops = vx::os::system_ops();
+  ops.close = failing_close;
+  vx::os::ScopedOps scoped(ops);
+  vx::File f = vx::File::create(d / "x");
+  ASSERT_TRUE(f.is_open());
+  EXPECT_FALSE(f.close());
+  EXPECT_EQ(f.error(), EIO);
+}
+
+TEST(FileFailures, OpeningAFifoWithoutWriterDoesNotWait) {
+  vxtest::TempDir d;
+  ASSERT_EQ(mkfifo((d / "fifo").c_str(), 0644), 0);
+  vx::File f = vx::File::open_read(d / "fifo");
+  ASSERT_TRUE(f.is_open());
+  char c;
+  EXPECT_EQ(f.read(&c, 1), 0u);  // nothing there: a short read, at once
+}
+
+TEST(FileFailures, ADirectoryReadsAsNothing) {
+  vxtest::TempDir d;
+  vx::File f = vx::File::open_read(d.path());
+  char buf[16];
+  EXPECT_EQ(f.read(buf, sizeof buf), 0u);
+  EXPECT_NE(f.error(), 0);
+}
+
+TEST(FilePositioning, NegativeOffsetsFail) {
+  vxtest::TempDir d;
+  vxtest::write_text(d / "f", "abc");
+  vx::File f = vx::File::open_read(d / "f");
+  EXPECT_FALSE(f.seek(-16));
+  EXPECT_TRUE(f.seek(2));
+  char c;
+  EXPECT_EQ(f.read(&c, 1), 1u);
+  EXPECT_EQ(c, 'c');
+  EXPECT_EQ(f.size(), 3);
+}
+
+int g_reads = 0;
+ssize_t counting_read(int fd, void* b, std::size_t n) {
+  ++g_reads;
+  return ::read(fd, b, n);
+}
+
+TEST(BufferedReading, SameBytesAsDirectReadsWithFarFewerCalls) {
+  vxtest::TempDir d;
+  vxtest::Bytes data(200000);
+  std::iota(data.begin(), data.end(), 0);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+  vxtest::write_file(d / "f", data);
+
+  vx::os::Ops ops = vx::os::system_ops();
+  ops.read = counting_read;
+  vx::os::ScopedOps scoped(ops);
+  g_reads = 0;
+  vx::File f = vx::File::open_read(d / "f");
+  vx::BufferedReader in(f, 4096);
+  std::size_t pos = 0;
+  std::uint8_t rec[16];
+  // Forward in 16-byte steps, stepping back 47 bytes now and then, as a
+  // byte-wise header search does.
+  int steps = 0;
+  while (true) {
+    const std::size_t got = in.read(rec, 16);
+    const std::size_t want = std::min<std::size_t>(16, data.size() - pos);
+    ASSERT_EQ(got, want);
+    for (std::size_t i = 0; i < got; ++i) ASSERT_EQ(rec[i], data[pos + i]) << pos + i;
+    pos += got;
+    if (got < 16) break;
+    if (++steps % 97 == 0 && pos > 47) {
+      pos -= 47;
+      ASSERT_TRUE(in.seek(static_cast<std::int64_t>(pos)));
+    }
+    ASSERT_EQ(in.tell(), static_cast<std::int64_t>(pos));
+  }
+  EXPECT_LT(g_reads, 200);  // about one call per 4 KB, not one per record
+  // Far positions outside the buffer are read again from the file.
+  ASSERT_TRUE(in.seek(5));
+  ASSERT_EQ(in.read(rec, 3), 3u);
+  EXPECT_EQ(rec[0], data[5]);
+  EXPECT_EQ(rec[2], data[7]);
+}
+
+TEST(Formatting, AnyLength) {
+  EXPECT_EQ(vx::format("%5d|%-3s|", 42, "x"), "   42|x  |");
+  const std::string big(1000, 'y');
+  EXPECT_EQ(vx::format("<%s>", big.c_str()).size(), 1002u);
+}
+
+}  // namespace
