@@ -106,6 +106,6 @@ class DosText {
 
 // printf into a std::string, of any length.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string vformat(const char* fmt, va_list args);
+std::string vformat(const char* fmt, va_list args) __attribute__((format(printf, 1, 0)));
 
 }  // namespace vx

@@ -90,7 +90,6 @@ class Console {
   std::string* sink_ = nullptr;
   std::string out_;  // standard output not yet written
   int pending_scan_ = -1;
-  bool last_shift_ = false;
   std::vector<SoundEvent> sounds_;
   std::string sound_log_;
   std::string snapshot_dir_;
