@@ -156,6 +156,21 @@ TEST(VxsiteList, AMonthTypedInSmallLettersFindsItsFiles) {
   EXPECT_EQ(vxtest::read_file(d / "JUN93.05"), with_header_bytes(before, 2, 0));
 }
 
+TEST(VxsiteList, ALongPathIsKeptWhole) {
+  TempDir d;
+  const std::string dir = "a-directory-name-well-beyond-the-old-twenty-nine-characters";
+  ASSERT_EQ(mkdir((d / dir).c_str(), 0755), 0);
+  const Bytes before = day_of(1, 1, 0);
+  vxtest::write_file(d / (dir + "/JUN93.01"), before);
+  const auto r = site(d, {dir + "/JUN93", "2"}, "n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find(line("NORVIK BAY  N.R.", dir + "/JUN93.01", 3, 1) + "; Change to 2." +
+                       "\nNo Data on " + dir + "/JUN93.02; " + dir + "/JUN93.03"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(vxtest::read_file(d / (dir + "/JUN93.01")), with_header_bytes(before, 2, 0));
+}
+
 // ---------------------------------------------------------------------------
 // Rewriting
 
