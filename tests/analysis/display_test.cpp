@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 #include "graphics.h"
@@ -367,6 +368,7 @@ TEST(Display, SkipComparesDayHourMinuteAndOffset) {
        },
        true},
   };
+  unsetenv("VARNOX_ADAPTER");  // the 480-line screen
   for (const Change& c : changes) {
     ScriptedConsole con("");
     varnox::Varnox v;

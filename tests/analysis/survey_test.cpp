@@ -21,6 +21,10 @@ const std::string kFirstPrompt =
 const std::string kClosing = "\nAnother file to analyse ? [Y or N;   PageDn,Up= Next,Prev day] ";
 const std::string kTitles = "No.        DATE           TIME          FREQUENCIES   HEIGHTS  BYTES";
 
+std::string listing_of(const std::string& name) {
+  return "  File: " + name + ".   ";
+}
+
 std::string file_error(int code) {
   return "\n ##File error " + std::to_string(code) + ",  PageDn(Up) for Next(prev) file";
 }
@@ -352,6 +356,34 @@ TEST(OuterLoop, NumberBeyondTheLastIsError44WithOneTone) {
   EXPECT_EQ(read_text(dir / "sound.log"), "sound 400\ndelay 1000\nnosound\n");
 }
 
+int refuse_next_day(const char* path, int flags, mode_t mode) {
+  if (std::string_view(path).ends_with("JUN93.06")) {
+    errno = EACCES;
+    return -1;
+  }
+  return vx::os::system_ops().open(path, flags, mode);
+}
+
+TEST(OuterLoop, DayFileThatCannotBeOpenedForTheLoadIsNamed) {
+  // Ctrl+End on the picture steps to the 6th, which exists but cannot be
+  // opened: one tone, the graphics closed, the error with the file's name,
+  // and the closing prompt works on the new day's name.
+  TempDir dir;
+  write_file(dir / "JUN93.05", simple_day(3));
+  write_file(dir / "JUN93.06", simple_day(3));
+  vx::os::Ops ops = vx::os::system_ops();
+  ops.open = refuse_next_day;
+  vx::os::ScopedOps scoped(ops);
+  std::string out;
+  const int status = vx::run_scripted(varnox_main, {"varnox", dir / "JUN93.05"},
+                                      keys("<Return> <Ctrl+End> <PageUp> <Esc> n"), out);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(out.find(kFirstPrompt + "\nError 40 in ANALYSE() - No File " + (dir / "JUN93.06") +
+                     kClosing + "\nNORVIK BAY  N.R." + listing_of(dir / "JUN93.05")),
+            std::string::npos)
+      << out;
+}
+
 TEST(OuterLoop, ClosingPromptYesAsksForANameAndOtherKeysEnd) {
   TempDir dir;
   write_file(dir / "JUN93.05", simple_day(2));
@@ -365,10 +397,6 @@ TEST(OuterLoop, ClosingPromptYesAsksForANameAndOtherKeysEnd) {
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out.ends_with(kClosing + kNamePrompt)) << key << "\n" << r.out;
   }
-}
-
-std::string listing_of(const std::string& name) {
-  return "  File: " + name + ".   ";
 }
 
 TEST(DayStep, PageDownIntoAMissingDayAndBack) {
