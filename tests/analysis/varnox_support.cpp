@@ -41,14 +41,14 @@ Iono iono_with(int inum, int hour, int minute, const Bytes& data, int height) {
 RunResult run_varnox(const TempDir& dir, const std::vector<std::string>& args,
                      const std::string& script,
                      std::vector<std::pair<std::string, std::string>> env) {
-  RunSpec spec;
-  spec.program = "varnox";
-  spec.args = args;
-  spec.input = keys(script);
-  spec.cwd = dir.path();
-  spec.env = std::move(env);
-  spec.limit_seconds = 30;
-  RunResult r = run(spec);
+  RunSpec how;
+  how.program = "varnox";
+  how.args = args;
+  how.input = keys(script);
+  how.cwd = dir.path();
+  how.env = std::move(env);
+  how.limit_seconds = 30;
+  RunResult r = run(how);
   EXPECT_FALSE(r.killed) << "varnox hung; output so far:\n" << r.out;
   return r;
 }
