@@ -1,4 +1,4 @@
-// The BGI-style graphics layer on the console's framebuffer.
+// putpixel of the graphics layer, the one drawing call a picture makes per echo.
 #include "graphics.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 namespace {
 
 // A headless console of its own for each test.
-class Graphics : public ::testing::Test {
+class Putpixel : public ::testing::Test {
  protected:
   void SetUp() override {
     unsetenv("VARNOX_ADAPTER");
@@ -31,7 +31,7 @@ class Graphics : public ::testing::Test {
   std::unique_ptr<vx::Console> saved_;
 };
 
-TEST_F(Graphics, PutpixelDrawsOnlyOnTheShownGraphicsScreen) {
+TEST_F(Putpixel, DrawsOnlyOnTheShownGraphicsScreen) {
   vx::putpixel(10, 10, 9);  // before the graphics start: nothing, and no screen to write
   start();
   EXPECT_EQ(vx::getpixel(10, 10), 0);
