@@ -61,33 +61,35 @@ inline Day read_day(const std::string& path) {
   return d;
 }
 
-// The echo cells of one ionogram: cells[column - 1][cell], cell = height byte * 7 + bit.
+// The echo cells of one ionogram, column after column: cell = height byte * 7 + bit.
 struct Picture {
   int iheight = 64;
-  std::vector<std::vector<bool>> cells;
+  std::vector<std::uint8_t> cells;  // 1 for an echo
 
   Picture(std::span<const std::uint8_t> data, int ilcol, int height) : iheight(height) {
-    cells.assign(vx::synth::kColumns,
-                 std::vector<bool>(static_cast<std::size_t>(vx::synth::cells_of(height)), false));
+    cells.assign(static_cast<std::size_t>(vx::synth::kColumns * ncells()), 0);
     vx::for_each_echo(data, ilcol, height, [&](long col, int hb, int cell) {
       if (col >= 1 && col <= vx::synth::kColumns)
-        cells[static_cast<std::size_t>(col - 1)][static_cast<std::size_t>(hb * 7 + cell)] = true;
+        cells[index(static_cast<int>(col), hb * 7 + cell)] = 1;
     });
   }
   explicit Picture(const Iono& io) : Picture(io.data, io.h.ilcol, io.h.iheight) {}
 
-  bool at(int col, int cell) const {
-    return cells[static_cast<std::size_t>(col - 1)][static_cast<std::size_t>(cell)];
-  }
   int ncells() const { return vx::synth::cells_of(iheight); }
+  std::size_t index(int col, int cell) const {
+    return static_cast<std::size_t>((col - 1) * ncells() + cell);
+  }
+  bool at(int col, int cell) const { return cells[index(col, cell)] != 0; }
 
   // Lowest cell with an echo in the column, or -1.
   int lowest(int col) const {
-    for (int p = 0; p < ncells(); ++p)
-      if (at(col, p)) return p;
+    const std::uint8_t* column = cells.data() + index(col, 0);
+    const int n = ncells();
+    for (int p = 0; p < n; ++p)
+      if (column[p] != 0) return p;
     return -1;
   }
-  // Columns with an echo for which keep(column, lowest cell) holds.
+  // The last column with an echo for which keep(column, lowest cell) holds.
   int highest_column(const std::function<bool(int, int)>& keep = {}) const {
     for (int c = vx::synth::kLastColumn; c >= 1; --c) {
       const int p = lowest(c);
@@ -109,11 +111,7 @@ struct Picture {
     }
     return best;
   }
-  long count() const {
-    long n = 0;
-    for (const auto& col : cells) n += std::count(col.begin(), col.end(), true);
-    return n;
-  }
+  long count() const { return std::count(cells.begin(), cells.end(), 1); }
 };
 
 // Runs the built vxsynth.

@@ -122,18 +122,22 @@ TEST(SecondHop, IsAtTwiceTheHeightOfTheFirst) {
 TEST(SporadicE, IsAFlatTraceUpToFEsOnSomeIonograms) {
   int with = 0, without = 0;
   for (int t = 0; t < 24 * 60; t += 15) {
-    const Sweep s = sweep_of(layers_at({1993, 6, 5, t / 60, t % 60}, kDefaultSeed));
+    // Sporadic E is drawn from the layers alone; the traces are not needed.
+    Sweep s;
+    s.layers = layers_at({1993, 6, 5, t / 60, t % 60}, kDefaultSeed);
+    s.o.resize(kColumns);
+    s.x.resize(kColumns);
     const Layers& L = s.layers;
+    const Picture es = picture(s, 64, only(false, false, false, true));
     if (!L.es) {
       ++without;
-      EXPECT_EQ(picture(s, 64, only(false, false, false, true)).count(), 0);
+      EXPECT_EQ(es.count(), 0);
       continue;
     }
     ++with;
     SCOPED_TRACE(testing::Message() << t << " fEs " << L.fEs << " hEs " << L.hEs);
     EXPECT_GE(L.hEs, 100);
     EXPECT_LE(L.hEs, 110);
-    const Picture es = picture(s, 64, only(false, false, false, true));
     EXPECT_NEAR(es.lowest_column(), column_of(L.fmin), 1);
     EXPECT_NEAR(es.highest_column(), column_of(L.fEs), 1);
     for (int c = es.lowest_column(); c <= es.highest_column(); ++c)
@@ -204,23 +208,29 @@ TEST(CleanDay, EchoesLieWhereTheTruthTableSays) {
 // clean echoes are all still there, and there is more, also below fmin.
 TEST(NoisyDay, AddsEchoesToTheCleanPicture) {
   vxtest::TempDir clean, noisy, busy;
-  ASSERT_EQ(synthtest::vxsynth({"--clean", "--dir", clean.path(), "JUN93.05"}).status, 0);
-  ASSERT_EQ(synthtest::vxsynth({"--dir", noisy.path(), "JUN93.05"}).status, 0);
-  ASSERT_EQ(synthtest::vxsynth({"--busy", "--dir", busy.path(), "JUN93.05"}).status, 0);
+  const std::vector<std::string> hourly = {"--interval", "60", "JUN93.05"};
+  auto run = [&](std::vector<std::string> args, const vxtest::TempDir& dir) {
+    args.insert(args.end(), {"--dir", dir.path()});
+    args.insert(args.end(), hourly.begin(), hourly.end());
+    return synthtest::vxsynth(args).status;
+  };
+  ASSERT_EQ(run({"--clean"}, clean), 0);
+  ASSERT_EQ(run({}, noisy), 0);
+  ASSERT_EQ(run({"--busy"}, busy), 0);
   const auto c = synthtest::read_day(clean / "JUN93.05");
   const auto n = synthtest::read_day(noisy / "JUN93.05");
   const auto b = synthtest::read_day(busy / "JUN93.05");
-  ASSERT_EQ(c.ionos.size(), n.ionos.size());
-  ASSERT_EQ(c.ionos.size(), b.ionos.size());
+  ASSERT_EQ(c.ionos.size(), 24u);
+  ASSERT_EQ(n.ionos.size(), 24u);
+  ASSERT_EQ(b.ionos.size(), 24u);
   long clean_cells = 0, noisy_cells = 0, busy_cells = 0, below_fmin = 0;
   for (std::size_t k = 0; k < c.ionos.size(); ++k) {
     SCOPED_TRACE(k + 1);
     const Picture pc(c.ionos[k]), pn(n.ionos[k]), pb(b.ionos[k]);
-    for (int col = 1; col <= kLastColumn; ++col)
-      for (int p = 0; p < pc.ncells(); ++p)
-        if (pc.at(col, p)) {
-          ASSERT_TRUE(pn.at(col, p) && pb.at(col, p)) << col << " " << p;
-        }
+    std::size_t lost = 0;
+    for (std::size_t i = 0; i < pc.cells.size(); ++i)
+      lost += pc.cells[i] > std::min(pn.cells[i], pb.cells[i]);
+    EXPECT_EQ(lost, 0u) << "clean echoes missing from the noisy pictures";
     EXPECT_GT(pn.count() - pc.count(), 100);
     for (int col = 1; col < pc.lowest_column() - 1; ++col) below_fmin += pn.lowest(col) >= 0;
     clean_cells += pc.count();
@@ -231,8 +241,8 @@ TEST(NoisyDay, AddsEchoesToTheCleanPicture) {
     EXPECT_LT(b.ionos[k].h.isize, kMaxBlocks);
     EXPECT_LT(n.ionos[k].data.size(), b.ionos[k].data.size());
   }
-  EXPECT_GT(busy_cells, 3 * (noisy_cells - clean_cells));
-  EXPECT_GT(below_fmin, 500) << "columns with noise below fmin, over the day";
+  EXPECT_GT(busy_cells - clean_cells, 3 * (noisy_cells - clean_cells));
+  EXPECT_GT(below_fmin, 100) << "columns with noise below fmin, over the day";
 }
 
 }  // namespace

@@ -30,10 +30,16 @@ const char* const kUsage =
     "  --half K[,K..]  only these ionograms with 32-byte columns\n"
     "  --clean         no noise, interference or sporadic E\n"
     "  --busy          much noise and interference\n"
-    "  --truth FILE    also write the true parameters as CSV\n"
+    "  --truth FILE    also write the true parameters as CSV (FILE is not put in DIR)\n"
     "  damage (one day file only), in the order given:\n"
-    "  --lose OFFSET:N --insert OFFSET:N --truncate N --header-day D\n"
-    "  --backwards K --duplicate K --set K:FIELD=V --fset FIELD=V\n";
+    "  --lose OFFSET:N     remove N bytes at byte OFFSET\n"
+    "  --insert OFFSET:N   insert N bytes 0x55 at OFFSET\n"
+    "  --truncate N        cut the file to N bytes\n"
+    "  --header-day D      the file header's day becomes D\n"
+    "  --backwards K       ionogram K gets a time before ionogram K-1's\n"
+    "  --duplicate K       ionogram K gets ionogram K-1's number\n"
+    "  --set K:FIELD=V     a field of ionogram K's header (K 0: the file header)\n"
+    "  --fset FIELD=V      a field of the file header\n";
 
 // A whole decimal number, nothing before or after it.
 bool number(std::string_view s, long& out) {
@@ -270,6 +276,10 @@ int fail(const std::string& message) {
 int vxsynth_main(int argc, char** argv) {
   using namespace vx::synth;
   Vxsynth v;
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (std::string e = parse_args(argc, argv, v); !e.empty()) {
     fail(e);
     std::fputs(kUsage, stderr);
