@@ -155,7 +155,7 @@ BufferedReader::BufferedReader(File& file, std::size_t buffer_size)
   pos_ = buf_start_ = at < 0 ? 0 : at;
 }
 
-std::size_t BufferedReader::read(void* out, std::size_t n) {
+std::size_t BufferedReader::read_through(void* out, std::size_t n) {
   auto* p = static_cast<std::uint8_t*>(out);
   std::size_t got = 0;
   while (got < n) {
