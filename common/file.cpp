@@ -177,6 +177,16 @@ std::size_t BufferedReader::read_through(void* out, std::size_t n) {
   return got;
 }
 
+std::span<const std::uint8_t> BufferedReader::buffered() {
+  const std::int64_t rel = pos_ - buf_start_;
+  if (rel >= 0 && static_cast<std::uint64_t>(rel) < buf_len_)
+    return {buf_.data() + rel, buf_len_ - static_cast<std::size_t>(rel)};
+  if (pos_ != buf_start_ + static_cast<std::int64_t>(buf_len_) && !file_.seek(pos_)) return {};
+  buf_start_ = pos_;
+  buf_len_ = file_.read(buf_.data(), buf_.size());
+  return {buf_.data(), buf_len_};
+}
+
 bool BufferedReader::seek(std::int64_t offset) {
   if (offset < 0) return false;
   pos_ = offset;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,12 @@ class BufferedReader {
     }
     return read_through(buf, n);
   }
+  // The bytes from the current position on that are in the buffer, for a
+  // reader that scans them in place; when none are, the buffer is refilled
+  // from the current position first. Empty only at the end of the file. The
+  // position does not move, and the bytes stay valid until the next read or
+  // seek.
+  std::span<const std::uint8_t> buffered();
   // Positions at an absolute offset; inside the buffer this costs no system call.
   bool seek(std::int64_t offset);
   std::int64_t tell() const { return pos_; }

@@ -158,6 +158,39 @@ TEST(BufferedReading, ReadsAcrossTheBufferAndTheFileEnd) {
   EXPECT_EQ(buf[9], data[999]);
 }
 
+// The buffered bytes are scanned in place: they are the file's bytes from the
+// position on, the position stays, and a used-up buffer is refilled.
+TEST(BufferedReading, BufferedBytesInPlace) {
+  vxtest::TempDir d;
+  vxtest::Bytes data(300);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 5 + 3);
+  vxtest::write_file(d / "f", data);
+  vx::File f = vx::File::open_read(d / "f");
+  vx::BufferedReader in(f, 128);
+  std::uint8_t buf[16];
+  ASSERT_EQ(in.read(buf, 10), 10u);
+  auto span = in.buffered();
+  ASSERT_EQ(span.size(), 118u);  // the rest of the first 128 bytes
+  EXPECT_EQ(span[0], data[10]);
+  EXPECT_EQ(span[117], data[127]);
+  EXPECT_EQ(in.tell(), 10);
+  ASSERT_TRUE(in.seek(128));
+  span = in.buffered();  // refilled from 128
+  ASSERT_EQ(span.size(), 128u);
+  EXPECT_EQ(span[0], data[128]);
+  ASSERT_TRUE(in.seek(40));  // back before the buffer: read again from there
+  span = in.buffered();
+  ASSERT_EQ(span.size(), 128u);
+  EXPECT_EQ(span[0], data[40]);
+  ASSERT_TRUE(in.seek(290));
+  span = in.buffered();
+  ASSERT_EQ(span.size(), 10u);
+  EXPECT_EQ(span[9], data[299]);
+  ASSERT_TRUE(in.seek(300));
+  EXPECT_TRUE(in.buffered().empty());
+  ASSERT_EQ(in.read(buf, 16), 0u);
+}
+
 TEST(Formatting, AnyLength) {
   EXPECT_EQ(vx::format("%5d|%-3s|", 42, "x"), "   42|x  |");
   const std::string big(1000, 'y');
