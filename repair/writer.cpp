@@ -6,6 +6,7 @@
 // header is written again with the true count.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -65,9 +66,12 @@ void write_repaired(Vxmend& v, const std::uint8_t* p, std::size_t n) {
 }
 
 bool copy_found(Vxmend& v, int window_bytes) {
-  // The header and up to two data blocks are in the window.
+  // The header and up to two data blocks are in the window. The candidate was
+  // tested where the window held it, the header is what was read again from
+  // its first byte; after an earlier header was found off the grid the two can
+  // differ, and a size below 0 then copies the header alone.
   const int size = v.size;
-  const int from_window = 16 * (1 + (size < 2 ? size : 2));
+  const int from_window = 16 * (1 + std::clamp(size, 0, 2));
   write_repaired(v, v.ib.data(), static_cast<std::size_t>(from_window));
   bool cut = window_bytes < from_window;
   // The third to the last data block come from the input. Blocks the input no
