@@ -150,11 +150,7 @@ void list(const Vxmend& v, const std::uint8_t* ip, int k) {
   vx::print("%4d #%5u+%2d", h.flg, static_cast<unsigned>(static_cast<std::uint16_t>(v.blocks)), k);
 }
 
-}  // namespace vxmend
-
-int vxmend_main(int argc, char** argv) {
-  using namespace vxmend;
-  Vxmend v;
+int run(Vxmend& v, int argc, char** argv) {
   startup(v, argc, argv);
   if (v.day != 0) month_walk(v);
 
@@ -167,4 +163,11 @@ int vxmend_main(int argc, char** argv) {
   search(v);
   end_of_file(v);
   return kDone;  // end_of_file ends the run in day mode
+}
+
+}  // namespace vxmend
+
+int vxmend_main(int argc, char** argv) {
+  vxmend::Vxmend v;
+  return vxmend::run(v, argc, argv);
 }

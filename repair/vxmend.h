@@ -102,10 +102,17 @@ struct Vxmend {
   vx::DosText ptx;           // ScanFix.txt
   std::int16_t lastday = 0;  // `day` when the last report line was written
 
+  // Steps that cannot find a header are taken on the input's buffer in place
+  // (off only to show that this changes nothing).
+  bool run_ahead = true;
+
   // A read of the day file failed (not its end): the run ends with status 2.
   bool read_failed = false;
   bool read_noted = false;  // ... and has been reported for the file in hand
 };
+
+// The whole run on the given state; returns (or ends with) the exit status.
+int run(Vxmend& v, int argc, char** argv);
 
 // One header row (k = byte offset of the header in its block), or with k = 99
 // the column heading.

@@ -145,6 +145,28 @@ TEST(VxmendDamage, RepairedCopy) {
   }
 }
 
+// Headers are found at every byte offset within a block: n bytes inserted put
+// the next header n bytes in, n bytes lost put it 16 - n bytes in.
+TEST(VxmendDamage, HeadersAreFoundAtEveryOffset) {
+  for (int n = 1; n <= 15; ++n) {
+    for (bool lost : {false, true}) {
+      Bytes in = day_file(file_header(kN), eight());
+      in = lost ? mendtest::lose(in, 600, static_cast<std::size_t>(n))
+                : mendtest::insert(in, 600, static_cast<std::size_t>(n));
+      Dir d;
+      d.put("JUN93.05", in);
+      const auto r = d.run({"JUN93.05", "0"});
+      const auto got = rows(r.out);
+      const std::string what = (lost ? "lost " : "inserted ") + std::to_string(n);
+      ASSERT_EQ(got.size(), 8u) << what;
+      EXPECT_EQ(got[4].inum, 5) << what;
+      EXPECT_EQ(got[4].offset, lost ? 16 - n : n) << what;
+      for (int k : {5, 6, 7}) EXPECT_EQ(got[k].offset, 0) << what;
+      EXPECT_TRUE(r.out.ends_with("has 8 Valid ionogs [from 8] -- 1 breaks.")) << what;
+    }
+  }
+}
+
 // The lost bytes are made up from what follows: the damaged ionogram ends
 // with the first bytes of the next header.
 TEST(VxmendDamage, ALostByteIonogramIsFilledWithWhatFollows) {
