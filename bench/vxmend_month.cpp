@@ -52,14 +52,18 @@ std::vector<std::uint8_t> sweep(Rng& rng, int minute_of_day, int ilcol, int irco
       if (h >= 0 && h < 64) slots[static_cast<std::size_t>(c) * 64 + h] |= cells;
     };
     const int f = f_height + c * c / (columns * 6 + 1);
-    if (c < columns / 3)
+    if (c < columns / 3) {
       put(e_height + c / 40, static_cast<std::uint8_t>(0xE0 | (rng.next() & 0x1E)));
+      if (c % 3 == 0)
+        put(e_height + c / 40 + 1, static_cast<std::uint8_t>(0x80 | (rng.next() & 0x1E)));
+    }
     if (c > columns / 5) {
       // The F trace spreads over a few height bytes, with its extraordinary
       // companion above it and the second hop at twice the height.
       put(f, static_cast<std::uint8_t>(0xFE & rng.next()));
       put(f + 1, static_cast<std::uint8_t>(0xC0 | (rng.next() & 0x3E)));
       put(f + 3, static_cast<std::uint8_t>(0x80 | (rng.next() & 0x7E)));
+      if (c % 3 == 0) put(f + 5, static_cast<std::uint8_t>(0x80 | (rng.next() & 0x3E)));
       put(2 * f, static_cast<std::uint8_t>(0x80 | (rng.next() & 0x0E)));
       put(2 * f + 1, static_cast<std::uint8_t>(0x40 | (rng.next() & 0x0E)));
     }
