@@ -120,7 +120,8 @@ void list(const Vxmend& v, const std::uint8_t* ip, int k);
 
 // Start-up: the name and count, month set-up, the expected date.
 void startup(Vxmend& v, int argc, char** argv);
-// Opens datfile; false when it cannot be opened (a directory counts as such).
+// Opens datfile; false when it cannot be opened. A directory, or an input that
+// cannot be positioned (a pipe), counts as such.
 bool open_day(Vxmend& v);
 // The file header check of every file.
 void check_header(Vxmend& v);
