@@ -29,8 +29,8 @@ std::int16_t clamp16(long value) {
 
 // The column of a frequency in MHz.
 std::int16_t column_of(const Scaling& s, float f) {
-  const std::int16_t t = to_pos(static_cast<double>(F2C) * std::log(static_cast<double>(f)) + 1.5);
-  return clamp16(static_cast<long>(s.xmin) + t);
+  const double t = std::trunc(static_cast<double>(F2C) * std::log(static_cast<double>(f)) + 1.5);
+  return to_pos(s.xmin + t);
 }
 
 // Once per run: the plot's edges and the cursor extents, and the gyrofrequency

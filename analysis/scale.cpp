@@ -55,15 +55,22 @@ float arrow_factor(int k) {
   }
 }
 
+// A typed number held to 16 bits: a reply beyond them is taken as the nearest end.
+std::int16_t to16(long n) {
+  if (n > INT16_MAX) return INT16_MAX;
+  if (n < INT16_MIN) return INT16_MIN;
+  return static_cast<std::int16_t>(n);
+}
+
 void scan_delay_dialogue(Scaling& s) {
   vx::print("Scan delay=%dmsec. Change to ?", s.sdelay);
-  if (const auto n = vx::scan_int()) s.sdelay = static_cast<std::int16_t>(*n);
+  if (const auto n = vx::scan_int()) s.sdelay = to16(*n);
 }
 
 // Each 100 of the reply is one whole column of 512 bits; the rest is bits.
 void bit_offset_dialogue(Varnox& v) {
   vx::print("Bitofset=%d [+100=>f+1]. Change to: ", v.bofset);
-  if (const auto n = vx::scan_int()) v.bofset = static_cast<std::int16_t>(*n);
+  if (const auto n = vx::scan_int()) v.bofset = to16(*n);
   v.bitofset = v.filofset + v.bofset + 412 * ((v.bofset + 32) / 100);
 }
 
