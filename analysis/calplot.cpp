@@ -7,6 +7,7 @@
 // linear axis of 0.56 pixels per km up from the bottom row. All cursor lines are
 // drawn in exclusive-or mode: every change first draws the cursor once more at
 // its stored positions (which erases it) and then draws it at the new ones.
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -122,7 +123,7 @@ float select_or_move(Scaling& s, int a, float FR) {
     s.cop = clamp16(static_cast<long>(s.co[7]) + s.dcol);
     transmission_curve(s, s.cop);
   } else if (a == 5 || a == 6) {
-    s.FO = static_cast<float>(s.fon[a] + s.dcol / 0.56);
+    s.FO = to_value(s.fon[a] + s.dcol / 0.56);
     const std::int16_t p = to_pos(static_cast<double>(s.FO) * 0.56 + 0.5);
     s.cop = clamp16(static_cast<long>(s.ymax) - p);
     s.cxp = clamp16(2L * s.cop - s.ymax);
@@ -175,6 +176,12 @@ float redraw_all(Scaling& s) {
 }
 
 }  // namespace
+
+float to_value(double value) {
+  if (value > FLT_MAX) return HUGE_VALF;
+  if (value < -FLT_MAX) return -HUGE_VALF;
+  return static_cast<float>(value);
+}
 
 std::int16_t to_pos(double value) {
   if (std::isnan(value)) return INT16_MIN;

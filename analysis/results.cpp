@@ -25,7 +25,7 @@ namespace {
 // oblique-frequency point to foF, read from their columns.
 float m3000(const Scaling& s) {
   const int columns = s.co[7] + xmuf[0] - s.co[2];
-  return static_cast<float>(std::exp(columns / static_cast<double>(F2C)));
+  return to_value(std::exp(columns / static_cast<double>(F2C)));
 }
 
 // Tells the operator the table could not be written, and forgets the stream:
@@ -90,8 +90,8 @@ bool gyrofrequency_of(const std::string& reply, float& out) {
   char* end = nullptr;
   const double d = std::strtod(start, &end);
   if (end == start) return false;
-  const auto f = static_cast<float>(d);
-  if (!std::isfinite(d) || !std::isfinite(f) || !(f > 0.0f)) return false;
+  const float f = to_value(d);
+  if (!std::isfinite(f) || !(f > 0.0f)) return false;
   out = f;
   return true;
 }

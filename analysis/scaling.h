@@ -115,6 +115,10 @@ void draw_marker(const Scaling& s, int colour);
 // The gyrofrequency entry of the current station.
 float& fh120(Varnox& v);
 
+// Stored values are float32; a value beyond their range becomes infinity
+// (and NaN stays NaN) rather than an undefined conversion.
+float to_value(double value);
+
 // Positions on the screen are 16-bit; a value beyond them (a cursor driven off
 // to infinity) is held at the nearest end, cut toward zero.
 std::int16_t to_pos(double value);

@@ -519,6 +519,22 @@ TEST(Cursor, PositionConversionCutsTowardZeroAndHoldsTheEnds) {
   EXPECT_EQ(varnox::to_pos(std::nan("")), INT16_MIN);
 }
 
+TEST(Cursor, ValueConversionTurnsWhatFloatsCannotHoldIntoInfinity) {
+  EXPECT_EQ(varnox::to_value(1.5), 1.5f);
+  EXPECT_EQ(varnox::to_value(1e300), HUGE_VALF);
+  EXPECT_EQ(varnox::to_value(-1e300), -HUGE_VALF);
+  EXPECT_TRUE(std::isnan(varnox::to_value(std::nan(""))));
+}
+
+TEST(M3000, CurveAndFoFAtOppositeEndsOfThePositions) {
+  // exp(65815 / 184.665) is far beyond a float: the factor is infinite.
+  Scaler t("<F7> <Ctrl+L> <Shift+Down>");
+  t.v.scl.co[7] = INT16_MAX - 1;
+  t.v.scl.co[2] = INT16_MIN;
+  EXPECT_EQ(t.scale(), 80);
+  EXPECT_EQ(t.con.out, "\nCursors at: inf");
+}
+
 // --- The results table when writing fails ---------------------------------------
 
 int g_calls = 0;
