@@ -258,8 +258,8 @@ TEST(Analyse, TracesEveryPassWhenDebugging) {
   // it reads (Down: 0 then scan code 80; Esc: 27).
   const Analysed a = run_analyse(v, dir / "JUN93.05", "<Return> a <Down> b c <Esc> d q e");
   EXPECT_EQ(a.code, 4);
-  EXPECT_EQ(a.out, kFirstPrompt + "GET0/0." + "|Key0Ext80" + "SCAL80." + "GET80/0." +
-                       "|Key27" + "SCAL0." + "Getinum: KeyCode 0" + kNumberPrompt + "GET0/4.");
+  EXPECT_EQ(a.out, kFirstPrompt + "GET0/0." + "|Key0Ext80" + "SCAL80." + "GET80/0." + "|Key27" +
+                       "SCAL0." + "Getinum: KeyCode 0" + kNumberPrompt + "GET0/4.");
   EXPECT_EQ(v.lastload, 2);
 }
 
