@@ -9,9 +9,9 @@
 
 #include "file.h"
 #include "names.h"
-#include "png_write.h"
 #include "platform/headless.h"
 #include "platform/program.h"
+#include "png_write.h"
 
 namespace vx {
 
@@ -35,7 +35,9 @@ Console::Console(std::unique_ptr<Backend> backend) : backend_(std::move(backend)
     sound_log_ = log;
 }
 
-Console::~Console() { flush(); }
+Console::~Console() {
+  flush();
+}
 
 // --- Keyboard ---------------------------------------------------------------
 
@@ -88,7 +90,9 @@ int Console::getche() {
   return c;
 }
 
-int Console::kbhit() { return (pending_scan_ >= 0 || backend_->key_waiting()) ? 1 : 0; }
+int Console::kbhit() {
+  return (pending_scan_ >= 0 || backend_->key_waiting()) ? 1 : 0;
+}
 
 int Console::bioskey(int cmd) {
   // Only the shift flags are asked for: bit 1 left Shift (reported for either).
@@ -160,14 +164,23 @@ void Console::put_char_text(unsigned char ch) {
     }
   };
   switch (ch) {
-    case '\n': newline(); return;
-    case '\r': screen_.col = 0; return;
-    case '\b': if (screen_.col > 0) --screen_.col; return;
-    case '\a': return;
-    case '\t':
-      do put_char_text(' '); while (screen_.col % 8 != 0);
+    case '\n':
+      newline();
       return;
-    default: break;
+    case '\r':
+      screen_.col = 0;
+      return;
+    case '\b':
+      if (screen_.col > 0) --screen_.col;
+      return;
+    case '\a':
+      return;
+    case '\t':
+      do put_char_text(' ');
+      while (screen_.col % 8 != 0);
+      return;
+    default:
+      break;
   }
   screen_.text[static_cast<std::size_t>(screen_.row * Screen::kCols + screen_.col)] = ch;
   if (++screen_.col >= Screen::kCols) newline();
@@ -184,14 +197,23 @@ void Console::put_char_graphics(unsigned char ch) {
     }
   };
   switch (ch) {
-    case '\n': newline(); return;
-    case '\r': s.gcol = 0; return;
-    case '\b': if (s.gcol > 0) --s.gcol; return;
-    case '\a': return;
-    case '\t':
-      do put_char_graphics(' '); while (s.gcol % 8 != 0);
+    case '\n':
+      newline();
       return;
-    default: break;
+    case '\r':
+      s.gcol = 0;
+      return;
+    case '\b':
+      if (s.gcol > 0) --s.gcol;
+      return;
+    case '\a':
+      return;
+    case '\t':
+      do put_char_graphics(' ');
+      while (s.gcol % 8 != 0);
+      return;
+    default:
+      break;
   }
   draw_cell(s.gfx, s.gcol * 8, s.grow * s.cell_height, ch, kTextColour, 0, s.cell_height);
   if (++s.gcol >= Screen::kCols) newline();
@@ -218,6 +240,9 @@ void Console::leave_graphics() {
   screen_.text.fill(0);
   screen_.col = screen_.row = 0;
   ++screen_.version;
+  // What was written on the picture is out before the backend takes it away.
+  flush();
+  backend_->present(screen_);
 }
 
 // --- Speaker and time ---------------------------------------------------------
@@ -261,15 +286,29 @@ Console& console() {
   return *c;
 }
 
-void install_console(std::unique_ptr<Console> c) { current() = std::move(c); }
+void install_console(std::unique_ptr<Console> c) {
+  current() = std::move(c);
+}
 
-std::unique_ptr<Console> release_console() { return std::move(current()); }
+std::unique_ptr<Console> release_console() {
+  return std::move(current());
+}
 
-int getch() { return console().getch(); }
-int getche() { return console().getche(); }
-int kbhit() { return console().kbhit(); }
-int bioskey(int cmd) { return console().bioskey(cmd); }
-void clrscr() { console().clrscr(); }
+int getch() {
+  return console().getch();
+}
+int getche() {
+  return console().getche();
+}
+int kbhit() {
+  return console().kbhit();
+}
+int bioskey(int cmd) {
+  return console().bioskey(cmd);
+}
+void clrscr() {
+  console().clrscr();
+}
 
 void print(const char* fmt, ...) {
   va_list args;
@@ -279,9 +318,13 @@ void print(const char* fmt, ...) {
   console().write(s);
 }
 
-void put_text(std::string_view text) { console().write(text); }
+void put_text(std::string_view text) {
+  console().write(text);
+}
 
-std::string read_line() { return console().read_line(); }
+std::string read_line() {
+  return console().read_line();
+}
 
 namespace {
 
@@ -322,9 +365,15 @@ std::optional<double> scan_float() {
   return v;
 }
 
-void sound(int hz) { console().sound(hz); }
-void nosound() { console().nosound(); }
-void delay(int ms) { console().delay(ms); }
+void sound(int hz) {
+  console().sound(hz);
+}
+void nosound() {
+  console().nosound();
+}
+void delay(int ms) {
+  console().delay(ms);
+}
 
 void getdate(date* d) {
   const std::time_t now = std::time(nullptr);
