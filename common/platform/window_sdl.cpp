@@ -324,6 +324,7 @@ class WindowBackend final : public Backend {
       frame_surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
       if (frame_surface_ == nullptr) return;
       SDL_SetWindowSize(window_, w, h);
+      keep_on_display(w, h);
     }
     drawn_ = true;
     drawn_version_ = screen.version;
@@ -351,6 +352,21 @@ class WindowBackend final : public Backend {
     }
     if (SDL_MUSTLOCK(frame_surface_)) SDL_UnlockSurface(frame_surface_);
     show();
+  }
+
+  // A window grown for another screen mode is moved back onto the display
+  // where it would reach past its edge.
+  void keep_on_display(int w, int h) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &usable) != 0)
+      return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    const int nx = std::max(usable.x + left, std::min(x, usable.x + usable.w - w - right));
+    const int ny = std::max(usable.y + top, std::min(y, usable.y + usable.h - h - bottom));
+    if (nx != x || ny != y) SDL_SetWindowPosition(window_, nx, ny);
   }
 
   // The last picture drawn, onto the window.

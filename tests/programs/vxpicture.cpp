@@ -48,7 +48,9 @@ struct Key {
 Key next_key() {
   Key k{getch(), 0, 0};
   if (k.ch == 0) k.scan = getch();
-  k.shift = (bioskey(2) & 3) != 0;
+  // Shift counts with the keys without a character, as in the programs
+  // (Shift with an arrow key moves a cursor further).
+  if (k.ch == 0) k.shift = (bioskey(2) & 3) != 0;
   return k;
 }
 
