@@ -427,6 +427,10 @@ std::unique_ptr<Backend> make_window_backend() {
   // Ctrl+C in the terminal the program was started from stops it as it stops
   // every other program; closing the window is the window's own way out.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The picture is put on the window as it is, pixel for pixel: the
+  // display's own framebuffer, with no 3D renderer behind it (which would also
+  // make SDL create the window a second time).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
 
   SDL_Rect usable{0, 0, 640, 480};

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +81,7 @@ bool start_xvfb(Child& x, std::string& display) {
   x.pid = fork();
   if (x.pid == 0) {
     setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
     close(p[0]);
     const int devnull = open("/dev/null", O_RDWR);
     dup2(devnull, 0);
@@ -132,6 +134,7 @@ class WindowUnderXvfb : public ::testing::Test {
     prog_.pid = fork();
     if (prog_.pid == 0) {
       setpgid(0, 0);
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (chdir(dir.c_str()) != 0) _exit(126);
       const int in = open("/dev/null", O_RDONLY);
       const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -143,6 +146,8 @@ class WindowUnderXvfb : public ::testing::Test {
       setenv("VARNOX_DISPLAY", "window", 1);
       setenv("VARNOX_SNAPSHOT", (dir + "/shots").c_str(), 1);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
+      // Under the sanitizers: a system library's leak is not the program's.
+      setenv("LSAN_OPTIONS", "suppressions=" VX_SOURCE_DIR "/tests/lsan.supp", 0);
       const std::string bin = vxtest::bin("vxpicture");
       execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
       _exit(127);
@@ -155,10 +160,12 @@ class WindowUnderXvfb : public ::testing::Test {
   int differences(const vx::Raster& want) {
     const std::string shot = dir_ / "window.png";
     std::remove(shot.c_str());
-    if (std::system(
-            ("DISPLAY=" + display_ + " import -window " + window_ + " " + shot + " 2>/dev/null")
-                .c_str()) != 0)
+    if (std::system(("DISPLAY=" + display_ + " timeout 10 import -window " + window_ + " " + shot +
+                     " 2>/dev/null")
+                        .c_str()) != 0) {
+      last_size_ = "unknown: no picture of window " + window_;
       return -1;
+    }
     vx::RgbImage img;
     if (!vx::read_png(shot, img)) return -1;
     const int scale = vx::window_scale(1280, 1024, 640, 480);
@@ -247,8 +254,9 @@ TEST_F(WindowUnderXvfb, ShowsWhatTheHeadlessSnapshotsShowAndClosesCleanly) {
   ASSERT_EQ(h.status, vx::kEndOfInput) << h.err;
 
   start_in_window(win);
-  ASSERT_TRUE(eventually([&] { return !(window_ = x("search --name '^vxpicture$'")).empty(); }))
-      << "no window came up";
+  ASSERT_TRUE(eventually([&] {
+    return !(window_ = x("search --onlyvisible --name '^vxpicture$'")).empty();
+  })) << "no window came up";
   window_ = window_.substr(0, window_.find('\n'));
   x("windowfocus " + window_);
 
@@ -298,7 +306,7 @@ TEST_F(WindowUnderXvfb, ShowsWhatTheHeadlessSnapshotsShowAndClosesCleanly) {
   EXPECT_EQ(vxtest::read_text(win + "/stdout.txt"), h.out);
   EXPECT_EQ(vxtest::read_text(win + "/keys.log"), vxtest::read_text(headless + "/keys.log"));
   EXPECT_FALSE(vxtest::file_exists(shot(n + 1)));
-  EXPECT_EQ(x("search --name '^vxpicture$'"), "");
+  EXPECT_EQ(x("search --onlyvisible --name '^vxpicture$'"), "");
 }
 
 }  // namespace
