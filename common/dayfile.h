@@ -100,6 +100,13 @@ fhead decode_fhead(const Record& r);
 filhead decode_filhead(const Record& r);
 ihead decode_ihead(const Record& r);
 ionhead decode_ionhead(const Record& r);
+// The byte view of the 16 bytes at p, wherever they lie in a buffer: a reader
+// that looks for headers at every byte offset (the repair utility's search
+// window) tests candidates in place without copying them into a Record.
+inline ionhead ionhead_at(const std::uint8_t* p) {
+  return ionhead{p[0], p[1], p[2],  p[3],  p[4],  p[5],  p[6],  p[7],
+                 p[8], p[9], p[10], p[11], p[12], p[13], p[14], p[15]};
+}
 Record encode(const fhead& h);
 Record encode(const filhead& h);
 Record encode(const ihead& h);

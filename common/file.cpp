@@ -155,7 +155,7 @@ BufferedReader::BufferedReader(File& file, std::size_t buffer_size)
   pos_ = buf_start_ = at < 0 ? 0 : at;
 }
 
-std::size_t BufferedReader::read(void* out, std::size_t n) {
+std::size_t BufferedReader::read_through(void* out, std::size_t n) {
   auto* p = static_cast<std::uint8_t*>(out);
   std::size_t got = 0;
   while (got < n) {
@@ -175,6 +175,16 @@ std::size_t BufferedReader::read(void* out, std::size_t n) {
     if (buf_len_ == 0) return got;
   }
   return got;
+}
+
+std::span<const std::uint8_t> BufferedReader::buffered() {
+  const std::int64_t rel = pos_ - buf_start_;
+  if (rel >= 0 && static_cast<std::uint64_t>(rel) < buf_len_)
+    return {buf_.data() + rel, buf_len_ - static_cast<std::size_t>(rel)};
+  if (pos_ != buf_start_ + static_cast<std::int64_t>(buf_len_) && !file_.seek(pos_)) return {};
+  buf_start_ = pos_;
+  buf_len_ = file_.read(buf_.data(), buf_.size());
+  return {buf_.data(), buf_len_};
 }
 
 bool BufferedReader::seek(std::int64_t offset) {

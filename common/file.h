@@ -8,6 +8,8 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,13 +71,31 @@ class BufferedReader {
   explicit BufferedReader(File& file, std::size_t buffer_size = 1 << 16);
 
   // Reads up to n bytes; fewer only at the end of the file or on an error.
-  std::size_t read(void* buf, std::size_t n);
+  // Bytes already in the buffer are copied inline, without a call: the
+  // search reads 16 bytes at a time, millions of times a month.
+  std::size_t read(void* buf, std::size_t n) {
+    const std::int64_t rel = pos_ - buf_start_;
+    if (rel >= 0 && static_cast<std::uint64_t>(rel) + n <= buf_len_) {
+      std::memcpy(buf, buf_.data() + rel, n);
+      pos_ += static_cast<std::int64_t>(n);
+      return n;
+    }
+    return read_through(buf, n);
+  }
+  // The bytes from the current position on that are in the buffer, for a
+  // reader that scans them in place; when none are, the buffer is refilled
+  // from the current position first. Empty only at the end of the file. The
+  // position does not move, and the bytes stay valid until the next read or
+  // seek.
+  std::span<const std::uint8_t> buffered();
   // Positions at an absolute offset; inside the buffer this costs no system call.
   bool seek(std::int64_t offset);
   std::int64_t tell() const { return pos_; }
   int error() const { return file_.error(); }
 
  private:
+  std::size_t read_through(void* buf, std::size_t n);
+
   File& file_;
   std::vector<std::uint8_t> buf_;
   std::int64_t buf_start_ = 0;  // file offset of buf_[0]

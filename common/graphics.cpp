@@ -144,9 +144,12 @@ void bar(int left, int top, int right, int bottom) {
 }
 
 void putpixel(int x, int y, int colour) {
-  if (!drawing()) return;
-  scr().gfx.set(x, y, static_cast<std::uint8_t>(colour & 15));
-  console().touched();
+  // Pictures are drawn pixel by pixel: reach the console once a pixel.
+  Console& c = console();
+  Screen& s = c.screen();
+  if (!s.graphics_started || s.mode != Screen::Mode::graphics) return;
+  s.gfx.set(x, y, static_cast<std::uint8_t>(colour & 15));
+  c.touched();
 }
 
 int getpixel(int x, int y) { return scr().gfx.at(x, y); }

@@ -9,9 +9,9 @@
 
 #include "file.h"
 #include "names.h"
+#include "png_write.h"
 #include "platform/headless.h"
 #include "platform/program.h"
-#include "png_write.h"
 
 namespace vx {
 
@@ -35,9 +35,7 @@ Console::Console(std::unique_ptr<Backend> backend) : backend_(std::move(backend)
     sound_log_ = log;
 }
 
-Console::~Console() {
-  flush();
-}
+Console::~Console() { flush(); }
 
 // --- Keyboard ---------------------------------------------------------------
 
@@ -90,9 +88,7 @@ int Console::getche() {
   return c;
 }
 
-int Console::kbhit() {
-  return (pending_scan_ >= 0 || backend_->key_waiting()) ? 1 : 0;
-}
+int Console::kbhit() { return (pending_scan_ >= 0 || backend_->key_waiting()) ? 1 : 0; }
 
 int Console::bioskey(int cmd) {
   // Only the shift flags are asked for: bit 1 left Shift (reported for either).
@@ -153,70 +149,60 @@ void Console::flush() {
   std::fflush(stdout);
 }
 
-void Console::put_char_text(unsigned char ch) {
+namespace {
+
+// The PC's teletype rules for one character at a cursor (col, row) on a screen
+// of 80 columns and `rows` rows: line end to the start of the next row, carriage
+// return to column 0, backspace one column back, tabs to the next multiple of
+// 8, a full row or the last row's line end scrolls. put(col, row, ch) draws a
+// character; scroll() moves the screen up a row.
+template <class Put, class Scroll>
+void teletype(unsigned char ch, int& col, int& row, int rows, Put&& put, Scroll&& scroll) {
   auto newline = [&] {
-    screen_.col = 0;
-    if (++screen_.row >= Screen::kRows) {
-      std::memmove(screen_.text.data(), screen_.text.data() + Screen::kCols,
-                   Screen::kCols * (Screen::kRows - 1));
-      std::memset(screen_.text.data() + Screen::kCols * (Screen::kRows - 1), 0, Screen::kCols);
-      screen_.row = Screen::kRows - 1;
+    col = 0;
+    if (++row >= rows) {
+      scroll();
+      row = rows - 1;
     }
   };
   switch (ch) {
-    case '\n':
-      newline();
-      return;
-    case '\r':
-      screen_.col = 0;
-      return;
-    case '\b':
-      if (screen_.col > 0) --screen_.col;
-      return;
-    case '\a':
-      return;
+    case '\n': newline(); return;
+    case '\r': col = 0; return;
+    case '\b': if (col > 0) --col; return;
+    case '\a': return;
     case '\t':
-      do put_char_text(' ');
-      while (screen_.col % 8 != 0);
+      do {
+        put(col, row, ' ');
+        if (++col >= Screen::kCols) newline();
+      } while (col % 8 != 0);
       return;
-    default:
-      break;
+    default: break;
   }
-  screen_.text[static_cast<std::size_t>(screen_.row * Screen::kCols + screen_.col)] = ch;
-  if (++screen_.col >= Screen::kCols) newline();
+  put(col, row, ch);
+  if (++col >= Screen::kCols) newline();
+}
+
+}  // namespace
+
+void Console::put_char_text(unsigned char ch) {
+  auto& text = screen_.text;
+  teletype(
+      ch, screen_.col, screen_.row, Screen::kRows,
+      [&](int c, int r, unsigned char x) { text[static_cast<std::size_t>(r * Screen::kCols + c)] = x; },
+      [&] {
+        std::memmove(text.data(), text.data() + Screen::kCols, Screen::kCols * (Screen::kRows - 1));
+        std::memset(text.data() + Screen::kCols * (Screen::kRows - 1), 0, Screen::kCols);
+      });
 }
 
 void Console::put_char_graphics(unsigned char ch) {
   Screen& s = screen_;
-  const int rows = s.text_rows_graphics();
-  auto newline = [&] {
-    s.gcol = 0;
-    if (++s.grow >= rows) {
-      scroll_up(s.gfx, s.cell_height);
-      s.grow = rows - 1;
-    }
-  };
-  switch (ch) {
-    case '\n':
-      newline();
-      return;
-    case '\r':
-      s.gcol = 0;
-      return;
-    case '\b':
-      if (s.gcol > 0) --s.gcol;
-      return;
-    case '\a':
-      return;
-    case '\t':
-      do put_char_graphics(' ');
-      while (s.gcol % 8 != 0);
-      return;
-    default:
-      break;
-  }
-  draw_cell(s.gfx, s.gcol * 8, s.grow * s.cell_height, ch, kTextColour, 0, s.cell_height);
-  if (++s.gcol >= Screen::kCols) newline();
+  teletype(
+      ch, s.gcol, s.grow, s.text_rows_graphics(),
+      [&](int c, int r, unsigned char x) {
+        draw_cell(s.gfx, c * 8, r * s.cell_height, x, kTextColour, 0, s.cell_height);
+      },
+      [&] { scroll_up(s.gfx, s.cell_height); });
 }
 
 void Console::clrscr() {
@@ -286,29 +272,15 @@ Console& console() {
   return *c;
 }
 
-void install_console(std::unique_ptr<Console> c) {
-  current() = std::move(c);
-}
+void install_console(std::unique_ptr<Console> c) { current() = std::move(c); }
 
-std::unique_ptr<Console> release_console() {
-  return std::move(current());
-}
+std::unique_ptr<Console> release_console() { return std::move(current()); }
 
-int getch() {
-  return console().getch();
-}
-int getche() {
-  return console().getche();
-}
-int kbhit() {
-  return console().kbhit();
-}
-int bioskey(int cmd) {
-  return console().bioskey(cmd);
-}
-void clrscr() {
-  console().clrscr();
-}
+int getch() { return console().getch(); }
+int getche() { return console().getche(); }
+int kbhit() { return console().kbhit(); }
+int bioskey(int cmd) { return console().bioskey(cmd); }
+void clrscr() { console().clrscr(); }
 
 void print(const char* fmt, ...) {
   va_list args;
@@ -318,13 +290,9 @@ void print(const char* fmt, ...) {
   console().write(s);
 }
 
-void put_text(std::string_view text) {
-  console().write(text);
-}
+void put_text(std::string_view text) { console().write(text); }
 
-std::string read_line() {
-  return console().read_line();
-}
+std::string read_line() { return console().read_line(); }
 
 namespace {
 
@@ -365,15 +333,9 @@ std::optional<double> scan_float() {
   return v;
 }
 
-void sound(int hz) {
-  console().sound(hz);
-}
-void nosound() {
-  console().nosound();
-}
-void delay(int ms) {
-  console().delay(ms);
-}
+void sound(int hz) { console().sound(hz); }
+void nosound() { console().nosound(); }
+void delay(int ms) { console().delay(ms); }
 
 void getdate(date* d) {
   const std::time_t now = std::time(nullptr);

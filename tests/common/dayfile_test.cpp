@@ -73,6 +73,20 @@ TEST(DayFileRecords, IonogramHeaderAndItsByteView) {
   EXPECT_EQ(back.iminute, 15);
 }
 
+TEST(DayFileRecords, ByteViewInPlaceAtAnyOffset) {
+  // A header that lies 5 bytes into a buffer, as the repair utility's search
+  // meets headers that lost their 16-byte grid.
+  const Record want = {5, 0, 100, 0, 0x58, 0x02, 64, 0, 10, 0, 6, 5, 1, 15, 0, 9};
+  std::array<std::uint8_t, 22> buf;
+  buf.fill(0xEE);
+  std::copy(want.begin(), want.end(), buf.begin() + 5);
+  const vx::ionhead b = vx::ionhead_at(buf.data() + 5);
+  EXPECT_EQ(vx::encode(b), want);
+  EXPECT_EQ(b.n1, 5);
+  EXPECT_EQ(b.r2, 2);
+  EXPECT_EQ(b.flg, 9);
+}
+
 TEST(DayFileRecords, SignedFieldsReadAsSixteenBitNumbers) {
   Record r{};
   r[8] = 0xFF;

@@ -134,6 +134,63 @@ TEST(BufferedReading, SameBytesAsDirectReadsWithFarFewerCalls) {
   EXPECT_EQ(rec[2], data[7]);
 }
 
+// Reads that end exactly at the buffer's end, straddle it, are larger than the
+// buffer, or run past the end of the file give the file's bytes and no more.
+TEST(BufferedReading, ReadsAcrossTheBufferAndTheFileEnd) {
+  vxtest::TempDir d;
+  vxtest::Bytes data(1000);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 13 + 1);
+  vxtest::write_file(d / "f", data);
+  vx::File f = vx::File::open_read(d / "f");
+  vx::BufferedReader in(f, 64);
+  std::uint8_t buf[300];
+  std::size_t pos = 0;
+  for (std::size_t n : {64u, 10u, 60u, 200u, 3u, 300u, 16u, 300u, 300u, 16u}) {
+    const std::size_t want = std::min(n, data.size() - pos);
+    ASSERT_EQ(in.read(buf, n), want) << "at " << pos << " reading " << n;
+    for (std::size_t i = 0; i < want; ++i) ASSERT_EQ(buf[i], data[pos + i]) << pos + i;
+    pos += want;
+    EXPECT_EQ(in.tell(), static_cast<std::int64_t>(pos));
+  }
+  EXPECT_EQ(pos, data.size());
+  ASSERT_TRUE(in.seek(990));
+  EXPECT_EQ(in.read(buf, 16), 10u);
+  EXPECT_EQ(buf[9], data[999]);
+}
+
+// The buffered bytes are scanned in place: they are the file's bytes from the
+// position on, the position stays, and a used-up buffer is refilled.
+TEST(BufferedReading, BufferedBytesInPlace) {
+  vxtest::TempDir d;
+  vxtest::Bytes data(300);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 5 + 3);
+  vxtest::write_file(d / "f", data);
+  vx::File f = vx::File::open_read(d / "f");
+  vx::BufferedReader in(f, 128);
+  std::uint8_t buf[16];
+  ASSERT_EQ(in.read(buf, 10), 10u);
+  auto span = in.buffered();
+  ASSERT_EQ(span.size(), 118u);  // the rest of the first 128 bytes
+  EXPECT_EQ(span[0], data[10]);
+  EXPECT_EQ(span[117], data[127]);
+  EXPECT_EQ(in.tell(), 10);
+  ASSERT_TRUE(in.seek(128));
+  span = in.buffered();  // refilled from 128
+  ASSERT_EQ(span.size(), 128u);
+  EXPECT_EQ(span[0], data[128]);
+  ASSERT_TRUE(in.seek(40));  // back before the buffer: read again from there
+  span = in.buffered();
+  ASSERT_EQ(span.size(), 128u);
+  EXPECT_EQ(span[0], data[40]);
+  ASSERT_TRUE(in.seek(290));
+  span = in.buffered();
+  ASSERT_EQ(span.size(), 10u);
+  EXPECT_EQ(span[9], data[299]);
+  ASSERT_TRUE(in.seek(300));
+  EXPECT_TRUE(in.buffered().empty());
+  ASSERT_EQ(in.read(buf, 16), 0u);
+}
+
 TEST(Formatting, AnyLength) {
   EXPECT_EQ(vx::format("%5d|%-3s|", 42, "x"), "   42|x  |");
   const std::string big(1000, 'y');

@@ -1,0 +1,92 @@
+// What a step through a day costs varnox: locating the next ionogram, loading
+// it and drawing it, headless, over a busy day (an ionogram every 5 minutes),
+// stepping forward with the Down code as the picture's Down key does.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "busy_day.h"
+#include "platform/console.h"
+#include "platform/headless.h"
+#include "varnox.h"
+
+namespace {
+
+constexpr int kDown = -97, kHome = -90;
+
+// A surveyed busy day with its first ionogram on the screen.
+struct Session {
+  std::string dir;
+  std::string out;  // console text, discarded
+  varnox::Varnox v;
+  int ionograms = 0;
+
+  Session() {
+    const vxbench::BusyDay day = vxbench::make_busy_day();
+    ionograms = day.ionograms;
+    dir = vxbench::write_busy_day(day);
+    auto c = std::make_unique<vx::Console>(std::make_unique<vx::HeadlessBackend>(std::string()));
+    c->capture_output(&out);
+    vx::install_console(std::move(c));
+    v.datfile = dir + "/JUN93.05";
+    if (varnox::getfile(v) != 0) throw std::runtime_error("busy day not surveyed");
+    v.gramflag = 1;
+    if (varnox::load(v, v.iode) != 0) throw std::runtime_error("first ionogram not loaded");
+    varnox::cdisplay(v, v.iode);
+  }
+  ~Session() {
+    vx::install_console(nullptr);
+    std::filesystem::remove_all(dir);
+  }
+
+  // The next ionogram, or the first again after the last.
+  int next_code() const { return v.lastload >= ionograms ? kHome : kDown; }
+};
+
+void BM_StepLocateLoadDraw(benchmark::State& state) {
+  Session s;
+  for (auto _ : state) {
+    s.v.iode.bufp.reset();
+    s.v.gramflag = s.next_code();
+    if (varnox::load(s.v, s.v.iode) != 0) state.SkipWithError("load failed");
+    varnox::cdisplay(s.v, s.v.iode);
+  }
+  state.counters["steps/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StepLocateLoadDraw);
+
+void BM_StepLocateLoad(benchmark::State& state) {
+  Session s;
+  for (auto _ : state) {
+    s.v.iode.bufp.reset();
+    s.v.gramflag = s.next_code();
+    if (varnox::load(s.v, s.v.iode) != 0) state.SkipWithError("load failed");
+  }
+  state.counters["steps/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StepLocateLoad);
+
+// Drawing alone, of every ionogram of the day in turn (loaded beforehand).
+void BM_Draw(benchmark::State& state) {
+  Session s;
+  std::vector<varnox::iodes> day(static_cast<std::size_t>(s.ionograms));
+  s.v.gramflag = kHome;
+  for (auto& d : day) {
+    if (varnox::load(s.v, d) != 0) throw std::runtime_error("day not loaded");
+    s.v.gramflag = kDown;
+  }
+  std::size_t k = 0;
+  for (auto _ : state) {
+    varnox::cdisplay(s.v, day[k]);
+    k = (k + 1) % day.size();
+  }
+}
+BENCHMARK(BM_Draw);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,302 @@
+// The ionogram selection loop: the codes of the navigation keys, the number
+// prompts, the loop's codes and its traces, run in-process on a record of the
+// test's own.
+#include <gtest/gtest.h>
+
+#include "graphics.h"
+#include "platform/program.h"
+#include "varnox.h"
+#include "varnox_support.h"
+
+namespace vxtest {
+namespace {
+
+using varnox::Varnox;
+
+const std::string kFirstPrompt =
+    "\nEnter Ionogram #.  [Return= #1;  Esc= End;  PgDn(Up)=> Day+1(-1)] ";
+const std::string kNumberPrompt = "\nIonogram number [or q=Quit, r=Return] ? ";
+
+// --- getinum -------------------------------------------------------------------
+
+struct GraphicsKey {
+  const char* name;
+  int scan;
+  int code;
+};
+
+TEST(Getinum, NavigationKeysInGraphicsGiveTheLoadersCodes) {
+  for (const GraphicsKey k :
+       {GraphicsKey{"Home", 71, -90}, GraphicsKey{"Up", 72, -98}, GraphicsKey{"PageUp", 73, -94},
+        GraphicsKey{"End", 79, -99}, GraphicsKey{"Down", 80, -97}, GraphicsKey{"PageDown", 81, -95},
+        GraphicsKey{"Ctrl+End", 117, -101}, GraphicsKey{"Ctrl+PageDown", 118, -93},
+        GraphicsKey{"Ctrl+Home", 119, -102}, GraphicsKey{"Ctrl+PageUp", 132, -92},
+        GraphicsKey{"Ctrl+Insert", 146, -104}, GraphicsKey{"Ctrl+Delete", 147, -103}}) {
+    ScriptedConsole con("");
+    Varnox v;
+    v.gmode = 1;
+    EXPECT_EQ(varnox::getinum(v, k.scan), 0) << k.name;
+    EXPECT_EQ(v.gramflag, k.code) << k.name;
+    EXPECT_EQ(v.gmode, 1) << k.name << ": the picture stays";
+    EXPECT_EQ(con.out, "") << k.name;
+  }
+}
+
+TEST(Getinum, RedrawRequestLeavesThePictureForTheSameIonogram) {
+  ScriptedConsole con("");
+  Varnox v;
+  v.gmode = 1;
+  EXPECT_EQ(varnox::getinum(v, -96), 0);
+  EXPECT_EQ(v.gramflag, -96);
+  EXPECT_EQ(v.gmode, 0);
+  EXPECT_EQ(con.out, "");
+}
+
+struct PromptCase {
+  int key;            // the scaling's last key
+  const char* typed;  // key script at the number prompt
+  int result;
+  int gramflag;  // when result is 0
+  int next;      // the key read after getinum returned (-1: input ended)
+};
+
+class NumberPrompt : public ::testing::TestWithParam<PromptCase> {};
+
+TEST_P(NumberPrompt, OtherKeysLeadToTheNumberPrompt) {
+  const PromptCase& c = GetParam();
+  ScriptedConsole con(keys(std::string(c.typed) + " Z"));
+  Varnox v;
+  v.gmode = 1;
+  v.gramflag = 12345;
+  EXPECT_EQ(varnox::getinum(v, c.key), c.result);
+  EXPECT_EQ(v.gmode, 0);
+  if (c.result == 0) {
+    EXPECT_EQ(v.gramflag, c.gramflag);
+  }
+  EXPECT_EQ(con.out, "Getinum: KeyCode " + std::to_string(c.key) + kNumberPrompt);
+  EXPECT_EQ(vx::getch(), c.next) << "what the prompt left unread";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Select, NumberPrompt,
+    ::testing::Values(PromptCase{0, "q", 4, 0, 'Z'}, PromptCase{59, "Q", 4, 0, 'Z'},
+                      PromptCase{0, "<Esc>", 4, 0, 'Z'}, PromptCase{0, "12<Return>", 0, 12, 'Z'},
+                      PromptCase{0, "12x", 0, 12, 'Z'}, PromptCase{75, "r", 0, -96, 'Z'},
+                      PromptCase{0, "R", 0, -96, 'Z'}, PromptCase{0, "<Return>", 0, -96, 'Z'},
+                      PromptCase{0, "I", 0, -96, 'Z'},
+                      // An extended key: its leading 0 asks for the redraw, its scan
+                      // code stays for the display's flush of the type-ahead.
+                      PromptCase{0, "<Down>", 0, -96, vx::key::Down},
+                      PromptCase{0, "7<Down>", 0, 7, vx::key::Down}));
+
+struct FirstCase {
+  const char* typed;
+  int result;
+  int gramflag;
+};
+
+class FirstPrompt : public ::testing::TestWithParam<FirstCase> {};
+
+TEST_P(FirstPrompt, BeforeTheFirstIonogram) {
+  const FirstCase& c = GetParam();
+  ScriptedConsole con(keys(c.typed));
+  Varnox v;
+  v.gmode = -1;
+  v.gramflag = 12345;
+  EXPECT_EQ(varnox::getinum(v, 0), c.result) << c.typed;
+  EXPECT_EQ(v.gramflag, c.result == 0 ? c.gramflag : 12345) << c.typed;
+  EXPECT_EQ(con.out, kFirstPrompt);
+  EXPECT_EQ(v.gmode, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Select, FirstPrompt,
+                         ::testing::Values(FirstCase{"<Return>", 0, 1}, FirstCase{"x", 0, 1},
+                                           FirstCase{"q", 0, 1}, FirstCase{"<Home>", 0, 1},
+                                           FirstCase{"<Esc>", 4, 0}, FirstCase{"I", 73, 0},
+                                           FirstCase{"Q", 81, 0}, FirstCase{"<PageUp>", 73, 0},
+                                           FirstCase{"<PageDown>", 81, 0},
+                                           FirstCase{"12<Return>", 0, 12}, FirstCase{"7a", 0, 7},
+                                           FirstCase{"0<Return>", 0, 0},
+                                           // held in 16 bits, as typed digit by digit
+                                           FirstCase{"40000<Return>", 0, 40000 - 65536}));
+
+// --- The loop on a day file ----------------------------------------------------
+
+struct Analysed {
+  int code = -1;    // analyse's result, or -1 when the input ran out first
+  int status = -1;  // the program's exit status when it ended inside
+  std::string out;
+};
+
+// Surveys `file` and runs the selection loop with the key script.
+Analysed run_analyse(Varnox& v, const std::string& file, const std::string& script) {
+  Analysed a;
+  ScriptedConsole con(keys(script));
+  v.datfile = file;
+  EXPECT_EQ(varnox::getfile(v), 0);
+  con.out.clear();
+  try {
+    a.code = varnox::analyse(v);
+  } catch (const vx::ProgramExit& e) {
+    a.status = e.status;
+  }
+  a.out = con.out;
+  return a;
+}
+
+struct SelectCase {
+  const char* keys;
+  int lastload;
+};
+
+class Selection : public ::testing::TestWithParam<SelectCase> {};
+
+TEST_P(Selection, KeysChooseTheIonogram) {
+  TempDir dir;
+  write_file(dir / "JUN93.05", simple_day(40, 2));
+  Varnox v;
+  const Analysed a = run_analyse(v, dir / "JUN93.05", GetParam().keys);
+  EXPECT_EQ(a.status, vx::kEndOfInput);
+  const int k = GetParam().lastload;
+  EXPECT_EQ(v.lastload, k);
+  // The header read is that ionogram's: simple_day puts ionogram k at
+  // (k - 1) * 15 minutes past midnight.
+  EXPECT_EQ(v.dhour, (k - 1) * 15 / 60);
+  EXPECT_EQ(v.dmin, (k - 1) * 15 % 60);
+  EXPECT_EQ(v.iode.ionum, k);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Select, Selection,
+    ::testing::Values(
+        SelectCase{"<Return>", 1}, SelectCase{"5<Return> <Down>", 6},
+        SelectCase{"5<Return> <Up>", 4}, SelectCase{"<Return> <Up>", 1},
+        SelectCase{"<Return> <End>", 40}, SelectCase{"<Return> <End> <Down>", 40},
+        SelectCase{"39<Return> <Down>", 40}, SelectCase{"2<Return> <Up>", 1},
+        SelectCase{"<Return> <End> <Home>", 1}, SelectCase{"5<Return> <PageDown>", 11},
+        SelectCase{"37<Return> <PageDown>", 40}, SelectCase{"5<Return> <PageUp>", 1},
+        SelectCase{"12<Return> <PageUp>", 6}, SelectCase{"5<Return> <Ctrl+PageDown>", 29},
+        SelectCase{"20<Return> <Ctrl+PageDown>", 40}, SelectCase{"30<Return> <Ctrl+PageUp>", 6},
+        SelectCase{"20<Return> <Ctrl+PageUp>", 1}, SelectCase{"5<Return> <Return>", 5},
+        SelectCase{"5<Return> <Ctrl+R>", 5}, SelectCase{"5<Return> <Esc> 9<Return>", 9},
+        SelectCase{"5<Return> <Esc> r", 5}, SelectCase{"5<Return> <Esc> 0<Return>", 5},
+        SelectCase{"5<Return> <F1> 8x", 8},
+        SelectCase{"5<Return> <Down> <Down> <Up> <Ctrl+PageDown>", 30}));
+
+TEST(Analyse, EscThenQEndsTheFileWithTheGraphicsClosed) {
+  TempDir dir;
+  write_file(dir / "JUN93.05", simple_day(3));
+  Varnox v;
+  ScriptedConsole con(keys("<Return> <Esc> q"));
+  v.datfile = dir / "JUN93.05";
+  ASSERT_EQ(varnox::getfile(v), 0);
+  con.out.clear();
+  EXPECT_EQ(varnox::analyse(v), 4);
+  EXPECT_EQ(con.out, kFirstPrompt + "Getinum: KeyCode 0" + kNumberPrompt);
+  EXPECT_FALSE(con.console().screen().graphics_started);
+  EXPECT_FALSE(v.iode.bufp) << "no echo data held once the file is left";
+}
+
+TEST(Analyse, RedrawGoesThroughTheTextScreenBackToThePicture) {
+  TempDir dir;
+  write_file(dir / "JUN93.05", simple_day(3));
+  Varnox v;
+  const Analysed a = run_analyse(v, dir / "JUN93.05", "2<Return> <Return>");
+  EXPECT_EQ(a.status, vx::kEndOfInput);
+  EXPECT_EQ(v.gmode, 1);
+  EXPECT_EQ(v.lastload, 2);
+  EXPECT_EQ(a.out, kFirstPrompt) << "nothing more is written on the way";
+}
+
+TEST(Analyse, DayStepsAtTheFirstPromptComeBackUnchanged) {
+  TempDir dir;
+  write_file(dir / "JUN93.05", simple_day(3));
+  for (const auto& [typed, code] : {std::pair{"<PageUp>", 73}, std::pair{"<PageDown>", 81},
+                                    std::pair{"I", 73}, std::pair{"Q", 81}}) {
+    Varnox v;
+    const Analysed a = run_analyse(v, dir / "JUN93.05", typed);
+    EXPECT_EQ(a.code, code) << typed;
+    EXPECT_EQ(v.datfile, dir / "JUN93.05") << "the day step is main's";
+  }
+}
+
+TEST(Analyse, LoadFailureSoundsOneToneAndClosesTheGraphics) {
+  TempDir dir;
+  // The header promises 6 ionograms; the file holds 4.
+  Bytes b = simple_day(4, 2);
+  b[0] = 6;
+  write_file(dir / "JUN93.05", b);
+  Varnox v;
+  ScriptedConsole con(keys("<Return> <End>"));
+  v.datfile = dir / "JUN93.05";
+  ASSERT_EQ(varnox::getfile(v), 41);  // the survey meets the end first
+  // Surveyed or not, the loop works on the name it is given.
+  con.out.clear();
+  EXPECT_EQ(varnox::analyse(v), 41);
+  EXPECT_FALSE(con.console().screen().graphics_started);
+  EXPECT_EQ(con.console().sound_events(),
+            (std::vector<vx::SoundEvent>{{vx::SoundEvent::sound, 400},
+                                         {vx::SoundEvent::delay, 1000},
+                                         {vx::SoundEvent::nosound, 0}}));
+  EXPECT_EQ(v.lastload, 1) << "the failed load leaves lastload";
+}
+
+TEST(Analyse, TypedZeroBeforeAnyLoadIsOutsideTheFile) {
+  TempDir dir;
+  write_file(dir / "JUN93.05", simple_day(3));
+  Varnox v;
+  const Analysed a = run_analyse(v, dir / "JUN93.05", "0<Return>");
+  EXPECT_EQ(a.code, 44);
+}
+
+TEST(Analyse, TracesEveryPassWhenDebugging) {
+  TempDir dir;
+  write_file(dir / "JUN93.05", simple_day(3));
+  Varnox v;
+  v.dbug = 1;
+  // Each trace waits for a key (here a, b, c, d).
+  const Analysed a = run_analyse(v, dir / "JUN93.05", "<Return> a <Down> b c <Esc> d q e");
+  EXPECT_EQ(a.code, 4);
+  EXPECT_EQ(a.out, kFirstPrompt + "GET0/0." + "SCAL80." + "GET80/0." + "SCAL0." +
+                       "Getinum: KeyCode 0" + kNumberPrompt + "GET0/4.");
+  EXPECT_EQ(v.lastload, 2);
+}
+
+TEST(Analyse, EmptyClearsTheDescriptorButKeepsItsDateAndNumber) {
+  varnox::iodes d;
+  d.bufp = std::make_unique<std::uint8_t[]>(16);
+  d.length = 16;
+  d.lcol = 7;
+  d.rcol = 600;
+  d.height = 32;
+  d.age = 5;
+  d.flags = 0x89;
+  d.day = 5;
+  d.hour = 12;
+  d.minute = 30;
+  d.ionum = 17;
+  EXPECT_EQ(varnox::empty(d), 0);
+  EXPECT_FALSE(d.bufp);
+  EXPECT_EQ(d.length, 0u);
+  EXPECT_EQ(d.lcol, 1);
+  EXPECT_EQ(d.rcol, 577);
+  EXPECT_EQ(d.height, 64);
+  EXPECT_EQ(d.age, 0);
+  EXPECT_EQ(d.flags, 8);
+  EXPECT_EQ(d.day, 5);
+  EXPECT_EQ(d.hour, 12);
+  EXPECT_EQ(d.minute, 30);
+  EXPECT_EQ(d.ionum, 17);
+}
+
+TEST(Analyse, BeepIsOneSecondOfTone) {
+  ScriptedConsole con("");
+  varnox::beep(350);
+  EXPECT_EQ(con.console().sound_events(),
+            (std::vector<vx::SoundEvent>{{vx::SoundEvent::sound, 350},
+                                         {vx::SoundEvent::delay, 1000},
+                                         {vx::SoundEvent::nosound, 0}}));
+}
+
+}  // namespace
+}  // namespace vxtest

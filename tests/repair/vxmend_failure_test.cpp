@@ -1,0 +1,229 @@
+// vxmend when the files it makes cannot be created or written, when the day
+// file cannot be read, and how it reads: in large buffered pieces, not a
+// system call per record. Failures of the system are injected in-process
+// through the system-call table.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "mend_fixture.h"
+#include "platform/os.h"
+#include "platform/program.h"
+#include "vxmend.h"
+
+namespace {
+
+using mendtest::Dir;
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::Not;
+using vxtest::Bytes;
+using vxtest::day_file;
+using vxtest::file_header;
+
+// Runs vxmend in this process with `dir` as the current directory.
+int run_here(const std::string& dir, const std::vector<std::string>& args, const std::string& keys,
+             std::string& out) {
+  char* was = getcwd(nullptr, 0);
+  EXPECT_EQ(chdir(dir.c_str()), 0);
+  std::vector<std::string> argv = {"vxmend"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const int status = vx::run_scripted(vxmend_main, argv, keys, out);
+  EXPECT_EQ(chdir(was), 0);
+  std::free(was);
+  return status;
+}
+
+// Writes succeed for the first g_write_budget bytes, then the disk is full.
+std::size_t g_write_budget = 0;
+ssize_t filling_write(int fd, const void* b, std::size_t n) {
+  if (n > g_write_budget) {
+    errno = ENOSPC;
+    return -1;
+  }
+  g_write_budget -= n;
+  return ::write(fd, b, n);
+}
+
+int failing_close(int fd) {
+  ::close(fd);
+  errno = EIO;
+  return -1;
+}
+
+// Reads fail with EIO once g_read_budget bytes have been read.
+std::size_t g_read_budget = 0;
+int g_reads = 0;
+ssize_t failing_read(int fd, void* b, std::size_t n) {
+  ++g_reads;
+  if (g_read_budget == 0) {
+    errno = EIO;
+    return -1;
+  }
+  const ssize_t r = ::read(fd, b, std::min(n, g_read_budget));
+  if (r > 0) g_read_budget -= static_cast<std::size_t>(r);
+  return r;
+}
+
+int g_seeks = 0;
+ssize_t counting_read(int fd, void* b, std::size_t n) {
+  ++g_reads;
+  return ::read(fd, b, n);
+}
+off_t counting_lseek(int fd, off_t off, int whence) {
+  ++g_seeks;
+  return ::lseek(fd, off, whence);
+}
+
+Bytes big_day(int n = 40, int isize = 200) {
+  return day_file(file_header(n), mendtest::ionograms(n, isize));
+}
+
+TEST(VxmendFailures, TheCopyCannotBeCreated) {
+  Dir d;
+  d.put("JUN93.05", big_day(3, 2));
+  std::filesystem::create_directory(d.path("nJUN93.05"));
+  const auto r = d.run({"JUN93.05", "-1"}, "1");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.out, EndsWith("Header:" + mendtest::kHeading +
+                              "\nCan't create file nJUN93.05: Is a directory"));
+}
+
+// A link can make the copy's name the checked file's: it is never written.
+TEST(VxmendFailures, TheCopyWouldBeTheFileBeingChecked) {
+  Dir d;
+  const Bytes in = big_day(3, 2);
+  d.put("nJUN93.05", in);
+  std::filesystem::create_directory(d.path("sub"));
+  std::filesystem::create_symlink("../nJUN93.05", d.path("sub/JUN93.05"));
+  const auto r = d.run({"sub/JUN93.05", "-1"}, "1");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.out, EndsWith("\nCan't create file nJUN93.05: it is the file being checked"));
+  EXPECT_EQ(d.bytes("nJUN93.05"), in);
+}
+
+TEST(VxmendFailures, TheDiskFillsWhileTheCopyIsWritten) {
+  for (std::size_t budget : {std::size_t{0}, std::size_t{100000}}) {
+    Dir d;
+    const Bytes in = big_day();  // 40 ionograms of 3216 bytes
+    d.put("JUN93.05", in);
+    vx::os::Ops ops = vx::os::system_ops();
+    ops.write = filling_write;
+    g_write_budget = budget;
+    std::string out;
+    int status;
+    {
+      vx::os::ScopedOps scoped(ops);
+      status = run_here(d.root(), {"JUN93.05", "-1"}, "1", out);
+    }
+    EXPECT_EQ(status, 2) << budget;
+    EXPECT_THAT(out, HasSubstr("\nCan't write file nJUN93.05: No space left on device")) << budget;
+    EXPECT_THAT(out, Not(HasSubstr("Saved"))) << budget;
+    EXPECT_EQ(vxtest::read_file(d.path("JUN93.05")), in);
+  }
+}
+
+TEST(VxmendFailures, TheCopyCannotBeClosed) {
+  Dir d;
+  d.put("JUN93.05", big_day(3, 2));
+  vx::os::Ops ops = vx::os::system_ops();
+  ops.close = failing_close;
+  std::string out;
+  int status;
+  {
+    vx::os::ScopedOps scoped(ops);
+    status = run_here(d.root(), {"JUN93.05", "-1"}, "1", out);
+  }
+  EXPECT_EQ(status, 2);
+  EXPECT_THAT(out, EndsWith("has 3 Valid ionogs [from 3]\nCan't write file nJUN93.05: "
+                            "Input/output error"));
+}
+
+TEST(VxmendFailures, TheReportCannotBeOpened) {
+  Dir d;
+  d.put("JUN93.01", big_day(3, 2));
+  std::filesystem::create_directory(d.path("ScanFix.txt"));
+  const auto r = d.run({"JUN93"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, mendtest::kUsage + "\nCan't open report file ScanFix.txt: Is a directory");
+}
+
+TEST(VxmendFailures, TheReportCannotBeWritten) {
+  struct Case {
+    std::size_t budget;
+    const char* last_line;  // the last thing on the console
+  };
+  // Nothing at all; the heading only; the heading and the first day.
+  const Case cases[] = {{0, "\n\t     \"VxMend mmmyy\" checks all month, ==> ScanFix.txt."},
+                        {44, "\n\t##FILE ENDS:  JUN93.01  has 3 Valid ionogs [from 3]"},
+                        {89, "\n\t##FILE ENDS:  JUN93.01  has 3 Valid ionogs [from 3]"}};
+  for (const Case& c : cases) {
+    Dir d;
+    d.put("JUN93.01", day_file(file_header(3, 1), [] {
+            auto l = mendtest::ionograms(3, 2);
+            for (auto& io : l) io.h.iday = 1;
+            return l;
+          }()));
+    vx::os::Ops ops = vx::os::system_ops();
+    ops.write = filling_write;
+    g_write_budget = c.budget;
+    std::string out;
+    int status;
+    {
+      vx::os::ScopedOps scoped(ops);
+      status = run_here(d.root(), {"JUN93"}, "", out);
+    }
+    EXPECT_EQ(status, 2) << c.budget;
+    EXPECT_THAT(out, EndsWith(std::string(c.last_line) +
+                              "\nCan't write report file ScanFix.txt: No space left on device"))
+        << c.budget;
+  }
+}
+
+TEST(VxmendFailures, AReadErrorIsReportedAndEndsWithStatus2) {
+  Dir d;
+  const Bytes in = big_day();
+  d.put("JUN93.05", in);
+  vx::os::Ops ops = vx::os::system_ops();
+  ops.read = failing_read;
+  g_read_budget = 65536;
+  std::string out;
+  int status;
+  {
+    vx::os::ScopedOps scoped(ops);
+    status = run_here(d.root(), {"JUN93.05", "0"}, "", out);
+  }
+  EXPECT_EQ(status, 2);
+  EXPECT_THAT(out, HasSubstr("\nCan't read file JUN93.05: Input/output error"));
+  // The summary still tells what was found before the error.
+  EXPECT_THAT(out, HasSubstr("\n\t##FILE ENDS:  JUN93.05  has 21 Valid ionogs [from 40]"));
+}
+
+// The search reads the file in large pieces, and its steps back to a
+// candidate's first byte are moves inside the buffer.
+TEST(VxmendReading, OnePassWithBufferedInput) {
+  Dir d;
+  // About 965 KB: 300 ionograms four minutes apart.
+  const Bytes in = day_file(file_header(300), mendtest::ionograms(300, 200, 4));
+  d.put("JUN93.05", in);
+  vx::os::Ops ops = vx::os::system_ops();
+  ops.read = counting_read;
+  ops.lseek = counting_lseek;
+  g_reads = 0;
+  g_seeks = 0;
+  std::string out;
+  int status;
+  {
+    vx::os::ScopedOps scoped(ops);
+    status = run_here(d.root(), {"JUN93.05", "0"}, "", out);
+  }
+  EXPECT_EQ(status, 0);
+  EXPECT_THAT(out, EndsWith("has 300 Valid ionogs [from 300]"));
+  const int pieces = static_cast<int>(in.size() / 65536) + 1;
+  EXPECT_LE(g_reads, 2 * pieces + 4);
+  EXPECT_LE(g_seeks, 2 * pieces + 4);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// vxsynth's command line: what it refuses, and files it cannot write.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/os.h"
+#include "synth_support.h"
+
+namespace {
+
+// Bad arguments: status 2, a message saying what is wrong, the usage, and no
+// file written.
+TEST(Arguments, BadOnesGiveStatus2AndSayWhy) {
+  struct Bad {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Bad cases[] = {
+      {{}, "no NAME given"},
+      {{"--count", "4"}, "no NAME given"},
+      {{"--frobnicate", "JUN93.05"}, "unknown option --frobnicate"},
+      {{"JUN93.05", "--station"}, "--station needs a value"},
+      {{"JUN93.05", "JUN93.06"}, "more than one NAME"},
+      {{"JUN9.05"}, "'JUN9.05' is not a day-file name"},
+      {{"XYZ93.05"}, "'XYZ93.05' is not a day-file name"},
+      {{"JUN93.5"}, "'JUN93.5' is not a day-file name"},
+      {{"JUN93-05"}, "'JUN93-05' is not a day-file name"},
+      {{"../JUN93.05"}, "'../JUN93.05' is not a day-file name"},
+      {{"JUN93.32"}, "the day must be 01 to 31"},
+      {{"JUN93.00"}, "the day must be 01 to 31"},
+      {{"--station", "256", "JUN93.05"}, "--station 256: the site number must be 0 to 255"},
+      {{"--station", "-1", "JUN93.05"}, "--station -1"},
+      {{"--interval", "0", "JUN93.05"}, "--interval 0"},
+      {{"--interval", "15m", "JUN93.05"}, "--interval 15m"},
+      {{"--count", "1441", "JUN93.05"}, "--count 1441"},
+      {{"--start", "24:00", "JUN93.05"}, "--start 24:00"},
+      {{"--start", "7:5", "JUN93.05"}, "--start 7:5"},
+      {{"--start", "0700", "JUN93.05"}, "--start 0700"},
+      {{"--count", "100", "--interval", "15", "JUN93.05"}, "run past midnight"},
+      {{"--start", "23:50", "--count", "2", "--interval", "10", "JUN93.05"}, "run past midnight"},
+      {{"--days", "3", "JUN93.05"}, "--days applies to a month name"},
+      {{"--days", "32", "JUN93"}, "--days 32"},
+      {{"--seed", "-1", "JUN93.05"}, "--seed -1"},
+      {{"--seed", "18446744073709551616", "JUN93.05"}, "--seed 18446744073709551616"},
+      {{"--offset", "300", "JUN93.05"}, "--offset 300"},
+      {{"--height", "48", "JUN93.05"}, "--height 48: the height must be 32 or 64"},
+      {{"--half", "0", "JUN93.05"}, "--half 0"},
+      {{"--half", "2,,3", "JUN93.05"}, "--half 2,,3"},
+      {{"--half", "97", "JUN93.05"}, "--half 97: the day has only 96 ionograms"},
+  };
+  for (const Bad& b : cases) {
+    vxtest::TempDir dir;
+    std::vector<std::string> args = {"--dir", dir.path()};
+    args.insert(args.end(), b.args.begin(), b.args.end());
+    const auto r = synthtest::vxsynth(args);
+    SCOPED_TRACE(b.says);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(std::string("vxsynth: ")), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(b.says), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("usage: vxsynth"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(vxtest::file_exists(dir / "JUN93.05"));
+  }
+}
+
+TEST(Arguments, HelpShowsTheUsage) {
+  for (const char* h : {"--help", "-h"}) {
+    const auto r = synthtest::vxsynth({h});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("usage: vxsynth [options] NAME\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("--fset FIELD=V"), std::string::npos);
+  }
+}
+
+// Files that cannot be written: status 2 and a message naming the file.
+TEST(Output, ThatCannotBeWrittenIsNamed) {
+  vxtest::TempDir dir;
+  vxtest::write_text(dir / "plain", "not a directory");
+  struct Case {
+    std::vector<std::string> args;
+    std::string names;
+  };
+  const Case cases[] = {
+      {{"--dir", dir / "plain", "--count", "1", "JUN93.05"}, dir / "plain"},
+      {{"--dir", dir / "plain/sub", "--count", "1", "JUN93.05"}, dir / "plain/sub"},
+      {{"--dir", dir.path(), "--truth", dir / "none/t.csv", "--count", "1", "JUN93.05"},
+       dir / "none/t.csv"},
+      {{"--dir", dir.path(), "--truth", dir.path(), "--count", "1", "JUN93.05"}, dir.path()},
+  };
+  for (const Case& c : cases) {
+    const auto r = synthtest::vxsynth(c.args);
+    SCOPED_TRACE(c.names);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("vxsynth: cannot"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
+  }
+}
+
+// A disk that fills while the day file is written.
+ssize_t full_disk(int, const void*, std::size_t) {
+  errno = ENOSPC;
+  return -1;
+}
+
+TEST(Output, AFullDiskIsReported) {
+  vxtest::TempDir dir;
+  std::vector<std::string> storage = {"vxsynth", "--dir", dir.path(), "--count", "2", "JUN93.05"};
+  std::vector<char*> argv;
+  for (auto& s : storage) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  vx::os::Ops ops = vx::os::system_ops();
+  ops.write = full_disk;
+  int status = 0;
+  testing::internal::CaptureStderr();
+  {
+    vx::os::ScopedOps scoped(ops);
+    status = vxsynth_main(static_cast<int>(storage.size()), argv.data());
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(err.find("vxsynth: cannot write " + dir / "JUN93.05"), std::string::npos) << err;
+  EXPECT_NE(err.find(std::strerror(ENOSPC)), std::string::npos) << err;
+}
+
+// Names are kept as typed, in either case, and the directory is made.
+TEST(Output, NamesAreKeptAsTypedAndTheDirectoryIsMade) {
+  vxtest::TempDir dir;
+  const auto r = synthtest::vxsynth({"--dir", dir / "a/b", "--count", "1", "jun93.07"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto d = synthtest::read_day(dir / "a/b/jun93.07");
+  EXPECT_EQ(d.fh.fmonth, 6);
+  EXPECT_EQ(d.fh.fday, 7);
+  EXPECT_EQ(d.ionos.size(), 1u);
+}
+
+}  // namespace
