@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 
@@ -127,6 +128,8 @@ using Clock = std::chrono::steady_clock;
 // A held key repeats after this long, then once for every frame shown.
 constexpr auto kRepeatDelay = std::chrono::milliseconds(500);
 constexpr int kAudioRate = 44100;
+// How long the window sleeps at a time while it waits for a key.
+constexpr long long kNapMs = 5;
 constexpr std::int16_t kAmplitude = 6000;
 
 bool is_modifier(SDL_Keycode k) {
@@ -308,9 +311,19 @@ class WindowBackend final : public Backend {
     while (SDL_PollEvent(&e) != 0) handle(e);
   }
 
+  // Waits for events up to timeout_ms, in short naps. (SDL's own waiting
+  // wakes itself through a second connection to the X server, and a wake-up
+  // still on its way when the window is closed kills the program with an X
+  // error instead of letting it end.)
   void wait_event(int timeout_ms) {
+    const auto until = Clock::now() + std::chrono::milliseconds(std::max(1, timeout_ms));
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, std::max(1, timeout_ms)) != 0) handle(e);
+    while (SDL_PollEvent(&e) == 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+      if (left <= 0) return;
+      SDL_Delay(static_cast<Uint32>(std::min<long long>(left, kNapMs)));
+    }
+    handle(e);
     pump();
   }
 
@@ -421,6 +434,28 @@ class WindowBackend final : public Backend {
   bool audio_failed_ = false;
 };
 
+// SDL's drivers that show nothing on a screen; used only when asked for by
+// name (SDL_VIDEODRIVER), never in place of a display that failed.
+bool draws_nowhere(const char* driver) {
+  return driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+         std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "evdev") == 0;
+}
+
+// Starts SDL's video on a real display. A busy X server may refuse a
+// connection for a moment (the connect would block), so a display that is
+// named is tried a few times before the program does without a window.
+bool start_video() {
+  const bool asked = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  const bool named = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+  for (int attempt = 0; attempt < (named ? 10 : 1); ++attempt) {
+    if (attempt > 0) SDL_Delay(50);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) continue;
+    if (asked || !draws_nowhere(SDL_GetCurrentVideoDriver())) return true;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> make_window_backend() {
@@ -431,7 +466,7 @@ std::unique_ptr<Backend> make_window_backend() {
   // display's own framebuffer, with no 3D renderer behind it (which would also
   // make SDL create the window a second time).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  if (!start_video()) return nullptr;
 
   SDL_Rect usable{0, 0, 640, 480};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {

@@ -106,13 +106,14 @@ bool start_xvfb(Child& x, std::string& display) {
   return true;
 }
 
-std::string run_command(const std::string& cmd) {
+std::string run_command(const std::string& cmd, int* status = nullptr) {
   std::string out;
   FILE* f = popen(cmd.c_str(), "r");
   if (f == nullptr) return out;
   char buf[256];
   while (std::fgets(buf, sizeof buf, f) != nullptr) out += buf;
-  pclose(f);
+  const int st = pclose(f);
+  if (status != nullptr) *status = st;
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   return out;
 }
@@ -126,11 +127,25 @@ class WindowUnderXvfb : public ::testing::Test {
     ASSERT_TRUE(start_xvfb(xvfb_, display_)) << "Xvfb did not start";
   }
 
+  // xdotool with these arguments, its output. An X server under load may
+  // refuse a connection for a moment; a command that did not get through is
+  // given again (a search that finds nothing is for the caller to repeat).
   std::string x(const std::string& args) {
-    return run_command("DISPLAY=" + display_ + " xdotool " + args + " 2>/dev/null");
+    const bool search = args.rfind("search", 0) == 0;
+    int status = 0;
+    std::string out;
+    eventually(
+        [&] {
+          out = run_command("DISPLAY=" + display_ + " xdotool " + args + " 2>/dev/null", &status);
+          return search || status == 0;
+        },
+        5000);
+    EXPECT_TRUE(search || status == 0) << "xdotool " << args;
+    return out;
   }
 
-  void start_in_window(const std::string& dir) {
+  void start_in_window(const std::string& dir, const std::string& program = "vxpicture",
+                       const std::string& arg = "") {
     prog_.pid = fork();
     if (prog_.pid == 0) {
       setpgid(0, 0);
@@ -146,10 +161,16 @@ class WindowUnderXvfb : public ::testing::Test {
       setenv("VARNOX_DISPLAY", "window", 1);
       setenv("VARNOX_SNAPSHOT", (dir + "/shots").c_str(), 1);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
+      // No session bus here: without this, the D-Bus library SDL uses starts
+      // one of its own on the X display, a second client racing the program's.
+      setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
       // Under the sanitizers: a system library's leak is not the program's.
       setenv("LSAN_OPTIONS", "suppressions=" VX_SOURCE_DIR "/tests/lsan.supp", 0);
-      const std::string bin = vxtest::bin("vxpicture");
-      execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
+      const std::string bin = vxtest::bin(program);
+      if (arg.empty())
+        execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
+      else
+        execl(bin.c_str(), bin.c_str(), arg.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
   }
@@ -212,6 +233,15 @@ class WindowUnderXvfb : public ::testing::Test {
     return vx::window_picture(c.screen(), text, true);
   }
 
+  // Waits for the window of `program` and gives it the keyboard.
+  bool find_window(const std::string& program) {
+    const bool found = eventually(
+        [&] { return !(window_ = x("search --onlyvisible --name '^" + program + "$'")).empty(); });
+    window_ = window_.substr(0, window_.find('\n'));
+    if (found) x("windowfocus " + window_);
+    return found;
+  }
+
   vxtest::TempDir dir_;
   Child xvfb_, prog_;
   std::string display_, window_, last_size_;
@@ -254,11 +284,7 @@ TEST_F(WindowUnderXvfb, ShowsWhatTheHeadlessSnapshotsShowAndClosesCleanly) {
   ASSERT_EQ(h.status, vx::kEndOfInput) << h.err;
 
   start_in_window(win);
-  ASSERT_TRUE(eventually([&] {
-    return !(window_ = x("search --onlyvisible --name '^vxpicture$'")).empty();
-  })) << "no window came up";
-  window_ = window_.substr(0, window_.find('\n'));
-  x("windowfocus " + window_);
+  ASSERT_TRUE(find_window("vxpicture")) << "no window came up";
 
   expect_shows(text_screen("VARNOX picture test\nPress a key for the picture. "),
                "the text screen");
@@ -300,13 +326,68 @@ TEST_F(WindowUnderXvfb, ShowsWhatTheHeadlessSnapshotsShowAndClosesCleanly) {
 
   // Closing the window ends the program at once, with status 0, its output
   // written and its key log whole.
-  ASSERT_TRUE(vxtest::close_x_window(display_, std::stoul(window_)));
+  ASSERT_TRUE(eventually([&] { return vxtest::close_x_window(display_, std::stoul(window_)); }));
   ASSERT_TRUE(eventually([&] { return prog_.exited(); })) << "still running after the close";
-  EXPECT_EQ(prog_.status, 0);
+  EXPECT_EQ(prog_.status, 0) << vxtest::read_text(win + "/stderr.txt");
   EXPECT_EQ(vxtest::read_text(win + "/stdout.txt"), h.out);
   EXPECT_EQ(vxtest::read_text(win + "/keys.log"), vxtest::read_text(headless + "/keys.log"));
   EXPECT_FALSE(vxtest::file_exists(shot(n + 1)));
   EXPECT_EQ(x("search --onlyvisible --name '^vxpicture$'"), "");
+}
+
+TEST_F(WindowUnderXvfb, VarnoxStepsThroughADayInTheWindowAsHeadless) {
+  const std::string headless = dir_ / "headless";
+  const std::string win = dir_ / "win";
+  for (const std::string& d : {headless, win}) {
+    ASSERT_EQ(std::system(("mkdir -p " + d + "/shots").c_str()), 0);
+    vxtest::RunSpec synth;
+    synth.program = "vxsynth";
+    synth.args = {"--dir", d, "--count", "6", "--start", "10:00", "JUN93.05"};
+    ASSERT_EQ(vxtest::run(synth).status, 0);
+  }
+  const std::vector<std::string> keys = {"Return", "Down", "Down", "Up", "End"};
+  const std::string script = "<Return> <Down> <Down> <Up> <End> <Esc> q n";
+
+  // Headless: the text screen up to the first prompt (from what was written
+  // before the first key), and the pictures of the whole session.
+  vxtest::RunSpec first;
+  first.program = "varnox";
+  first.args = {"JUN93.05"};
+  first.cwd = headless;
+  const vxtest::RunResult before_keys = vxtest::run(first);
+  ASSERT_EQ(before_keys.status, vx::kEndOfInput);
+  vxtest::RunSpec spec = first;
+  spec.input = vxtest::keys(script);
+  spec.env = {{"VARNOX_SNAPSHOT", headless + "/shots"}};
+  const vxtest::RunResult h = vxtest::run(spec);
+  ASSERT_EQ(h.status, 0) << h.out;
+
+  start_in_window(win, "varnox", "JUN93.05");
+  ASSERT_TRUE(find_window("varnox"))
+      << "no window came up: " << vxtest::read_text(win + "/stdout.txt")
+      << vxtest::read_text(win + "/stderr.txt")
+      << run_command("DISPLAY=" + display_ + " xwininfo -root -tree 2>&1");
+  expect_shows(text_screen(before_keys.out), "the survey and the prompt");
+
+  auto shot = [&](int n) { return vx::format("%s/shots/screen-%04d.png", win.c_str(), n); };
+  int n = 0;
+  for (const std::string& k : keys) {
+    x("key " + k);
+    ++n;
+    ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(n)); })) << k;
+    expect_shows(snapshot(vx::format("%s/shots/screen-%04d.png", headless.c_str(), n)),
+                 "ionogram picture after " + k);
+  }
+  // Esc leaves the picture for the number prompt; closing the window there
+  // ends varnox at once with status 0.
+  x("key Escape");
+  ASSERT_TRUE(eventually([&] {
+    return vxtest::read_text(win + "/stdout.txt").ends_with("[or q=Quit, r=Return] ? ");
+  })) << vxtest::read_text(win + "/stdout.txt");
+  ASSERT_TRUE(eventually([&] { return vxtest::close_x_window(display_, std::stoul(window_)); }));
+  ASSERT_TRUE(eventually([&] { return prog_.exited(); })) << "still running after the close";
+  EXPECT_EQ(prog_.status, 0) << vxtest::read_text(win + "/stderr.txt");
+  EXPECT_FALSE(vxtest::file_exists(shot(n + 1)));
 }
 
 }  // namespace
