@@ -335,6 +335,39 @@ TEST_F(WindowUnderXvfb, ShowsWhatTheHeadlessSnapshotsShowAndClosesCleanly) {
   EXPECT_EQ(x("search --onlyvisible --name '^vxpicture$'"), "");
 }
 
+TEST_F(WindowUnderXvfb, AHeldKeyStepsWithTheProgramAndLeavesNothingQueued) {
+  const std::string win = dir_ / "win";
+  ASSERT_EQ(std::system(("mkdir -p " + win + "/shots").c_str()), 0);
+  start_in_window(win);
+  ASSERT_TRUE(find_window("vxpicture")) << "no window came up";
+  auto shots = [&] {
+    int n = 0;
+    while (vxtest::file_exists(vx::format("%s/shots/screen-%04d.png", win.c_str(), n + 1))) ++n;
+    return n;
+  };
+  x("key space");
+  x("key s");  // each step now takes a fifth of a second: slower than the X server repeats
+  ASSERT_TRUE(eventually([&] { return shots() == 2; }));
+  // Down held down for eight steps: the first press, then a repeat each time
+  // the program is ready for one.
+  x("keydown Down");
+  ASSERT_TRUE(eventually([&] { return shots() >= 2 + 8; }));
+  x("keyup Down");
+  const int steps_when_let_go = shots() - 2;
+  x("key Escape");
+  ASSERT_TRUE(eventually([&] { return prog_.exited(); }));
+  EXPECT_EQ(prog_.status, 0) << vxtest::read_text(win + "/stderr.txt");
+  // Repeats that had queued up meanwhile would go on stepping after the key
+  // was let go; there is at most the one step under way.
+  const std::string log = vxtest::read_text(win + "/keys.log");
+  int downs = 0;
+  for (std::size_t p = log.find("0 80 0\n"); p != std::string::npos;
+       p = log.find("0 80 0\n", p + 1))
+    ++downs;
+  EXPECT_GE(downs, 8);
+  EXPECT_LE(downs, steps_when_let_go + 1) << log;
+}
+
 TEST_F(WindowUnderXvfb, VarnoxStepsThroughADayInTheWindowAsHeadless) {
   const std::string headless = dir_ / "headless";
   const std::string win = dir_ / "win";

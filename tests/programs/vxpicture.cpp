@@ -6,7 +6,8 @@
 //   text screen: any key starts the graphics
 //   graphics:    each key is written as "ch scan shift" on the picture and into
 //                keys.log; Down also counts a step; m goes to the text screen
-//                and back on the next key; t plays a tone; Esc ends (status 0)
+//                and back on the next key; t plays a tone; s makes each step
+//                slow (a fifth of a second); Esc ends (status 0)
 #include <fstream>
 #include <string>
 
@@ -72,11 +73,16 @@ int vxpicture_main(int, char**) {
   }
   draw_known_picture();
   int n = 0, steps = 0;
+  bool slow = false;
   for (;;) {
     const Key k = next_key();
     log << k.ch << ' ' << k.scan << ' ' << k.shift << '\n';
     if (k.ch == 27) break;
-    if (k.ch == 0 && k.scan == 80) ++steps;
+    if (k.ch == 0 && k.scan == 80) {
+      ++steps;
+      if (slow) delay(200);
+    }
+    if (k.ch == 's') slow = true;
     if (k.ch == 'm') {
       restorecrtmode();
       print("Text screen again. ");
