@@ -160,7 +160,7 @@ class WindowUnderXvfb : public ::testing::Test {
       setenv("DISPLAY", display_.c_str(), 1);
       setenv("VARNOX_DISPLAY", "window", 1);
       setenv("VARNOX_SNAPSHOT", (dir + "/shots").c_str(), 1);
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      setenv("SDL_AUDIODRIVER", audio_.c_str(), 1);
       // No session bus here: without this, the D-Bus library SDL uses starts
       // one of its own on the X display, a second client racing the program's.
       setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
@@ -245,6 +245,7 @@ class WindowUnderXvfb : public ::testing::Test {
   vxtest::TempDir dir_;
   Child xvfb_, prog_;
   std::string display_, window_, last_size_;
+  std::string audio_ = "dummy";  // SDL's sound driver for the program
 };
 
 TEST_F(WindowUnderXvfb, ShowsWhatTheHeadlessSnapshotsShowAndClosesCleanly) {
@@ -338,6 +339,7 @@ TEST_F(WindowUnderXvfb, ShowsWhatTheHeadlessSnapshotsShowAndClosesCleanly) {
 TEST_F(WindowUnderXvfb, AHeldKeyStepsWithTheProgramAndLeavesNothingQueued) {
   const std::string win = dir_ / "win";
   ASSERT_EQ(std::system(("mkdir -p " + win + "/shots").c_str()), 0);
+  audio_ = "no-such-sound-device";  // tones are then silent, and nothing fails
   start_in_window(win);
   ASSERT_TRUE(find_window("vxpicture")) << "no window came up";
   auto shots = [&] {
@@ -346,14 +348,15 @@ TEST_F(WindowUnderXvfb, AHeldKeyStepsWithTheProgramAndLeavesNothingQueued) {
     return n;
   };
   x("key space");
+  x("key t");  // a tone, without a sound device
   x("key s");  // each step now takes a fifth of a second: slower than the X server repeats
-  ASSERT_TRUE(eventually([&] { return shots() == 2; }));
+  ASSERT_TRUE(eventually([&] { return shots() == 3; }));
   // Down held down for eight steps: the first press, then a repeat each time
   // the program is ready for one.
   x("keydown Down");
-  ASSERT_TRUE(eventually([&] { return shots() >= 2 + 8; }));
+  ASSERT_TRUE(eventually([&] { return shots() >= 3 + 8; }));
   x("keyup Down");
-  const int steps_when_let_go = shots() - 2;
+  const int steps_when_let_go = shots() - 3;
   x("key Escape");
   ASSERT_TRUE(eventually([&] { return prog_.exited(); }));
   EXPECT_EQ(prog_.status, 0) << vxtest::read_text(win + "/stderr.txt");
@@ -364,6 +367,7 @@ TEST_F(WindowUnderXvfb, AHeldKeyStepsWithTheProgramAndLeavesNothingQueued) {
   for (std::size_t p = log.find("0 80 0\n"); p != std::string::npos;
        p = log.find("0 80 0\n", p + 1))
     ++downs;
+  EXPECT_NE(log.find("116 0 0\n"), std::string::npos) << log;  // the tone key, read and passed
   EXPECT_GE(downs, 8);
   EXPECT_LE(downs, steps_when_let_go + 1) << log;
 }
