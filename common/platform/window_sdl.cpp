@@ -129,7 +129,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kRepeatDelay = std::chrono::milliseconds(500);
 constexpr int kAudioRate = 44100;
 // How long the window sleeps at a time while it waits for a key.
-constexpr long long kNapMs = 5;
+constexpr long long kNapMs = 10;
 constexpr std::int16_t kAmplitude = 6000;
 
 bool is_modifier(SDL_Keycode k) {
