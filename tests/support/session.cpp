@@ -202,6 +202,13 @@ void Session::signal(int sig) {
   if (p > 0) kill(p, sig);
 }
 
+void Session::hang_up() {
+  if (master_ < 0) return;
+  drain(0);
+  close(master_);
+  master_ = -1;
+}
+
 RunResult Session::finish() {
   RunResult res;
   if (pid_ <= 0) return res;

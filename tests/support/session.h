@@ -52,6 +52,10 @@ class Session {
   // to the faketime process that started it).
   void signal(int sig);
 
+  // Terminal sessions: closes the terminal's master side, so that the program's
+  // terminal is hung up (its input ends) as when a terminal window is closed.
+  void hang_up();
+
   // Closes the keyboard input (not on a terminal: that would hang it up),
   // waits for the end within the limit and gives status and output.
   RunResult finish();
