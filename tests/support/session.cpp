@@ -80,6 +80,8 @@ Session::Session(const SessionSpec& spec) : spec_(spec) {
   argv.push_back(nullptr);
 
   int in_pipe[2] = {-1, -1};
+  int out_pipe[2] = {-1, -1};
+  if (spec.terminal && spec.output_to_closed_pipe && pipe(out_pipe) != 0) return;
   if (spec.terminal) {
     if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
     fcntl(master_, F_SETFD, FD_CLOEXEC);
@@ -98,6 +100,11 @@ Session::Session(const SessionSpec& spec) : spec_(spec) {
       for (int fd : {0, 1, 2}) dup2(slave_, fd);
       close(slave_);
       close(master_);
+      if (spec.output_to_closed_pipe) {
+        dup2(out_pipe[1], 1);
+        close(out_pipe[0]);
+        close(out_pipe[1]);
+      }
       unsetenv("DISPLAY");
       unsetenv("WAYLAND_DISPLAY");
       setenv("VARNOX_DISPLAY", "terminal", 1);
@@ -111,10 +118,15 @@ Session::Session(const SessionSpec& spec) : spec_(spec) {
     }
     if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(126);
     for (const auto& [k, v] : spec.env) setenv(k.c_str(), v.c_str(), 1);
+    // The test ignores SIGPIPE; the program starts as from a shell.
+    ::signal(SIGPIPE, SIG_DFL);
     execvp(argv[0], argv.data());
     _exit(127);
   }
   if (!spec.terminal) close(in_pipe[0]);
+  // The reader of the output has gone before the program writes anything.
+  for (int fd : out_pipe)
+    if (fd >= 0) close(fd);
   ::signal(SIGPIPE, SIG_IGN);
 }
 

@@ -28,6 +28,9 @@ struct SessionSpec {
   // and it is the program's controlling terminal. Otherwise standard input is
   // a pipe, and VARNOX_DISPLAY is set to headless.
   bool terminal = false;
+  // Terminal sessions: standard output is a pipe that nobody reads any more,
+  // as when the output is piped into a program that has ended.
+  bool output_to_closed_pipe = false;
   int limit_seconds = 60;  // every wait gives up after this; the child is then killed
 };
 
