@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 namespace vx {
 
@@ -59,17 +60,33 @@ void on_continue(int) {
   std::signal(SIGTSTP, on_stop);
 }
 
+// The signals that end a program unless it catches them: the operator's
+// (Ctrl+C, Ctrl+Backslash), the system's (a hangup, a termination, the output's
+// reader gone, as in "vxshow JUN93 | head", a CPU or file-size limit reached)
+// and the crash signals. Each gives the terminal back before the program ends
+// as the signal would have ended it.
+constexpr int kEnding[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXCPU,
+                           SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE,  SIGILL,  SIGABRT};
+
+constexpr std::size_t kEndingCount = std::size(kEnding);
+// What each of them did before, to be put back when the terminal is given back.
+struct sigaction g_before[kEndingCount];
+
 void install_handlers() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-    std::signal(sig, on_fatal);
+  // A signal the program was started to ignore (nohup, or SIGPIPE ignored by
+  // whoever started it) stays ignored.
+  for (std::size_t i = 0; i < kEndingCount; ++i) {
+    sigaction(kEnding[i], nullptr, &g_before[i]);
+    if (g_before[i].sa_handler != SIG_IGN) std::signal(kEnding[i], on_fatal);
+  }
   std::signal(SIGTSTP, on_stop);
   std::signal(SIGCONT, on_continue);
 }
 
 void remove_handlers() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
-                  SIGTSTP, SIGCONT})
-    std::signal(sig, SIG_DFL);
+  for (std::size_t i = 0; i < kEndingCount; ++i) sigaction(kEnding[i], &g_before[i], nullptr);
+  std::signal(SIGTSTP, SIG_DFL);
+  std::signal(SIGCONT, SIG_DFL);
 }
 
 }  // namespace
@@ -97,7 +114,9 @@ TerminalBackend::~TerminalBackend() {
 }
 
 bool TerminalBackend::fill(int timeout_ms) {
-  struct pollfd p {fd_, POLLIN, 0};
+  struct pollfd p {
+    fd_, POLLIN, 0
+  };
   for (;;) {
     const int r = poll(&p, 1, timeout_ms);
     if (r < 0 && errno == EINTR) continue;
@@ -119,8 +138,10 @@ std::optional<KeyPress> TerminalBackend::wait_key(const Screen& screen) {
       // An Esc, or the start of a sequence: give the rest a moment to come.
       const std::size_t before = buf_.size();
       if (!fill(kEscapeWaitMs)) return std::nullopt;
-      if (buf_.size() == before) d = decode_terminal_key(buf_, true);
-      else continue;
+      if (buf_.size() == before)
+        d = decode_terminal_key(buf_, true);
+      else
+        continue;
     }
     if (d.status == Decode::key || d.status == Decode::invalid) {
       buf_.erase(0, d.used);
@@ -136,7 +157,9 @@ std::optional<KeyPress> TerminalBackend::wait_key(const Screen& screen) {
 
 bool TerminalBackend::key_waiting() {
   if (!buf_.empty()) return true;
-  struct pollfd p {fd_, POLLIN, 0};
+  struct pollfd p {
+    fd_, POLLIN, 0
+  };
   return poll(&p, 1, 0) > 0;
 }
 
@@ -149,7 +172,9 @@ void TerminalBackend::sound(int) {
 }
 
 void TerminalBackend::delay(int ms) {
-  struct timespec t {ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+  struct timespec t {
+    ms / 1000, static_cast<long>(ms % 1000) * 1000000L
+  };
   while (nanosleep(&t, &t) != 0 && errno == EINTR) {
   }
 }
