@@ -84,10 +84,10 @@ std::string long_name(const TempDir&) {
   return std::string(3994, 'J') + "93.05";
 }
 
-// The day's five ionograms, then nothing until 3 GiB.
-std::string sparse_3gib(const TempDir& d) {
+// The day's five ionograms, then nothing until 64 MiB past 2 GiB.
+std::string sparse_past_2gib(const TempDir& d) {
   write_file(d / "JUN93.05", five());
-  EXPECT_EQ(truncate((d / "JUN93.05").c_str(), 3LL << 30), 0);
+  EXPECT_EQ(truncate((d / "JUN93.05").c_str(), (2LL << 30) + (64LL << 20)), 0);
   return "JUN93.05";
 }
 
@@ -138,7 +138,7 @@ const Input kInputs[] = {
     {"NotAscii", not_ascii},
     {"LongPath", long_path},
     {"LongName", long_name},
-    {"Sparse3GiB", sparse_3gib},
+    {"SparsePast2GiB", sparse_past_2gib},
     {"WalkPast2GiB", walk_past_2gib},
 };
 
@@ -173,7 +173,7 @@ std::vector<Case> cases() {
   varnox("Fifo", {"\nError in file info.", "\n ##File error 41,  PageDn(Up) for Next(prev) file",
                   kVarnoxName});
   varnox("Empty", {kVarnoxName});
-  for (const char* in : {"Blanks", "NotAscii", "LongPath", "Sparse3GiB"})
+  for (const char* in : {"Blanks", "NotAscii", "LongPath", "SparsePast2GiB"})
     varnox(in, {"  File: @." + kFiveListed, kListed, kAnotherFile});
   varnox("LongName", {"\nCan't access data file @  ", "\n ##File error 40,  PageDn(Up)"});
   varnox("WalkPast2GiB", {"  File: @.   4200 Ionograms are:\n", "\n4000\t",
@@ -186,7 +186,7 @@ std::vector<Case> cases() {
   vxshow("Directory", {"\nCan't read Header for @" + kNextDay});
   vxshow("Fifo", {"\nCan't read Header for @" + kNextDay});
   vxshow("Empty", {" VXSHOW [mmmyy.dd] lists ionog headers.  [mmmyy=>all Days, esc=>stop]"});
-  for (const char* in : {"Blanks", "NotAscii", "LongPath", "Sparse3GiB"})
+  for (const char* in : {"Blanks", "NotAscii", "LongPath", "SparsePast2GiB"})
     vxshow(in, {"\n File= @  for 5/6/1993,  Site# 1.     5 Ionograms:", kFiveOk + kNextDay});
   vxshow("LongName", {"\nCan't access file @ " + kNextDay});
   // Listing mode stops every 20 rows; blanks go on, and the walk breaks off
@@ -205,7 +205,7 @@ std::vector<Case> cases() {
   vxmend("Directory", {"\nCan't open file @"}, 1);
   vxmend("Fifo", {"\nCan't open file @"}, 1);
   vxmend("Empty", {"\n\t     \"VxMend mmmyy\" checks all month, ==> ScanFix.txt."}, 0);
-  for (const char* in : {"Blanks", "NotAscii", "LongPath", "Sparse3GiB"})
+  for (const char* in : {"Blanks", "NotAscii", "LongPath", "SparsePast2GiB"})
     vxmend(in, {kMendEnds}, 0);
   vxmend("LongName", {"\nCan't open file @"}, 1);
   vxmend("WalkPast2GiB", {"\n\t##FILE ENDS:  @  has 1 Valid ionogs [from 4200]"}, 0);
@@ -218,7 +218,7 @@ std::vector<Case> cases() {
   vxsite("Directory", {"; @.04\n#### Can't open file @.05  \nNo Data on @.06", kAnotherMonth});
   vxsite("Fifo", {"; @.04\n#### Error in file info." + kAnotherMonth});
   vxsite("Empty", {"\nEnter file name to process [MMMYY only]: "});
-  for (const char* in : {"Blanks", "NotAscii", "LongPath", "Sparse3GiB"})
+  for (const char* in : {"Blanks", "NotAscii", "LongPath", "SparsePast2GiB"})
     vxsite(in, {"  File= @.05,  5 Ionograms.  SiteNum= 1\nNo Data on @.06", kAnotherMonth});
   vxsite("LongName", {"\nNo Data on @.01; @.02", "; @.31" + kAnotherMonth});
   vxsite("WalkPast2GiB",

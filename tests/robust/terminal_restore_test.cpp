@@ -178,6 +178,31 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusOne{"VxsiteEmptyFile", "vxsite", {"JUN93"}, ""}),
     [](const ::testing::TestParamInfo<StatusOne>& p) { return std::string(p.param.name); });
 
+// Keys from the terminal, output into a pipe whose reader has gone (as in
+// "vxshow JUN93 | head" once head has ended): the first output ends the
+// program with SIGPIPE, and the terminal is given back all the same.
+TEST(RestoredAfterBrokenPipe, EveryProgram) {
+  for (const Waiting& w : kWaiting) {
+    SCOPED_TRACE(w.name);
+    TempDir d;
+    lay_out(d);
+    SessionSpec spec;
+    spec.program = w.program;
+    spec.args = w.args;
+    spec.cwd = d.path();
+    spec.terminal = true;
+    spec.output_to_closed_pipe = true;
+    spec.limit_seconds = 30;
+    Session s(spec);
+    ASSERT_TRUE(s.started());
+    const termios before = s.terminal_settings();
+    const RunResult r = s.finish();
+    ASSERT_FALSE(r.killed) << r.out;
+    EXPECT_EQ(r.status, 128 + SIGPIPE) << r.out;
+    expect_same_settings(s.terminal_settings(), before);
+  }
+}
+
 // A real hangup: the terminal goes away under the waiting program (its input
 // has ended). The program ends by itself rather than spinning on a terminal
 // that is gone; the terminal itself cannot be looked at any more.
