@@ -98,7 +98,7 @@ TEST_P(Restored, EchoAndLineModeAreBackAfterTheEnd) {
   spec.env = {{"ASAN_OPTIONS", "handle_segv=0:handle_abort=0"}};
   Session s(spec);
   ASSERT_TRUE(s.started());
-  const termios before = s.terminal_settings();
+  const termios before = s.initial_settings();
   ASSERT_TRUE(before.c_lflag & ECHO);
 
   ASSERT_TRUE(s.wait_for_key_read()) << "the program ended or hung before its wait";
@@ -159,7 +159,7 @@ TEST_P(RestoredAfterStatus1, EchoAndLineModeAreBack) {
   spec.limit_seconds = 30;
   Session s(spec);
   ASSERT_TRUE(s.started());
-  const termios before = s.terminal_settings();
+  const termios before = s.initial_settings();
   if (!c.typed.empty()) {
     ASSERT_TRUE(s.wait_for_key_read());
     EXPECT_FALSE(s.terminal_settings().c_lflag & ECHO);
@@ -195,7 +195,7 @@ TEST(RestoredAfterBrokenPipe, EveryProgram) {
     spec.limit_seconds = 30;
     Session s(spec);
     ASSERT_TRUE(s.started());
-    const termios before = s.terminal_settings();
+    const termios before = s.initial_settings();
     const RunResult r = s.finish();
     ASSERT_FALSE(r.killed) << r.out;
     EXPECT_EQ(r.status, 128 + SIGPIPE) << r.out;

@@ -84,6 +84,7 @@ Session::Session(const SessionSpec& spec) : spec_(spec) {
   if (spec.terminal && spec.output_to_closed_pipe && pipe(out_pipe) != 0) return;
   if (spec.terminal) {
     if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
+    tcgetattr(slave_, &initial_);
     fcntl(master_, F_SETFD, FD_CLOEXEC);
   } else {
     if (pipe(in_pipe) != 0) return;

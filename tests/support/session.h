@@ -65,6 +65,8 @@ class Session {
 
   // The terminal's settings, read on its slave side (terminal sessions only).
   termios terminal_settings() const;
+  // Its settings as they were before the program started.
+  const termios& initial_settings() const { return initial_; }
 
   // The process of the program itself, or 0 when it cannot be told.
   pid_t program_pid() const;
@@ -80,6 +82,7 @@ class Session {
   int slave_ = -1;     // terminal: slave side, kept open to read its settings
   int out_file_ = -1;  // pipe sessions: standard output and error go to files
   int err_file_ = -1;
+  termios initial_{};
   std::string tty_out_;
   bool reaped_ = false;
   int status_ = -1;
