@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 #include "file.h"
 #include "png_write.h"
@@ -68,9 +69,25 @@ void on_continue(int) {
   std::signal(SIGTSTP, on_stop);
 }
 
+// The signals that end a program unless it catches them: the operator's
+// (Ctrl+C, Ctrl+Backslash), the system's (a hangup, a termination, the output's
+// reader gone, as in "vxshow JUN93 | head", a CPU or file-size limit reached)
+// and the crash signals. Each gives the terminal back before the program ends
+// as the signal would have ended it.
+constexpr int kEnding[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXCPU,
+                           SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE,  SIGILL,  SIGABRT};
+
+constexpr std::size_t kEndingCount = std::size(kEnding);
+// What each of them did before, to be put back when the terminal is given back.
+struct sigaction g_before[kEndingCount];
+
 void install_handlers() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-    std::signal(sig, on_fatal);
+  // A signal the program was started to ignore (nohup, or SIGPIPE ignored by
+  // whoever started it) stays ignored.
+  for (std::size_t i = 0; i < kEndingCount; ++i) {
+    sigaction(kEnding[i], nullptr, &g_before[i]);
+    if (g_before[i].sa_handler != SIG_IGN) std::signal(kEnding[i], on_fatal);
+  }
   std::signal(SIGTSTP, on_stop);
   std::signal(SIGCONT, on_continue);
 }
@@ -110,9 +127,9 @@ Reply reply_at(std::string_view b, std::size_t pos) {
 }
 
 void remove_handlers() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
-                  SIGTSTP, SIGCONT})
-    std::signal(sig, SIG_DFL);
+  for (std::size_t i = 0; i < kEndingCount; ++i) sigaction(kEnding[i], &g_before[i], nullptr);
+  std::signal(SIGTSTP, SIG_DFL);
+  std::signal(SIGCONT, SIG_DFL);
 }
 
 }  // namespace
