@@ -121,12 +121,12 @@ class TerminalProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(std::system(("mkdir -p " + headless_ + "/shots " + term_).c_str()), 0);
-    vxtest::RunSpec spec;
-    spec.program = "vxpicture";
-    spec.cwd = headless_;
-    spec.input = vxtest::keys(kScript);
-    spec.env = {{"VARNOX_SNAPSHOT", headless_ + "/shots"}};
-    h_ = vxtest::run(spec);
+    vxtest::RunSpec job;
+    job.program = "vxpicture";
+    job.cwd = headless_;
+    job.input = vxtest::keys(kScript);
+    job.env = {{"VARNOX_SNAPSHOT", headless_ + "/shots"}};
+    h_ = vxtest::run(job);
     ASSERT_EQ(h_.status, 0) << h_.err;
   }
   vx::Raster snapshot(int n) {

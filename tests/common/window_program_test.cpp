@@ -276,12 +276,12 @@ TEST_F(WindowUnderXvfb, ShowsWhatTheHeadlessSnapshotsShowAndClosesCleanly) {
   std::string script = "<Space> ";
   for (const Step& s : steps) script += s.script + " ";
   script += "m <Space> <Down>";
-  vxtest::RunSpec spec;
-  spec.program = "vxpicture";
-  spec.cwd = headless;
-  spec.input = vxtest::keys(script);
-  spec.env = {{"VARNOX_SNAPSHOT", headless + "/shots"}};
-  const vxtest::RunResult h = vxtest::run(spec);
+  vxtest::RunSpec job;
+  job.program = "vxpicture";
+  job.cwd = headless;
+  job.input = vxtest::keys(script);
+  job.env = {{"VARNOX_SNAPSHOT", headless + "/shots"}};
+  const vxtest::RunResult h = vxtest::run(job);
   ASSERT_EQ(h.status, vx::kEndOfInput) << h.err;
 
   start_in_window(win);
@@ -393,10 +393,10 @@ TEST_F(WindowUnderXvfb, VarnoxStepsThroughADayInTheWindowAsHeadless) {
   first.cwd = headless;
   const vxtest::RunResult before_keys = vxtest::run(first);
   ASSERT_EQ(before_keys.status, vx::kEndOfInput);
-  vxtest::RunSpec spec = first;
-  spec.input = vxtest::keys(script);
-  spec.env = {{"VARNOX_SNAPSHOT", headless + "/shots"}};
-  const vxtest::RunResult h = vxtest::run(spec);
+  vxtest::RunSpec job = first;
+  job.input = vxtest::keys(script);
+  job.env = {{"VARNOX_SNAPSHOT", headless + "/shots"}};
+  const vxtest::RunResult h = vxtest::run(job);
   ASSERT_EQ(h.status, 0) << h.out;
 
   start_in_window(win, "varnox", "JUN93.05");

@@ -32,13 +32,13 @@ const std::string kColumns =
 const std::string kNextDay = "  Next Day ? ";
 
 vxtest::RunResult show(const TempDir& d, std::vector<std::string> args, const std::string& input) {
-  vxtest::RunSpec spec;
-  spec.program = "vxshow";
-  spec.args = std::move(args);
-  spec.input = input;
-  spec.cwd = d.path();
-  spec.limit_seconds = 30;
-  return vxtest::run(spec);
+  vxtest::RunSpec job;
+  job.program = "vxshow";
+  job.args = std::move(args);
+  job.input = input;
+  job.cwd = d.path();
+  job.limit_seconds = 30;
+  return vxtest::run(job);
 }
 
 std::size_t count(const std::string& text, const std::string& piece) {

@@ -153,12 +153,12 @@ class Dir {
   bool exists(const std::string& name) const { return vxtest::file_exists(tmp_ / name); }
 
   vxtest::RunResult run(const std::vector<std::string>& args, const std::string& keys = "") {
-    vxtest::RunSpec spec;
-    spec.program = "vxmend";
-    spec.args = args;
-    spec.input = keys;
-    spec.cwd = tmp_.path();
-    vxtest::RunResult r = vxtest::run(spec);
+    vxtest::RunSpec job;
+    job.program = "vxmend";
+    job.args = args;
+    job.input = keys;
+    job.cwd = tmp_.path();
+    vxtest::RunResult r = vxtest::run(job);
     EXPECT_FALSE(r.killed) << "vxmend did not end";
     for (const auto& [name, want] : inputs_)
       EXPECT_EQ(vxtest::read_file(tmp_ / name), want) << name << " was changed";

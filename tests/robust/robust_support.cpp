@@ -37,20 +37,20 @@ std::string why_no_other_user() {
   return "";
 }
 
-RunSpec as_nobody(RunSpec spec, const TempDir& bin_dir) {
+RunSpec as_nobody(RunSpec job, const TempDir& bin_dir) {
   open_to_all(bin_dir.path());
-  const std::string name = std::filesystem::path(bin(spec.program)).filename().string();
+  const std::string name = std::filesystem::path(bin(job.program)).filename().string();
   const std::string copy = bin_dir / name;
   if (!std::filesystem::exists(copy)) {
-    std::filesystem::copy_file(bin(spec.program), copy);
+    std::filesystem::copy_file(bin(job.program), copy);
     chmod(copy.c_str(), 0755);
   }
   std::vector<std::string> args = {"--reuid=" + std::to_string(kNobody),
                                    "--regid=" + std::to_string(kNogroup), "--clear-groups", copy};
-  args.insert(args.end(), spec.args.begin(), spec.args.end());
-  spec.program = kSetpriv;
-  spec.args = std::move(args);
-  return spec;
+  args.insert(args.end(), job.args.begin(), job.args.end());
+  job.program = kSetpriv;
+  job.args = std::move(args);
+  return job;
 }
 
 void open_to_all(const std::string& dir) {

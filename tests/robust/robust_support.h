@@ -19,10 +19,10 @@ inline constexpr gid_t kNogroup = 65534;
 // Empty when programs can be run as another user here, else why not.
 std::string why_no_other_user();
 
-// The spec changed so that the program runs as nobody, with no groups. The
+// The run changed so that the program runs as nobody, with no groups. The
 // program is copied into `bin_dir` first, so that nobody can run it wherever
 // the build lies.
-RunSpec as_nobody(RunSpec spec, const TempDir& bin_dir);
+RunSpec as_nobody(RunSpec job, const TempDir& bin_dir);
 
 // Lets everyone into the directory (a test directory is made for root alone).
 void open_to_all(const std::string& dir);

@@ -43,13 +43,13 @@ TEST(VarnoxFullDisk, ASaveThatDoesNotFitLeavesTheTableAsItWas) {
   write_text(disk / "VARNOX.DAT", earlier);
   ASSERT_TRUE(disk.fill());
 
-  SessionSpec spec;
-  spec.program = "varnox";
-  spec.args = {data / "JUN93.05"};
-  spec.cwd = disk.path();
-  spec.faketime = true;
-  spec.env = {{"ASAN_OPTIONS", "verify_asan_link_order=0"}};
-  Session s(spec);
+  SessionSpec job;
+  job.program = "varnox";
+  job.args = {data / "JUN93.05"};
+  job.cwd = disk.path();
+  job.faketime = true;
+  job.env = {{"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  Session s(job);
   // Ionogram 1 scaled with foF and saved (Down): the disk is full.
   ASSERT_TRUE(s.send(keys("<Return> <F2> <Down>")));
   ASSERT_TRUE(s.wait_for_key_read());

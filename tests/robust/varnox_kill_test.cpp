@@ -67,13 +67,13 @@ TEST(VarnoxKilled, KeepsEverySavedRowAndLineEnds) {
 
   TempDir dir;
   write_file(dir / "JUN93.05", noon_day(6));
-  SessionSpec spec;
-  spec.program = "varnox";
-  spec.args = {"JUN93.05"};
-  spec.cwd = dir.path();
-  spec.faketime = true;
-  spec.env = kEnv;
-  Session s(spec);
+  SessionSpec job;
+  job.program = "varnox";
+  job.args = {"JUN93.05"};
+  job.cwd = dir.path();
+  job.faketime = true;
+  job.env = kEnv;
+  Session s(job);
   ASSERT_TRUE(s.started());
 
   // After each group, the rows saved so far are on the disk: the table is
@@ -103,13 +103,13 @@ TEST(VarnoxKilled, EarlierResultsStayAsTheyWere) {
   const std::string earlier = "\r\nVARNOX.DATA of an earlier run\r\n  4  23:45     3.10    7.20  ";
   write_text(dir / "VARNOX.DAT", earlier);
 
-  SessionSpec spec;
-  spec.program = "varnox";
-  spec.args = {"JUN93.05"};
-  spec.cwd = dir.path();
-  spec.faketime = true;
-  spec.env = kEnv;
-  Session s(spec);
+  SessionSpec job;
+  job.program = "varnox";
+  job.args = {"JUN93.05"};
+  job.cwd = dir.path();
+  job.faketime = true;
+  job.env = kEnv;
+  Session s(job);
   ASSERT_TRUE(s.send(keys("<Return> <F2> <Down> <F1>")));
   ASSERT_TRUE(s.wait_for_key_read());
   s.signal(SIGKILL);

@@ -41,13 +41,13 @@ const std::string kMonthPrompt = "\nEnter file name to process [MMMYY only]: ";
 const std::string kSitePrompt = "\nEnter new site number for these files: ";
 
 vxtest::RunResult site(const TempDir& d, std::vector<std::string> args, const std::string& input) {
-  vxtest::RunSpec spec;
-  spec.program = "vxsite";
-  spec.args = std::move(args);
-  spec.input = input;
-  spec.cwd = d.path();
-  spec.limit_seconds = 30;
-  return vxtest::run(spec);
+  vxtest::RunSpec job;
+  job.program = "vxsite";
+  job.args = std::move(args);
+  job.input = input;
+  job.cwd = d.path();
+  job.limit_seconds = 30;
+  return vxtest::run(job);
 }
 
 // A day file of June 1993 whose header bytes are all distinct from what a

@@ -22,17 +22,17 @@ bool have_faketime() {
   return std::system("command -v faketime >/dev/null 2>&1") == 0;
 }
 
-RunResult run(const RunSpec& spec) {
+RunResult run(const RunSpec& job) {
   RunResult res;
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return res;
 
   std::vector<std::string> argv_s;
-  if (spec.faketime) {
-    argv_s = {"faketime", spec.faketime_at};
+  if (job.faketime) {
+    argv_s = {"faketime", job.faketime_at};
   }
-  argv_s.push_back(bin(spec.program));
-  for (const auto& a : spec.args) argv_s.push_back(a);
+  argv_s.push_back(bin(job.program));
+  for (const auto& a : job.args) argv_s.push_back(a);
   std::vector<char*> argv;
   for (auto& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -44,10 +44,10 @@ RunResult run(const RunSpec& spec) {
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     setpgid(0, 0);
-    if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(126);
+    if (!job.cwd.empty() && chdir(job.cwd.c_str()) != 0) _exit(126);
     // The programs choose their display from the environment; tests run headless.
     setenv("VARNOX_DISPLAY", "headless", 1);
-    for (const auto& [k, v] : spec.env) setenv(k.c_str(), v.c_str(), 1);
+    for (const auto& [k, v] : job.env) setenv(k.c_str(), v.c_str(), 1);
     // The test ignores SIGPIPE; the program starts as from a shell.
     signal(SIGPIPE, SIG_DFL);
     execvp(argv[0], argv.data());
@@ -61,13 +61,13 @@ RunResult run(const RunSpec& spec) {
   // Feed the input while reading the output, so neither side can block the other.
   std::size_t fed = 0;
   int in_fd = in[1];
-  if (spec.input.empty()) {
+  if (job.input.empty()) {
     close(in_fd);
     in_fd = -1;
   } else {
     fcntl(in_fd, F_SETFL, O_NONBLOCK);
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(spec.limit_seconds);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(job.limit_seconds);
   bool out_open = true, err_open = true;
   while (out_open || err_open) {
     pollfd fds[3];
@@ -85,10 +85,10 @@ RunResult run(const RunSpec& spec) {
     for (int i = 0; i < n; ++i) {
       if (fds[i].revents == 0) continue;
       if (fds[i].fd == in_fd) {
-        const ssize_t w = write(in_fd, spec.input.data() + fed, spec.input.size() - fed);
+        const ssize_t w = write(in_fd, job.input.data() + fed, job.input.size() - fed);
         if (w > 0) fed += static_cast<std::size_t>(w);
-        if (w < 0 && errno != EAGAIN) fed = spec.input.size();
-        if (fed >= spec.input.size()) {
+        if (w < 0 && errno != EAGAIN) fed = job.input.size();
+        if (fed >= job.input.size()) {
           close(in_fd);
           in_fd = -1;
         }

@@ -26,7 +26,7 @@ struct RunSpec {
   int limit_seconds = 60;  // a run longer than this is killed
 };
 
-RunResult run(const RunSpec& spec);
+RunResult run(const RunSpec& job);
 
 // Path of a program of build/bin.
 std::string bin(const std::string& program);

@@ -70,19 +70,19 @@ bool waits_in_read(pid_t p) {
 
 }  // namespace
 
-Session::Session(const SessionSpec& spec) : spec_(spec) {
+Session::Session(const SessionSpec& job) : spec_(job) {
   std::vector<std::string> argv_s;
-  if (spec.faketime) argv_s = {"faketime", spec.faketime_at};
-  argv_s.push_back(bin(spec.program));
-  for (const auto& a : spec.args) argv_s.push_back(a);
+  if (job.faketime) argv_s = {"faketime", job.faketime_at};
+  argv_s.push_back(bin(job.program));
+  for (const auto& a : job.args) argv_s.push_back(a);
   std::vector<char*> argv;
   for (auto& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
 
   int in_pipe[2] = {-1, -1};
   int out_pipe[2] = {-1, -1};
-  if (spec.terminal && spec.output_to_closed_pipe && pipe(out_pipe) != 0) return;
-  if (spec.terminal) {
+  if (job.terminal && job.output_to_closed_pipe && pipe(out_pipe) != 0) return;
+  if (job.terminal) {
     if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
     tcgetattr(slave_, &initial_);
     fcntl(master_, F_SETFD, FD_CLOEXEC);
@@ -95,13 +95,13 @@ Session::Session(const SessionSpec& spec) : spec_(spec) {
 
   pid_ = fork();
   if (pid_ == 0) {
-    if (spec.terminal) {
+    if (job.terminal) {
       setsid();
       ioctl(slave_, TIOCSCTTY, 0);
       for (int fd : {0, 1, 2}) dup2(slave_, fd);
       close(slave_);
       close(master_);
-      if (spec.output_to_closed_pipe) {
+      if (job.output_to_closed_pipe) {
         dup2(out_pipe[1], 1);
         close(out_pipe[0]);
         close(out_pipe[1]);
@@ -117,14 +117,14 @@ Session::Session(const SessionSpec& spec) : spec_(spec) {
       for (int fd : {in_pipe[0], in_pipe[1], out_file_, err_file_}) close(fd);
       setenv("VARNOX_DISPLAY", "headless", 1);
     }
-    if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(126);
-    for (const auto& [k, v] : spec.env) setenv(k.c_str(), v.c_str(), 1);
+    if (!job.cwd.empty() && chdir(job.cwd.c_str()) != 0) _exit(126);
+    for (const auto& [k, v] : job.env) setenv(k.c_str(), v.c_str(), 1);
     // The test ignores SIGPIPE; the program starts as from a shell.
     ::signal(SIGPIPE, SIG_DFL);
     execvp(argv[0], argv.data());
     _exit(127);
   }
-  if (!spec.terminal) close(in_pipe[0]);
+  if (!job.terminal) close(in_pipe[0]);
   // The reader of the output has gone before the program writes anything.
   for (int fd : out_pipe)
     if (fd >= 0) close(fd);

@@ -36,7 +36,7 @@ struct SessionSpec {
 
 class Session {
  public:
-  explicit Session(const SessionSpec& spec);
+  explicit Session(const SessionSpec& job);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

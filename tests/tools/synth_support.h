@@ -116,10 +116,10 @@ struct Picture {
 
 // Runs the built vxsynth.
 inline vxtest::RunResult vxsynth(const std::vector<std::string>& args) {
-  vxtest::RunSpec spec;
-  spec.program = "vxsynth";
-  spec.args = args;
-  return vxtest::run(spec);
+  vxtest::RunSpec job;
+  job.program = "vxsynth";
+  job.args = args;
+  return vxtest::run(job);
 }
 
 }  // namespace synthtest
