@@ -1,0 +1,60 @@
+// varnox on a fuzzed day file and a fuzzed key script: the survey, the
+// selection loop and its number prompts, the locator and its anchors, the
+// loader, the display of the echoes, and the keys of the scaling that choose
+// the next ionogram or day.
+//
+// The day file is JUN93.02; a second and third day file, when the input holds
+// them, are JUN93.03 and JUN93.01, so that the steps to the next and previous
+// day find files. Mode byte: bit 0 gives the operator's additional echo offset
+// as a second argument (the byte, signed, times 251: up to about +-32000),
+// bit 1 starts the graphics in the EGA mode (640 x 350).
+//
+// What must hold besides the sanitizers' checks: the program ends with its own
+// status (0, or 3 when the key script runs out) and changes no day file.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "platform/program.h"
+#include "varnox.h"
+
+namespace {
+
+constexpr std::size_t kDays = 3;
+constexpr int kDayOf[kDays] = {2, 3, 1};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  vxfuzz::absolute_artifacts(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const vxfuzz::Scratch scratch("varnox");
+  const vxfuzz::Input in = vxfuzz::split(data, size, kDays);
+  for (std::size_t d = 0; d < kDays; ++d) {
+    const std::string name = vxfuzz::day_name(kDayOf[d]);
+    if (d < in.days.size())
+      vxfuzz::write_bytes(name, in.days[d]);
+    else
+      vxfuzz::remove_file(name);
+  }
+
+  std::vector<std::string> args = {"varnox", "JUN93.02"};
+  if (in.mode & 1) args.push_back(std::to_string(static_cast<std::int8_t>(in.mode) * 251));
+  if (in.mode & 2)
+    setenv("VARNOX_ADAPTER", "ega", 1);
+  else
+    unsetenv("VARNOX_ADAPTER");
+
+  std::string output;
+  const int status = vx::run_scripted(varnox_main, args, in.keys, output);
+  vxfuzz::show(status, output);
+  if (status != 0 && status != vx::kEndOfInput) std::abort();
+  for (std::size_t d = 0; d < in.days.size(); ++d)
+    if (vxfuzz::read_bytes(vxfuzz::day_name(kDayOf[d])) != in.days[d]) std::abort();
+  return 0;
+}
