@@ -66,7 +66,7 @@ inline Input split(const std::uint8_t* data, std::size_t size, std::size_t max_d
   std::abort();
 }
 
-// The directory the programs run in: a fresh one under /tmp per process, so
+// The directory the programs run in: a fresh one per process, so
 // the files they write (repaired copies, reports) never land in the
 // repository. The fuzzer itself reads its corpus and writes what it finds
 // relative to the directory it was started in, so each input is run there and
@@ -88,7 +88,10 @@ class Scratch {
 
  private:
   static std::string make(const char* target) {
-    std::string tmpl = std::string("/tmp/vxfuzz-") + target + "-XXXXXX";
+    // In memory where the machine has it: the programs open, look up and
+    // close many files per input.
+    const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string tmpl = std::string(base) + "/vxfuzz-" + target + "-XXXXXX";
     if (mkdtemp(tmpl.data()) == nullptr) fail("cannot make", tmpl);
     // A snapshot directory or sound log from the caller's environment would
     // write a file per key; the fuzzer wants none.
