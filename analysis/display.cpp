@@ -80,6 +80,7 @@ void cdisplay(Varnox& v, const iodes& d) {
   v.lashour = d.hour;
   v.lasday = d.day;
   v.lasbitofset = v.bitofset;
+  v.drawn = !same;
   if (same) return;  // that picture is on the screen already
 
   if (v.gmode == -1)

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "file.h"
+#include "scaling.h"
 
 namespace varnox {
 
@@ -77,6 +78,12 @@ struct Varnox {
   // The display: the ionogram last passed to it.
   int lasmin = 0, lashour = 0, lasday = 0;
   int lasbitofset = 0;
+  // The display drew the picture afresh, with no cursor on it yet; false when
+  // it left the picture on show as it was. The scaling reads and clears it.
+  bool drawn = false;
+
+  // The scaling: cursors, their values and the results table.
+  Scaling scl;
 
   iodes iode;
 };
@@ -111,7 +118,8 @@ int load(Varnox& v, iodes& d);
 void cdisplay(Varnox& v, const iodes& d);
 void grafmode();
 
-// The scaling's keyboard loop; returns the key it ended with.
+// The scaling's keyboard loop: 0 for Esc, -96 for a redraw of the same
+// ionogram, otherwise the scan code of the key that ended the scaling.
 int scale(Varnox& v, int key);
 
 }  // namespace varnox

@@ -1,6 +1,6 @@
-// A busy day for the benchmarks: 288 ionograms, one every 5 minutes, each with
-// E and F traces (and their second hops) that follow the time of day, sporadic
-// noise and a few interference columns, coded as the recorder codes them.
+// A busy day for the benchmarks, made by vxsynth: 288 ionograms, one every 5
+// minutes, with E and F traces, second hops, the extraordinary trace, sporadic
+// E, much noise and interference (vxsynth --busy).
 #pragma once
 
 #include <cstdint>
@@ -12,10 +12,15 @@ namespace vxbench {
 struct BusyDay {
   std::vector<std::uint8_t> bytes;  // the whole day file
   int ionograms = 0;
-  std::size_t echo_bytes = 0;  // coded echo data of all ionograms
+  std::size_t echo_bytes = 0;  // echo data of all ionograms, in whole blocks
 };
 
-BusyDay make_busy_day(int ionograms = 288, int interval_minutes = 5, unsigned seed = 1993);
+// The busy day `day` of June 1993 (JUN93.05 by default).
+BusyDay make_busy_day(int interval_minutes = 5, int day = 5);
+
+// Writes the bytes as dir/name; exits with a message when it cannot.
+void write_day(const std::string& dir, const std::string& name,
+               const std::vector<std::uint8_t>& bytes);
 
 // Writes the day file as DIR/JUN93.05 in a fresh temporary directory and
 // returns the directory.

@@ -45,6 +45,9 @@ vx::Raster picture(int screen_height, const Frame& f, const std::string& title) 
   }
   vx::draw_text(r, 15, f.km_y, "km.", kGrey);
   vx::draw_text(r, 40, 9, title, kGrey, 2);
+  // The snapshot is taken when the scaling waits for its first key, after it
+  // has painted its colour box, black while no cursor is current.
+  vx::fill_bar(r, 540, 35, 610, 85, 0);
   return r;
 }
 
@@ -90,8 +93,10 @@ TEST(Display, FrameAxesLabelsAndTitleOnVga) {
   EXPECT_EQ(s->screen.at(616, 478), kGrey);  // bottom right corner
   EXPECT_EQ(s->screen.at(104, 463), kGrey);  // top of the 1.4 MHz tick
   EXPECT_EQ(s->screen.at(104, 462), 0);
-  EXPECT_EQ(s->screen.at(552, 37), kGrey);  // foot of the 16 MHz tick from the top
-  EXPECT_EQ(s->screen.at(552, 38), 0);
+  EXPECT_EQ(s->screen.at(488, 37), kGrey);  // foot of the 11.3 MHz tick from the top
+  EXPECT_EQ(s->screen.at(488, 38), 0);
+  EXPECT_EQ(s->screen.at(552, 34), kGrey);  // the 16 MHz tick, down to the colour box
+  EXPECT_EQ(s->screen.at(552, 35), 0);
   EXPECT_EQ(s->screen.at(47, 86), kGrey);  // end of the 700 km tick
   EXPECT_EQ(s->screen.at(48, 86), 0);
   EXPECT_EQ(s->screen.at(609, 422), kGrey);

@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelectCase{"20<Return> <Ctrl+PageUp>", 1}, SelectCase{"5<Return> <Return>", 5},
         SelectCase{"5<Return> <Ctrl+R>", 5}, SelectCase{"5<Return> <Esc> 9<Return>", 9},
         SelectCase{"5<Return> <Esc> r", 5}, SelectCase{"5<Return> <Esc> 0<Return>", 5},
-        SelectCase{"5<Return> <F1> 8x", 8},
+        SelectCase{"5<Return> <Insert> 8x", 8},
         SelectCase{"5<Return> <Down> <Down> <Up> <Ctrl+PageDown>", 30}));
 
 TEST(Analyse, EscThenQEndsTheFileWithTheGraphicsClosed) {
@@ -254,11 +254,12 @@ TEST(Analyse, TracesEveryPassWhenDebugging) {
   write_file(dir / "JUN93.05", simple_day(3));
   Varnox v;
   v.dbug = 1;
-  // Each trace waits for a key (here a, b, c, d).
+  // Each trace waits for a key (here a, b, c, d); the scaling traces the keys
+  // it reads (Down: 0 then scan code 80; Esc: 27).
   const Analysed a = run_analyse(v, dir / "JUN93.05", "<Return> a <Down> b c <Esc> d q e");
   EXPECT_EQ(a.code, 4);
-  EXPECT_EQ(a.out, kFirstPrompt + "GET0/0." + "SCAL80." + "GET80/0." + "SCAL0." +
-                       "Getinum: KeyCode 0" + kNumberPrompt + "GET0/4.");
+  EXPECT_EQ(a.out, kFirstPrompt + "GET0/0." + "|Key0Ext80" + "SCAL80." + "GET80/0." + "|Key27" +
+                       "SCAL0." + "Getinum: KeyCode 0" + kNumberPrompt + "GET0/4.");
   EXPECT_EQ(v.lastload, 2);
 }
 

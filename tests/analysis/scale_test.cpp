@@ -1,0 +1,650 @@
+// The scaling's keyboard loop and cursor routine, run in-process on a record
+// of the test's own: what each key returns, which layer is current after it,
+// the cursor values and positions the keys produce, the dialogues and their
+// replies, M(3000), values driven past the screen, and a results table whose
+// writes fail.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "graphics.h"
+#include "names.h"
+#include "platform/os.h"
+#include "platform/program.h"
+#include "scaling.h"
+#include "varnox.h"
+#include "varnox_support.h"
+
+namespace vxtest {
+namespace {
+
+using varnox::Varnox;
+
+// The working directory changed for the lifetime of the object.
+class ScopedCwd {
+ public:
+  explicit ScopedCwd(const std::string& dir) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~ScopedCwd() { std::filesystem::current_path(saved_); }
+  ScopedCwd(const ScopedCwd&) = delete;
+  ScopedCwd& operator=(const ScopedCwd&) = delete;
+
+ private:
+  std::filesystem::path saved_;
+};
+
+// The scaling of ionogram 1 of a station-1 day file (5 June 1993, 12:00), the
+// graphics started and the picture fresh, in a directory of its own for the
+// results table.
+struct Scaler {
+  TempDir dir;
+  ScopedCwd cwd{dir.path()};
+  ScriptedConsole con;
+  Varnox v;
+  int status = -1;  // the program's exit status when the keys ran out
+
+  explicit Scaler(const std::string& script) : con(keys(script)) {
+    v.dname = "NORVIK BAY  N.R.";
+    v.dsite = 1;
+    v.insite = 1;
+    v.dyear = 1993;
+    v.dmonth = 6;
+    v.dday = 5;
+    v.dhour = 12;
+    v.dmin = 0;
+    varnox::grafmode();
+    v.gmode = 1;
+    v.drawn = true;
+  }
+
+  // One call of the scaling; -1000 when the keys ran out inside it.
+  int scale() {
+    try {
+      return varnox::scale(v, 0);
+    } catch (const vx::ProgramExit& e) {
+      status = e.status;
+      return -1000;
+    }
+  }
+  std::string table() const {
+    return std::filesystem::is_regular_file(dir / "VARNOX.DAT") ? read_text(dir / "VARNOX.DAT")
+                                                                : "";
+  }
+  const varnox::Scaling& s() const { return v.scl; }
+};
+
+// --- What the keys return -----------------------------------------------------
+
+struct ReturnCase {
+  const char* keys;
+  int result;
+};
+
+TEST(Scale, KeysThatEndTheScalingAndWhatTheyReturn) {
+  for (const ReturnCase c : {
+           ReturnCase{"<Esc>", 0},
+           ReturnCase{"<Return>", -96},
+           ReturnCase{"<Ctrl+R>", -96},
+           ReturnCase{"<Ctrl+O> 0<Return>", -96},
+           ReturnCase{"<Down>", 80},
+           ReturnCase{"<Up>", 72},
+           ReturnCase{"<PageDown>", 81},
+           ReturnCase{"<Ctrl+Home>", 119},
+           ReturnCase{"<Ctrl+Delete>", 147},
+           ReturnCase{"<Insert>", 82},  // any scan code the scaling does not know
+           ReturnCase{"<F8> <F9> <F11> <Up>", 72},
+           ReturnCase{"x <Ctrl+L> <Space> } { <Down>", 80},
+           ReturnCase{"<F2> <Right> <Ctrl+Left> <F12> <F10> <End>", 79},
+       }) {
+    Scaler t(c.keys);
+    EXPECT_EQ(t.scale(), c.result) << c.keys;
+    EXPECT_EQ(t.status, -1) << c.keys << ": keys ran out";
+  }
+}
+
+TEST(Scale, OtherCharacterKeysAreShownByTheirCode) {
+  Scaler t("1 <Tab> <Ctrl+A> <Down>");
+  EXPECT_EQ(t.scale(), 80);
+  EXPECT_EQ(t.con.out, " ?Key#49? ?Key#9? ?Key#1?");
+}
+
+TEST(Scale, TraceShowsEveryKeyRead) {
+  Scaler t("} <F2> x <Return> { <Down>");
+  EXPECT_EQ(t.scale(), 80);
+  // The key is shown as read (x is 120); the qualify dialogue reads the Return
+  // itself; { ends the trace.
+  EXPECT_EQ(t.con.out, "|Key0Ext60|Key120\rQualify F: X|Key123");
+  EXPECT_EQ(t.v.dbug, 0);
+}
+
+// --- The current layer ----------------------------------------------------------
+
+struct LayerCase {
+  const char* keys;  // Down is added
+  int lay;           // current layer afterwards
+  int active;        // lon[0]
+  int laslay;
+};
+
+class CurrentLayer : public ::testing::TestWithParam<LayerCase> {};
+
+TEST_P(CurrentLayer, AfterTheKeys) {
+  const LayerCase& c = GetParam();
+  Scaler t(std::string(c.keys) + " <Down>");
+  EXPECT_EQ(t.scale(), 80);
+  EXPECT_EQ(t.s().lay, c.lay);
+  EXPECT_EQ(t.s().lon[0], c.active);
+  EXPECT_EQ(t.s().laslay, c.laslay);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scale, CurrentLayer,
+                         ::testing::Values(LayerCase{"<F2>", 2, 1, 2},
+                                           // Its F-key again switches it off; none is left.
+                                           LayerCase{"<F2> <F2>", 0, 0, 2},
+                                           // The next active layer after it becomes current.
+                                           LayerCase{"<F1> <F2> <F2>", 1, 1, 2},
+                                           LayerCase{"<F6> <F7> <F1> <F1>", 6, 2, 1},
+                                           LayerCase{"<F1> <F6> <Space>", 1, 2, 6},
+                                           LayerCase{"<F1> <F6> <Space> <Space>", 6, 2, 6},
+                                           LayerCase{"<Space>", 0, 0, 0},
+                                           // Selecting an active layer that is not the last drawn
+                                           // redraws it in place; it is not switched off.
+                                           LayerCase{"<F3> <F1> <F3>", 3, 2, 3},
+                                           // The F-key of the last drawn layer while another is
+                                           // current switches that layer off and leaves no current
+                                           // layer; an arrow then moves nothing.
+                                           LayerCase{"<F1> <F2> <Space> <F2>", 0, 1, 2},
+                                           LayerCase{"<F1> <F2> <Space> <F2> <Right> <Ctrl+Left>",
+                                                     0, 1, 2},
+                                           // Space then finds foE again.
+                                           LayerCase{"<F1> <F2> <Space> <F2> <Space>", 1, 1, 2}));
+
+TEST(Scale, NoCurrentLayerLeavesTheCursorsWhereTheyAre) {
+  Scaler t("<F1> <F2> <Space> <F2> <Right> <Ctrl+Right> <Ctrl+G> <Return> <Down>");
+  EXPECT_EQ(t.scale(), 80);
+  EXPECT_FLOAT_EQ(t.s().fon[1], 2.8284f);
+  EXPECT_EQ(t.s().co[1], 233);
+  EXPECT_EQ(t.s().lon[1], 1);
+}
+
+// --- Cursor values and positions ---------------------------------------------
+
+struct StepCase {
+  const char* keys;  // Shift+Down is added
+  int layer;
+  float value;
+  int co, cx;
+};
+
+class Cursor : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(Cursor, ValueAndPositionsAfterTheKeys) {
+  const StepCase& c = GetParam();
+  // Leaving without the save, which would compute M(3000) into layer 7.
+  Scaler t(std::string(c.keys) + " <Shift+Down>");
+  EXPECT_EQ(t.scale(), 80);
+  const auto l = static_cast<std::size_t>(c.layer);
+  EXPECT_NEAR(t.s().fon[l], c.value, 0.0005) << c.keys;
+  EXPECT_EQ(t.s().co[l], c.co) << c.keys;
+  EXPECT_EQ(t.s().cx[l], c.cx) << c.keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scale, Cursor,
+    ::testing::Values(
+        // The values at start and their columns; the X lines at FH(120km) 1.45.
+        StepCase{"<F1>", 1, 2.8284f, 233, 280}, StepCase{"<F2>", 2, 8.0f, 425, 440},
+        StepCase{"<F3>", 3, 1.4142f, 105, 0}, StepCase{"<F4>", 4, 4.0f, 297, 0},
+        // One and eight pixels either way.
+        StepCase{"<F1> <Right>", 1, 2.843758f, 234, 281},
+        StepCase{"<F2> <Right>", 2, 8.04344f, 426, 441},
+        StepCase{"<F2> <Left>", 2, 7.956792f, 424, 439},
+        StepCase{"<F2> <Ctrl+Right>", 2, 8.354192f, 433, 448},
+        StepCase{"<F2> <Ctrl+Left>", 2, 7.660824f, 417, 433},
+        StepCase{"<F3> <Ctrl+Right>", 3, 1.476812f, 113, 0},
+        StepCase{"<F4> <Ctrl+Left>", 4, 3.830412f, 289, 0},
+        // Heights: 0.56 pixels per km, lines at h and 2h (and 3h for H2).
+        StepCase{"<F5>", 5, 100.0f, 422, 366}, StepCase{"<F6>", 6, 200.0f, 366, 254},
+        StepCase{"<F5> <Right>", 5, 101.786f, 421, 364},
+        StepCase{"<F5> <Left>", 5, 98.214f, 423, 368},
+        StepCase{"<F6> <Ctrl+Right>", 6, 214.286f, 358, 238},
+        StepCase{"<F6> <Ctrl+Left> <Ctrl+Left>", 6, 171.429f, 382, 286},
+        // Switched off and on again: where it was switched off.
+        StepCase{"<F2> <Right> <Right> <F2> <F2>", 2, 8.08711f, 427, 442},
+        // The curve moves as a whole; its value is not changed by moving.
+        StepCase{"<F7> <Ctrl+Left> <Right>", 7, 6.0f, 377, 0}),
+    [](const auto& p) { return "case" + std::to_string(p.index); });
+
+TEST(Cursor, H2TripleLineRow) {
+  Scaler t("<F6> <Down>");
+  EXPECT_EQ(t.scale(), 80);
+  EXPECT_EQ(t.s().c3[6], 142);
+}
+
+TEST(Cursor, OneStepFromOneMegahertzIsOneColumn) {
+  Scaler t("<F1> <Right> <Down>");
+  t.v.scl.fon[1] = 1.0f;
+  EXPECT_EQ(t.scale(), 80);
+  EXPECT_EQ(t.s().co[1], 42);
+}
+
+TEST(Cursor, MovingAnInactiveLayerMakesItActiveAtTheMovedPlace) {
+  Scaler t("");
+  EXPECT_FLOAT_EQ(varnox::CalPlot(t.v, 2, varnox::kOneRight), 8.04344f);
+  EXPECT_EQ(t.s().lon[2], 1);
+  EXPECT_EQ(t.s().lon[0], 0);  // -1 at start: the first redraw-all recounts it
+  EXPECT_EQ(t.s().co[2], 426);
+}
+
+TEST(Cursor, RedrawInPlaceChangesNoValueOrPosition) {
+  Scaler t("");
+  varnox::CalPlot(t.v, 0, 1.0f);
+  for (int l = 1; l <= 7; ++l) varnox::CalPlot(t.v, l, varnox::kOneRight);
+  const varnox::Scaling before = [&] {
+    varnox::Scaling copy;
+    copy.fon = t.s().fon;
+    copy.co = t.s().co;
+    copy.cx = t.s().cx;
+    copy.c3 = t.s().c3;
+    return copy;
+  }();
+  for (int l = 1; l <= 7; ++l) {
+    varnox::CalPlot(t.v, l, varnox::kRedrawInPlace);
+    EXPECT_EQ(t.s().laslay, l);
+    EXPECT_EQ(t.s().lon[static_cast<std::size_t>(l)], 1);
+  }
+  EXPECT_EQ(t.s().fon, before.fon);
+  EXPECT_EQ(t.s().co, before.co);
+  EXPECT_EQ(t.s().cx, before.cx);
+  EXPECT_EQ(t.s().c3, before.c3);
+  EXPECT_EQ(t.s().lon[0], 7);
+}
+
+TEST(Cursor, RedrawAllWithNothingActiveDrawsNothing) {
+  Scaler t("");
+  varnox::CalPlot(t.v, 0, 1.0f);  // counts: none
+  const vx::Raster before = vx::console().screen().gfx;
+  EXPECT_EQ(varnox::CalPlot(t.v, 0, 1.0f), 0.0f);
+  EXPECT_EQ(first_difference(vx::console().screen().gfx, before), "");
+  EXPECT_EQ(t.s().lon[0], 0);
+}
+
+TEST(Cursor, GeometryIsSetUpOnceWithTheFirstStation) {
+  Scaler t("");
+  varnox::CalPlot(t.v, 2, 1.0f);
+  EXPECT_EQ(t.s().ymax, 478);
+  EXPECT_EQ(t.s().ymin, 30);
+  EXPECT_EQ(t.s().yt, (std::array<std::int16_t, 8>{0, 142, 30, 254, 366, 296, 424, 0}));
+  EXPECT_FLOAT_EQ(t.s().FH2E, 0.725f);
+  // A day file of station row 2 (1.55 MHz) later in the run: the X line stays
+  // at the first station's gyrofrequency.
+  t.v.dsite = 2;
+  varnox::CalPlot(t.v, 2, varnox::kRedrawInPlace);
+  EXPECT_EQ(t.s().cx[2], 440);
+  EXPECT_FLOAT_EQ(t.s().FH2E, 0.725f);
+}
+
+// --- M(3000) ------------------------------------------------------------------
+
+TEST(M3000, CurveAt384AgainstFoFAtEightMegahertz) {
+  Scaler t("<F2> <F7> <Ctrl+L> <F12> <Down>");
+  EXPECT_EQ(t.scale(), 80);
+  EXPECT_EQ(t.con.out, "\nCursors at: 8.00 3.65");
+  EXPECT_NEAR(t.s().fon[7], 3.648f, 0.0005f);
+  EXPECT_NE(t.table().find("\r\n  5  12:00     8.00    3.65  "), std::string::npos) << t.table();
+}
+
+TEST(M3000, FollowsTheColumnsOfCurveAndFoF) {
+  // Eight columns left of the curve and one right of foF: 239 - 9 = 230.
+  Scaler t("<F2> <Right> <F7> <Ctrl+Left> <Ctrl+L> <Down>");
+  EXPECT_EQ(t.scale(), 80);
+  EXPECT_EQ(t.con.out, "\nCursors at: 8.04 3.47");
+  EXPECT_NEAR(t.s().fon[7], 3.4747f, 0.0005f);
+}
+
+TEST(M3000, BeforeFoFWasEverDrawnReadsAgainstColumnZero) {
+  Scaler t("<F7> <Ctrl+L> <Down>");
+  EXPECT_EQ(t.scale(), 80);
+  EXPECT_EQ(t.con.out, "\nCursors at: 36.44");
+}
+
+TEST(Listing, ValuesOfTheActiveLayersInCodeOrder) {
+  Scaler t("<F6> <F3> <F1> <Right> <Ctrl+L> <Down>");
+  EXPECT_EQ(t.scale(), 80);
+  EXPECT_EQ(t.con.out, "\nCursors at: 2.84 1.41 200.00");
+}
+
+// --- Dialogues ------------------------------------------------------------------
+
+struct OffsetCase {
+  std::string reply;
+  int filofset;
+  int bofset, bitofset;
+};
+
+TEST(BitOffset, EachHundredOfTheReplyIsAWholeColumn) {
+  for (const OffsetCase& c : {
+           OffsetCase{"100", 0, 100, 512}, OffsetCase{"67", 0, 67, 67},
+           OffsetCase{"68", 0, 68, 480}, OffsetCase{"-133", 0, -133, -545},
+           OffsetCase{"0", 0, 0, 0}, OffsetCase{"100", 7, 100, 519},
+           OffsetCase{"  200 and whatever else the operator typed", 0, 200, 1024},
+           OffsetCase{"none", 0, 0, 0},  // no number: bofset stays, bitofset is made again
+           OffsetCase{"99999999999999999999", 0, 32767, 32767 + 412 * 327},  // held to 16 bits
+       }) {
+    Scaler t("<Ctrl+O> " + c.reply + "<Return>");
+    t.v.filofset = c.filofset;
+    t.v.bitofset = 1234;
+    EXPECT_EQ(t.scale(), -96) << c.reply;
+    EXPECT_EQ(t.con.out, "Bitofset=0 [+100=>f+1]. Change to: ") << c.reply;
+    EXPECT_EQ(t.v.bofset, c.bofset) << c.reply;
+    EXPECT_EQ(t.v.bitofset, c.bitofset) << c.reply;
+  }
+}
+
+TEST(BitOffset, PromptShowsTheOffsetInForce) {
+  Scaler t("<Ctrl+O> 68<Return>");
+  t.v.bofset = -5;
+  EXPECT_EQ(t.scale(), -96);
+  EXPECT_EQ(t.con.out, "Bitofset=-5 [+100=>f+1]. Change to: ");
+  EXPECT_EQ(t.v.bitofset, 480);
+}
+
+TEST(ScanDelay, WaitsAfterUpAndDownOnly) {
+  {
+    Scaler t("<Ctrl+D> 250<Return> <Down>");
+    EXPECT_EQ(t.scale(), 80);
+    EXPECT_EQ(t.con.out, "Scan delay=0msec. Change to ?");
+    EXPECT_EQ(t.s().sdelay, 250);
+    EXPECT_EQ(vx::console().sound_events(),
+              (std::vector<vx::SoundEvent>{{vx::SoundEvent::delay, 250}}));
+  }
+  {
+    Scaler t("<Ctrl+D> 250<Return> <Ctrl+D> ms<Return> <PageDown>");
+    EXPECT_EQ(t.scale(), 81);
+    EXPECT_EQ(t.con.out, "Scan delay=0msec. Change to ?Scan delay=250msec. Change to ?");
+    EXPECT_EQ(t.s().sdelay, 250);
+    EXPECT_TRUE(vx::console().sound_events().empty());
+  }
+  {
+    Scaler t("<Up>");
+    EXPECT_EQ(t.scale(), 72);
+    EXPECT_TRUE(vx::console().sound_events().empty());
+  }
+}
+
+TEST(Qualify, PromptsAndTheirEcho) {
+  {
+    Scaler t("<F2> e f <Down>");
+    EXPECT_EQ(t.scale(), 80);
+    EXPECT_EQ(t.con.out, "\rQualify F: E\b\bEF");
+  }
+  {
+    Scaler t("<F2> E <Backspace> <Shift+Down>");
+    EXPECT_EQ(t.scale(), 80);
+    EXPECT_EQ(t.con.out, "\rQualify F: E\b\b  ");
+    EXPECT_EQ(t.s().LET[2], "  ");
+  }
+  {
+    // With no current layer the letters go to row 0, which no row holds.
+    Scaler t("Q R <Shift+Down>");
+    EXPECT_EQ(t.scale(), 80);
+    EXPECT_EQ(t.con.out, "\rQualify : Q\b\bQR");
+    EXPECT_EQ(t.s().LET[0], "QR");
+  }
+}
+
+struct AfterLetter {
+  const char* keys;
+  int result;
+  const char* pair;
+};
+
+TEST(Qualify, KeyAfterTheLetterIsActedOnOrDropped) {
+  for (const AfterLetter c : {
+           AfterLetter{"<F2> E <Return> <Shift+Down>", 80, " E"},  // used up
+           AfterLetter{"<F2> E <Esc> <Shift+Down>", 80, " E"},     // dropped
+           AfterLetter{"<F2> E 7 <Shift+Down>", 80, " E"},         // dropped
+           AfterLetter{"<F2> E <Ctrl+R>", -96, " E"},              // acted on
+           AfterLetter{"<F2> E <Shift+PageUp>", 73, " E"},         // acted on
+           AfterLetter{"<F2> E <Ctrl+O> 1<Return>", -96, "  "},    // acted on, save allowed
+       }) {
+    Scaler t(c.keys);
+    EXPECT_EQ(t.scale(), c.result) << c.keys;
+    EXPECT_EQ(t.s().LET[2], c.pair) << c.keys;
+  }
+  {
+    Scaler t("<F1> <F2> E <Space> <Shift+Down>");
+    EXPECT_EQ(t.scale(), 80);
+    EXPECT_EQ(t.s().lay, 1);  // the Space after the letter cycled
+  }
+  {
+    Scaler t("<F2> E <Ctrl+L> <Shift+Down>");
+    EXPECT_EQ(t.scale(), 80);
+    EXPECT_EQ(t.con.out, "\rQualify F: E\nCursors at: 8.00");
+  }
+}
+
+struct FhCase {
+  std::string reply;
+  float fh;          // FH120 of the station afterwards
+  std::string note;  // the table afterwards
+  int x_column;      // foF's X line
+};
+
+TEST(FhDialogue, RepliesAndWhatTheyLeave) {
+  const std::string pad(31, ' ');
+  for (const FhCase& c : {
+           FhCase{"1.5", 1.5f, "\r\n" + pad + "FH(120km) changed to 1.500.", 441},
+           FhCase{"", 1.45f, "", 440},
+           FhCase{"1.3 MHz, as measured at the station last week", 1.3f,
+                  "\r\n" + pad + "FH(120km) changed to 1.300.", 439},
+           // Not a gyrofrequency: the entry stays; the note records it.
+           FhCase{"abc", 1.45f, "\r\n" + pad + "FH(120km) changed to 1.450.", 440},
+           FhCase{"nan", 1.45f, "\r\n" + pad + "FH(120km) changed to 1.450.", 440},
+           FhCase{"inf", 1.45f, "\r\n" + pad + "FH(120km) changed to 1.450.", 440},
+           FhCase{"1e39", 1.45f, "\r\n" + pad + "FH(120km) changed to 1.450.", 440},
+           FhCase{"-2", 1.45f, "\r\n" + pad + "FH(120km) changed to 1.450.", 440},
+           FhCase{"0", 1.45f, "\r\n" + pad + "FH(120km) changed to 1.450.", 440},
+       }) {
+    Scaler t("<F2> <Ctrl+G> " + c.reply + "<Return> <Shift+Down>");
+    EXPECT_EQ(t.scale(), 80) << c.reply;
+    EXPECT_EQ(t.con.out, "\rFH at 120km = 1.450, change to : ") << c.reply;
+    EXPECT_FLOAT_EQ(t.s().FH120[1], c.fh) << c.reply;
+    EXPECT_FLOAT_EQ(t.s().FH2E, c.fh * 0.5f) << c.reply;
+    EXPECT_EQ(t.table(), c.note) << c.reply;
+    EXPECT_EQ(t.s().cx[2], c.x_column) << c.reply;
+    EXPECT_EQ(t.s().laslay, 2) << c.reply;
+  }
+}
+
+TEST(FhDialogue, ChangesTheEntryOfTheCurrentStation) {
+  Scaler t("<F1> <F2> <F1> <Ctrl+G> 1.55<Return> <Shift+Down>");
+  EXPECT_EQ(t.scale(), 80);
+  EXPECT_FLOAT_EQ(t.s().FH120[1], 1.55f);
+  EXPECT_FLOAT_EQ(t.s().FH120[2], 1.55f);
+  EXPECT_FLOAT_EQ(t.s().FH120[0], 1.45f);
+  // Both X lines follow; foE, the current layer, is drawn last.
+  EXPECT_EQ(t.s().cx[1], 283);
+  EXPECT_EQ(t.s().cx[2], 441);
+  EXPECT_EQ(t.s().laslay, 1);
+}
+
+TEST(FhDialogue, StationRowsSixAndSevenHaveAnEntryOfTheirOwn) {
+  Scaler t("<Ctrl+G> 1.6<Return> <Down>");
+  t.v.dsite = 7;
+  EXPECT_EQ(t.scale(), 80);
+  EXPECT_FLOAT_EQ(t.s().FH120[7], 1.6f);
+  EXPECT_FLOAT_EQ(t.s().FH120[6], 1.45f);
+  EXPECT_FLOAT_EQ(t.s().FH120[1], 1.45f);
+}
+
+// --- Values past the screen -----------------------------------------------------
+
+TEST(Cursor, ValuesDrivenPastTheScreenAreHeldAtTheEndsOfThePositions) {
+  Scaler t(std::string("<F2> ") + [] {
+    std::string s;
+    for (int i = 0; i < 2100; ++i) s += "<Ctrl+Right>";  // 1.044274^2100 overflows
+    return s;
+  }() + " <F3> <Ctrl+Left> <F7> <Ctrl+Right> <F6> <Ctrl+Right> <F12> <Down>");
+  t.v.scl.fon[3] = 0.0f;     // no frequency at all: its logarithm is -inf
+  t.v.scl.co[7] = 32760;     // eight columns more are past the 16 bits
+  t.v.scl.fon[6] = 1.0e30f;  // 0.56 pixels per km: far above the screen
+  EXPECT_EQ(t.scale(), 80);
+  EXPECT_TRUE(std::isinf(t.s().fon[2]));
+  EXPECT_EQ(t.s().co[2], INT16_MAX);
+  EXPECT_EQ(t.s().cx[2], INT16_MAX);
+  EXPECT_EQ(t.s().fon[3], 0.0f);
+  EXPECT_EQ(t.s().co[3], INT16_MIN);
+  EXPECT_EQ(t.s().co[7], INT16_MAX);
+  EXPECT_EQ(t.s().co[6], 478 - INT16_MAX);
+  EXPECT_EQ(t.s().cx[6], INT16_MIN);
+  EXPECT_EQ(t.s().c3[6], INT16_MIN);
+  EXPECT_NE(t.table().find("\r\n  5  12:00      inf    0.00"), std::string::npos) << t.table();
+}
+
+TEST(Cursor, PositionConversionCutsTowardZeroAndHoldsTheEnds) {
+  EXPECT_EQ(varnox::to_pos(385.99), 385);
+  EXPECT_EQ(varnox::to_pos(-7.9), -7);
+  EXPECT_EQ(varnox::to_pos(32767.5), INT16_MAX);
+  EXPECT_EQ(varnox::to_pos(1e300), INT16_MAX);
+  EXPECT_EQ(varnox::to_pos(-1e300), INT16_MIN);
+  EXPECT_EQ(varnox::to_pos(-HUGE_VAL), INT16_MIN);
+  EXPECT_EQ(varnox::to_pos(std::nan("")), INT16_MIN);
+}
+
+TEST(Cursor, ValueConversionTurnsWhatFloatsCannotHoldIntoInfinity) {
+  EXPECT_EQ(varnox::to_value(1.5), 1.5f);
+  EXPECT_EQ(varnox::to_value(1e300), HUGE_VALF);
+  EXPECT_EQ(varnox::to_value(-1e300), -HUGE_VALF);
+  EXPECT_TRUE(std::isnan(varnox::to_value(std::nan(""))));
+}
+
+TEST(M3000, CurveAndFoFAtOppositeEndsOfThePositions) {
+  // exp(65815 / 184.665) is far beyond a float: the factor is infinite.
+  Scaler t("<F7> <Ctrl+L> <Shift+Down>");
+  t.v.scl.co[7] = INT16_MAX - 1;
+  t.v.scl.co[2] = INT16_MIN;
+  EXPECT_EQ(t.scale(), 80);
+  EXPECT_EQ(t.con.out, "\nCursors at: inf");
+}
+
+// --- The results table when writing fails ---------------------------------------
+
+int g_calls = 0;
+int g_fail_on = 0;  // the call that fails (counting from 1), 0: none
+
+ssize_t failing_write(int fd, const void* buf, std::size_t n) {
+  if (++g_calls == g_fail_on) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return vx::os::system_ops().write(fd, buf, n);
+}
+
+int failing_open(const char* path, int flags, mode_t mode) {
+  if (std::strcmp(path, "VARNOX.DAT") == 0 && ++g_calls == g_fail_on) {
+    errno = EACCES;
+    return -1;
+  }
+  return vx::os::system_ops().open(path, flags, mode);
+}
+
+struct FailCase {
+  const char* name;
+  bool open;    // the open fails (else a write)
+  int fail_on;  // which call
+  const char* message;
+  int header_blocks;  // in the table afterwards, before its one row
+};
+
+TEST(ResultsFailure, ReportedAndTheNextSaveBeginsWithAHeaderBlock) {
+  const std::string header = "\r\nVARNOX.DATA for  Station  1 =  NORVIK BAY  N.R.  Scaled on: ";
+  for (const FailCase& c : {
+           FailCase{"open", true, 1, "\nCan't open results file VARNOX.DAT (Permission denied)", 1},
+           FailCase{"header", false, 1,
+                    "\nCan't write results file VARNOX.DAT (No space left on device)", 1},
+           // The header block is in the table, its row is not: the next save
+           // writes the header block again before its row.
+           FailCase{"row", false, 2,
+                    "\nCan't write results file VARNOX.DAT (No space left on device)", 2},
+       }) {
+    g_calls = 0;
+    g_fail_on = c.fail_on;
+    vx::os::Ops ops = vx::os::system_ops();
+    if (c.open)
+      ops.open = failing_open;
+    else
+      ops.write = failing_write;
+    const vx::os::ScopedOps scoped(ops);
+    Scaler t("<F2> <F12> <Ctrl+L> <F12> <Shift+Down>");
+    EXPECT_EQ(t.scale(), 80) << c.name;
+    // The failure is told once, and the scaling goes on.
+    EXPECT_EQ(t.con.out, std::string(c.message) + "\nCursors at: 8.00") << c.name;
+    const std::string table = t.table();
+    std::size_t blocks = 0;
+    for (std::size_t at = table.find(header); at != std::string::npos;
+         at = table.find(header, at + 1))
+      ++blocks;
+    EXPECT_EQ(blocks, static_cast<std::size_t>(c.header_blocks)) << c.name << table;
+    const std::string end = "\r\nDay  Hr:Min     foF \r\n  5  12:00     8.00  ";
+    EXPECT_EQ(table.substr(table.size() - std::min(end.size(), table.size())), end)
+        << c.name << table;
+  }
+}
+
+TEST(ResultsFile, WhatIsWrittenIsOnDiskWhileTheTableIsStillOpen) {
+  Scaler t("<F2> <F12> <Ctrl+G> 1.5<Return>");
+  EXPECT_EQ(t.scale(), -1000);  // the keys ran out in the scaling
+  EXPECT_EQ(t.status, vx::kEndOfInput);
+  ASSERT_TRUE(t.s().results.is_open());
+  const std::string table = t.table();
+  EXPECT_NE(table.find("\r\n  5  12:00     8.00  \r\n"), std::string::npos) << table;
+  EXPECT_EQ(table.substr(table.size() - 27), "FH(120km) changed to 1.500.");
+}
+
+}  // namespace
+}  // namespace vxtest
+
+namespace vxtest {
+namespace {
+
+// The station line up to the date of scaling, which is today's here.
+std::string station_line_today() {
+  vx::date d{};
+  vx::getdate(&d);
+  return vx::format("\r\nVARNOX.DATA for  Station  1 =  NORVIK BAY  N.R.  Scaled on: %d-%s-%d.",
+                    d.da_day, vx::mon_name(d.da_mon).c_str(), d.da_year);
+}
+
+TEST(ResultsFile, TwoLayersAsTheyAreWritten) {
+  Scaler t("<F1> A <F2> <Down>");
+  t.v.scl.fon[1] = 3.25f;
+  t.v.scl.fon[2] = 7.85f;
+  EXPECT_EQ(t.scale(), 80);
+  EXPECT_EQ(t.table(), station_line_today() +
+                           "\r\n       DATA for  JUNE  1993.   FH(120km)= 1.450"
+                           "\r\nDay  Hr:Min     foE     foF "
+                           "\r\n  5  12:00     3.25 A  7.85  ");
+}
+
+TEST(ResultsFile, AllSevenLayersAsTheyAreWritten) {
+  Scaler t("<F1> <F2> <F3> <F4> <F5> <F6> <F7> <Down>");
+  t.v.scl.fon = {0.0f, 3.25f, 7.85f, 1.60f, 4.20f, 101.786f, 250.0f, 6.0f};
+  t.v.scl.co[7] = 352;  // 70 columns left of foF at 7.85 MHz (422): M(3000) 3.12
+  EXPECT_EQ(t.scale(), 80);
+  EXPECT_EQ(t.table(),
+            station_line_today() +
+                "\r\n       DATA for  JUNE  1993.   FH(120km)= 1.450"
+                "\r\nDay  Hr:Min     foE     foF    fmin     fEs     h1      H2    M3000 "
+                "\r\n  5  12:00     3.25    7.85    1.60    4.20   101.8   250.0    3.12  ");
+}
+
+}  // namespace
+}  // namespace vxtest
