@@ -113,3 +113,13 @@ seed varnox bigsize 0 '2\n\x00\x48\x1bqn' bigsize
 seed varnox negsize 0 '\n\x00\x50\x00\x50\x00\x4f\x1bqn' negsize
 seed varnox empty-then-next 0 '\x00\x51\n\x1bqn' empty nextday
 seed varnox zeronum 0 '\n\x00\x4f\x1bqn' zeronum
+
+# The scaling: F1..F7 select cursors (scan codes 59..65), Left 75, Right 77,
+# Ctrl+Left 115, Ctrl+Right 116, F10 68 the save flag, F12 134 save now,
+# letters qualify, Space the next cursor, Ctrl+O 15 the offset, Ctrl+D 4 the
+# scan delay, Ctrl+G 7 the gyrofrequency, Ctrl+L 12 the list, 0xE0 a Shift key.
+seed varnox scale-fof 0 '\n\x00\x3c\x00\x4d\x00\x4dA\x00\x50\x00\x50\x1bqn' intact
+seed varnox scale-all 0 '\n\x00\x3b\x00\x3c\x00\x3d\x00\x3e\x00\x3f\x00\x40\x00\x41 \x00\x74\x00\x73\x0c\x00\x86\x00\x50\x1bqn' intact
+seed varnox scale-dialogues 0 '\n\x00\x3c\x0f40\n\x04\x35\n\x07\x31.2\n\x00\x44\x00\x44\xe0\x50\x00\x48\x1bqn' noisy
+seed varnox scale-letters 0 '\n\x00\x3fUD\x08\x00\x4b\x00\x40BX\x00\x4f\x00\x77\x1bqn' intact nextday prevday
+seed varnox scale-ega 2 '\n\x00\x3b\x00\x4d\x00\x41\x00\x4b\x00\x86\x00\x50\x00\x50\x1bqn' halfcols

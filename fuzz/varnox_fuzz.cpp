@@ -1,7 +1,8 @@
 // varnox on a fuzzed day file and a fuzzed key script: the survey, the
 // selection loop and its number prompts, the locator and its anchors, the
-// loader, the display of the echoes, and the keys of the scaling that choose
-// the next ionogram or day.
+// loader, the display of the echoes, and the scaling: its cursor keys, the
+// dialogues (offset, scan delay, gyrofrequency, qualifying letters), saving
+// to VARNOX.DAT, and the keys that choose the next ionogram or day.
 //
 // The day file is JUN93.02; a second and third day file, when the input holds
 // them, are JUN93.03 and JUN93.01, so that the steps to the next and previous
@@ -10,7 +11,8 @@
 // bit 1 starts the graphics in the EGA mode (640 x 350).
 //
 // What must hold besides the sanitizers' checks: the program ends with its own
-// status (0, or 3 when the key script runs out) and changes no day file.
+// status (0, or 3 when the key script runs out), changes no day file, and
+// writes VARNOX.DAT as a DOS text file.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -29,6 +31,10 @@ constexpr int kDayOf[kDays] = {2, 3, 1};
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   vxfuzz::absolute_artifacts(argc, argv);
+  // The results table is a DOS text file: every line ends in CR LF.
+  const std::string table = vxfuzz::read_bytes("VARNOX.DAT");
+  for (std::size_t i = 0; i < table.size(); ++i)
+    if (table[i] == '\n' && (i == 0 || table[i - 1] != '\r')) std::abort();
   return 0;
 }
 
@@ -50,11 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   else
     unsetenv("VARNOX_ADAPTER");
 
+  vxfuzz::remove_file("VARNOX.DAT");
   std::string output;
   const int status = vx::run_scripted(varnox_main, args, in.keys, output);
   vxfuzz::show(status, output);
   if (status != 0 && status != vx::kEndOfInput) std::abort();
   for (std::size_t d = 0; d < in.days.size(); ++d)
     if (vxfuzz::read_bytes(vxfuzz::day_name(kDayOf[d])) != in.days[d]) std::abort();
+  // The results table is a DOS text file: every line ends in CR LF.
+  const std::string table = vxfuzz::read_bytes("VARNOX.DAT");
+  for (std::size_t i = 0; i < table.size(); ++i)
+    if (table[i] == '\n' && (i == 0 || table[i - 1] != '\r')) std::abort();
   return 0;
 }
