@@ -44,6 +44,11 @@ day zeronum JUN93.01 --count 3 --clean --set 1:inum=0
 day nextday JUN93.02 --count 2 --clean --start 06:00
 day prevday JUN93.03 --count 2 --clean --start 18:00
 
+# A short help file in DOS text, ending its shown part at a line with "|".
+printf '  VARNOX  -  help\r\n  Start:   varnox DAYFILE [OFFSET]\r\n| end of the help\r\nnot shown\r\n' \
+  >"$work/help.day"
+head -c 200 analysis/varnox.hlp >"$work/helpcut.day"
+
 # seed TARGET NAME MODE KEYS DAY...: the mode byte (decimal), the key script
 # (printf escapes) and the day files, joined by the separator.
 seed() {
@@ -122,4 +127,7 @@ seed varnox scale-fof 0 '\n\x00\x3c\x00\x4d\x00\x4dA\x00\x50\x00\x50\x1bqn' inta
 seed varnox scale-all 0 '\n\x00\x3b\x00\x3c\x00\x3d\x00\x3e\x00\x3f\x00\x40\x00\x41 \x00\x74\x00\x73\x0c\x00\x86\x00\x50\x1bqn' intact
 seed varnox scale-dialogues 0 '\n\x00\x3c\x0f40\n\x04\x35\n\x07\x31.2\n\x00\x44\x00\x44\xe0\x50\x00\x48\x1bqn' noisy
 seed varnox scale-letters 0 '\n\x00\x3fUD\x08\x00\x4b\x00\x40BX\x00\x4f\x00\x77\x1bqn' intact nextday prevday
+# The help file (mode bit 2: "?" as the argument, the name typed).
+seed varnox help 4 'JUN93.02\n\n\x00\x50\x1bqn' intact nextday prevday help
+seed varnox help-cut 4 'JUN93.02\n\x1bqn' intact nextday prevday helpcut
 seed varnox scale-ega 2 '\n\x00\x3b\x00\x4d\x00\x41\x00\x4b\x00\x86\x00\x50\x00\x50\x1bqn' halfcols
