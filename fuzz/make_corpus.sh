@@ -80,6 +80,9 @@ seed vxshow list-negsize 0 'x' negsize
 seed vxshow month-three 1 '' intact lost truncated
 seed vxshow month-damaged 1 '' backwards overcount empty
 seed vxshow month-dup 1 '' duplicate zeronum
+seed vxshow typed-day 2 'JUN93.02\n\n\n' intact nextday prevday
+seed vxshow typed-month 2 'jun93\n' intact lost
+seed vxshow typed-odd 2 'JUN93.-3\n\n\n\n' intact
 
 # vxmend: the six command lines.
 seed vxmend search-intact 0 '' intact
