@@ -1,5 +1,8 @@
 // The header walk and the echo decoder on arbitrary bytes: a day file of any
 // content is walked as the readers walk it, and every ionogram's data decoded.
+// Every record read also goes through each of the four record views and back:
+// the writers (the station utility above all) rely on a decoded header being
+// encoded to the very bytes it came from.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -8,6 +11,16 @@
 #include "dayfile.h"
 #include "file.h"
 #include "fuzz_support.h"
+
+namespace {
+
+void same_bytes(const vx::Record& r) {
+  if (vx::encode(vx::decode_fhead(r)) != r || vx::encode(vx::decode_filhead(r)) != r ||
+      vx::encode(vx::decode_ihead(r)) != r || vx::encode(vx::decode_ionhead(r)) != r)
+    std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   vxfuzz::absolute_artifacts(argc, argv);
@@ -21,8 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vx::File f = vx::File::open_read(path);
   vx::Record fh_rec;
   if (vx::read_record(f, fh_rec) != vx::ReadResult::ok) return 0;
+  same_bytes(fh_rec);
   const vx::fhead fh = vx::decode_fhead(fh_rec);
   vx::walk_headers(f, fh.fnum, [&](int, std::int32_t, const vx::Record& r) {
+    same_bytes(r);
     const vx::ihead h = vx::decode_ihead(r);
     if (h.isize <= 0 || h.isize > 1125) return true;
     std::vector<std::uint8_t> buf(static_cast<std::size_t>(h.isize) * vx::kRecordSize);
