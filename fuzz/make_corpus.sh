@@ -96,6 +96,8 @@ seed vxmend default-truncated 3 '\n' truncated
 seed vxmend writekeys-duplicate 4 '\n1' duplicate
 seed vxmend month-three 5 '' intact lost baddate
 seed vxmend month-odd 5 '' overcount bigsize zeronum
+seed vxmend month-write 6 '' lost inserted
+seed vxmend month-shortext 7 '' intact truncated
 
 # vxsite: list, site, offset, both; the closing question and a second month.
 seed vxsite list 0 'n' intact station

@@ -3,13 +3,15 @@
 // in month mode, with the key script answering the date warning and the search
 // prompts.
 //
-// Mode byte (mod 6) chooses the command line:
+// Mode byte (mod 8) chooses the command line:
 //   0 JUN93.01 0    search to the end without stopping
 //   1 JUN93.01 -1   write the repaired copy nJUN93.01
 //   2 JUN93.01 3    three trusted ionograms, prompts answered from the script
 //   3 JUN93.01      the default count of 20
 //   4 JUN93.01 -3   writing, with prompts
 //   5 JUN93 0       month mode: every day, a line each in ScanFix.txt
+//   6 JUN93 -1      month mode with a negative count (it still writes no copy)
+//   7 JUN93.1 3     month mode by a short extension
 // Up to three day files, JUN93.01 to JUN93.03.
 //
 // Each input runs twice, once with the search's skipping of blocks that cannot
@@ -40,7 +42,7 @@ int body(int argc, char** argv) {
 }
 
 std::vector<std::string> command(std::uint8_t mode) {
-  switch (mode % 6) {
+  switch (mode % 8) {
     case 0:
       return {"vxmend", "JUN93.01", "0"};
     case 1:
@@ -51,8 +53,12 @@ std::vector<std::string> command(std::uint8_t mode) {
       return {"vxmend", "JUN93.01"};
     case 4:
       return {"vxmend", "JUN93.01", "-3"};
-    default:
+    case 5:
       return {"vxmend", "JUN93", "0"};
+    case 6:
+      return {"vxmend", "JUN93", "-1"};
+    default:
+      return {"vxmend", "JUN93.1", "3"};
   }
 }
 
@@ -126,5 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t d = 0; d < in.days.size(); ++d)
     if (vxfuzz::read_bytes(vxfuzz::day_name(static_cast<int>(d) + 1)) != in.days[d]) std::abort();
   if (a.output.find("##Saved to File: nJUN93.01.") != std::string::npos) check_clean(a.copy);
+  // Month mode never writes a repaired copy.
+  if (in.mode % 8 >= 5 && vxfuzz::exists("nJUN93.01")) std::abort();
   return 0;
 }
