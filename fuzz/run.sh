@@ -6,7 +6,9 @@
 #
 #   fuzz/run.sh SECONDS [TARGET...]          e.g. fuzz/run.sh 60
 #   FUZZ_JOBS=4 fuzz/run.sh 1800 vxmend      four processes on one target
-#   FUZZ_WORK=/tmp/fz fuzz/run.sh 600        keep the grown corpora there
+#   FUZZ_WORK=/tmp/fz fuzz/run.sh 600        keep the grown corpora there (without
+#                                            it the work directory is removed when
+#                                            nothing was found)
 #
 # Targets: dayfile vxshow vxmend vxsite varnox (all when none is named).
 set -euo pipefail
@@ -21,6 +23,7 @@ jobs=${FUZZ_JOBS:-1}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$(nproc)" >/dev/null
 
+keep=${FUZZ_WORK:+yes}
 work=${FUZZ_WORK:-$(mktemp -d /tmp/vxfuzz-run-XXXXXX)}
 mkdir -p "$work"
 echo "fuzz: $seconds s per target, $jobs process(es) each, work directory $work"
@@ -62,4 +65,9 @@ done
 ran=${#targets[@]}
 bad=${#failed[@]}
 echo "fuzz: $((ran - bad)) passed, $bad failed"
-[ "$bad" -eq 0 ]
+if [ "$bad" -ne 0 ]; then
+  echo "fuzz: findings are kept in $work" >&2
+  exit 1
+fi
+# A work directory of our own is removed when nothing was found.
+[ -n "$keep" ] || rm -rf "$work"
