@@ -37,13 +37,15 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus" "$found"
   cp fuzz/corpus/"$t"/* "$corpus"/
   log="$work/$t.log"
+  dict=()
+  [ "$t" = dayfile ] || dict=(-dict=fuzz/keys.dict)
   status=0
   if [ "$jobs" -gt 1 ]; then
     # Fork mode: one stat line for all processes; a finding ends the run.
-    "$bin" -fork="$jobs" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    "$bin" "${dict[@]}" -fork="$jobs" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$found/" -print_final_stats=1 "$corpus" >"$log" 2>&1 || status=$?
   else
-    "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    "$bin" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$found/" -print_final_stats=1 "$corpus" >"$log" 2>&1 || status=$?
   fi
   if [ "$jobs" -gt 1 ]; then
