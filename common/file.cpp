@@ -137,6 +137,11 @@ std::int64_t File::size() {
   return st.st_size;
 }
 
+bool File::truncate(std::int64_t length) {
+  if (fd_ < 0 || length < 0) return false;
+  return os::ops().ftruncate(fd_, static_cast<off_t>(length)) == 0;
+}
+
 bool File::close() {
   if (fd_ < 0) return true;
   const int fd = std::exchange(fd_, -1);
@@ -230,7 +235,13 @@ bool DosText::write(std::string_view text) {
     if (ch == '\n') out += '\r';
     out += ch;
   }
-  return file_.write_all(out.data(), out.size());
+  const std::int64_t before = file_.size();
+  if (file_.write_all(out.data(), out.size())) return true;
+  // Take back what went in of this text, and only that: the file must have
+  // grown by no more than the text since.
+  const std::int64_t now = before < 0 ? -1 : file_.size();
+  if (now > before && now - before <= static_cast<std::int64_t>(out.size())) file_.truncate(before);
+  return false;
 }
 
 bool DosText::print(const char* fmt, ...) {

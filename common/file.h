@@ -51,6 +51,9 @@ class File {
   std::int64_t tell();
   // The size of the file as the system reports it, or -1.
   std::int64_t size();
+  // Cuts the file to `length` bytes. error() stays as it was, so that a write
+  // that failed can be taken back and still be reported with its own error.
+  bool truncate(std::int64_t length);
   // Closes the file; false when the system reports an error on closing.
   bool close();
 
@@ -106,7 +109,9 @@ class BufferedReader {
 
 // A DOS text file opened for appending: every "\n" written becomes CR LF, and
 // every write reaches the file at once (no buffer to lose if the program is
-// killed).
+// killed). A write that fails is taken back whole: a full disk that takes only
+// the first part of a text leaves the file as it was before it, not with half
+// a line or a CR without its LF for the next write to continue.
 class DosText {
  public:
   DosText() = default;

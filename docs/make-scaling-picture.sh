@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the picture of a scaled ionogram for docs/scaling.md with the programs
+# Makes the picture of a scaled ionogram for the README with the programs
 # themselves: vxsynth writes a synthetic day (5 June 1993, 12:00, station 1),
 # varnox shows it headless while a key script places all seven cursors, and the
 # last snapshot of the screen becomes the picture. The results table the run

@@ -226,6 +226,9 @@ void Console::leave_graphics() {
   screen_.text.fill(0);
   screen_.col = screen_.row = 0;
   ++screen_.version;
+  // What was written on the picture is out before the backend takes it away.
+  flush();
+  backend_->present(screen_);
 }
 
 // --- Speaker and time ---------------------------------------------------------

@@ -17,75 +17,81 @@ Decoded decode_pipe_key(std::string_view b) {
   return {Decode::key, char_key(c), 1};
 }
 
-namespace {
-
-// Modifier bits of the xterm parameter (value - 1).
-constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
-
-// A cursor-block key with its plain and Ctrl scan codes.
-struct Nav {
-  int plain, ctrl;
-};
-constexpr Nav kHome{key::Home, key::CtrlHome}, kEnd{key::End, key::CtrlEnd},
-    kUp{key::Up, key::CtrlUp}, kDown{key::Down, key::CtrlDown},
-    kLeft{key::Left, key::CtrlLeft}, kRight{key::Right, key::CtrlRight},
-    kPgUp{key::PageUp, key::CtrlPageUp}, kPgDn{key::PageDown, key::CtrlPageDown},
-    kIns{key::Insert, key::CtrlInsert}, kDel{key::Delete, key::CtrlDelete};
-
-KeyPress nav_key(Nav n, int mods) {
-  return ext_key((mods & kCtrl) ? n.ctrl : n.plain, (mods & kShift) != 0);
-}
-
-// Function key 1..12 with modifiers, as the PC numbers them.
-KeyPress function_key(int f, int mods) {
-  const bool shift = (mods & kShift) != 0;
+KeyPress function_key(int f, bool shift, bool ctrl, bool alt) {
   if (f <= 10) {
     int base = key::F1;  // 59..68
-    if (mods & kCtrl)
-      base = 94;  // Ctrl+F1..F10
-    else if (mods & kAlt)
+    if (ctrl)
+      base = key::CtrlF1;  // 94..103
+    else if (alt)
       base = 104;  // Alt+F1..F10
     else if (shift)
       base = key::ShiftF1;  // 84..93
     return ext_key(base + f - 1, shift);
   }
   int code = f == 11 ? key::F11 : key::F12;
-  if (mods & kCtrl)
+  if (ctrl)
     code += 4;  // 137, 138
-  else if (mods & kAlt)
+  else if (alt)
     code += 6;  // 139, 140
   else if (shift)
     code += 2;  // 135, 136
   return ext_key(code, shift);
 }
 
+KeyPress cursor_key(int plain, bool shift, bool ctrl) {
+  // The cursor block, plain and with Ctrl.
+  static constexpr std::array<std::array<int, 2>, 10> kCtrlForms = {{
+      {key::Home, key::CtrlHome}, {key::Up, key::CtrlUp}, {key::PageUp, key::CtrlPageUp},
+      {key::Left, key::CtrlLeft}, {key::Right, key::CtrlRight}, {key::End, key::CtrlEnd},
+      {key::Down, key::CtrlDown}, {key::PageDown, key::CtrlPageDown},
+      {key::Insert, key::CtrlInsert}, {key::Delete, key::CtrlDelete}}};
+  int code = plain;
+  if (ctrl)
+    for (const auto& f : kCtrlForms)
+      if (f[0] == plain) code = f[1];
+  return ext_key(code, shift);
+}
+
+namespace {
+
+// Modifier bits of the xterm parameter (value - 1).
+constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
+
+KeyPress nav_key(int plain, int mods) {
+  return cursor_key(plain, (mods & kShift) != 0, (mods & kCtrl) != 0);
+}
+
+KeyPress xterm_function_key(int f, int mods) {
+  return function_key(f, (mods & kShift) != 0, (mods & kCtrl) != 0, (mods & kAlt) != 0);
+}
+
 std::optional<KeyPress> tilde_key(int n, int mods) {
   switch (n) {
-    case 1: case 7: return nav_key(kHome, mods);
-    case 2: return nav_key(kIns, mods);
-    case 3: return nav_key(kDel, mods);
-    case 4: case 8: return nav_key(kEnd, mods);
-    case 5: return nav_key(kPgUp, mods);
-    case 6: return nav_key(kPgDn, mods);
-    case 11: case 12: case 13: case 14: case 15: return function_key(n - 10, mods);
-    case 17: case 18: case 19: case 20: case 21: return function_key(n - 11, mods);
-    case 23: case 24: return function_key(n - 12, mods);
+    case 1: case 7: return nav_key(key::Home, mods);
+    case 2: return nav_key(key::Insert, mods);
+    case 3: return nav_key(key::Delete, mods);
+    case 4: case 8: return nav_key(key::End, mods);
+    case 5: return nav_key(key::PageUp, mods);
+    case 6: return nav_key(key::PageDown, mods);
+    case 11: case 12: case 13: case 14: case 15: return xterm_function_key(n - 10, mods);
+    case 17: case 18: case 19: case 20: case 21: return xterm_function_key(n - 11, mods);
+    case 23: case 24: return xterm_function_key(n - 12, mods);
     default: return std::nullopt;
   }
 }
 
 std::optional<KeyPress> letter_key(char final, int mods) {
   switch (final) {
-    case 'A': return nav_key(kUp, mods);
-    case 'B': return nav_key(kDown, mods);
-    case 'C': return nav_key(kRight, mods);
-    case 'D': return nav_key(kLeft, mods);
-    case 'H': return nav_key(kHome, mods);
-    case 'F': return nav_key(kEnd, mods);
-    case 'P': return function_key(1, mods);
-    case 'Q': return function_key(2, mods);
-    case 'R': return function_key(3, mods);
-    case 'S': return function_key(4, mods);
+    case 'A': return nav_key(key::Up, mods);
+    case 'B': return nav_key(key::Down, mods);
+    case 'C': return nav_key(key::Right, mods);
+    case 'D': return nav_key(key::Left, mods);
+    case 'H': return nav_key(key::Home, mods);
+    case 'F': return nav_key(key::End, mods);
+    case 'P': return xterm_function_key(1, mods);
+    case 'Q': return xterm_function_key(2, mods);
+    case 'R': return xterm_function_key(3, mods);
+    case 'S': return xterm_function_key(4, mods);
     case 'Z': return ext_key(key::ShiftTab, true);
     default: return std::nullopt;
   }
@@ -115,7 +121,7 @@ Decoded decode_terminal_key(std::string_view b, bool complete) {
   if (intro == '[' && i < b.size() && b[i] == '[') {
     if (i + 1 >= b.size()) return complete ? lone_esc : Decoded{Decode::need_more, {}, 0};
     const char f = b[i + 1];
-    if (f >= 'A' && f <= 'E') return {Decode::key, function_key(f - 'A' + 1, 0), i + 2};
+    if (f >= 'A' && f <= 'E') return {Decode::key, xterm_function_key(f - 'A' + 1, 0), i + 2};
     return {Decode::invalid, {}, i + 2};
   }
   std::array<int, 4> params{};

@@ -37,8 +37,22 @@ struct KeyPress {
   friend bool operator==(const KeyPress&, const KeyPress&) = default;
 };
 
-inline KeyPress char_key(int ch) { return KeyPress{ch, 0, false}; }
-inline KeyPress ext_key(int scan, bool shift = false) { return KeyPress{0, scan, shift}; }
+inline KeyPress char_key(int ch) {
+  return KeyPress{ch, 0, false};
+}
+inline KeyPress ext_key(int scan, bool shift = false) {
+  return KeyPress{0, scan, shift};
+}
+
+// --- The PC's numbering of keys without a character ----------------------
+// Function key f (1..12) with the modifiers held: F1..F10 are 59..68, with
+// Shift 84..93, Ctrl 94..103, Alt 104..113; F11 and F12 are 133 and 134, with
+// Shift 135 and 136, Ctrl 137 and 138, Alt 139 and 140.
+KeyPress function_key(int f, bool shift, bool ctrl, bool alt);
+// A key of the cursor block (Home, Up, PageUp, Left, Right, End, Down,
+// PageDown, Insert, Delete, given by its plain scan code), with Ctrl its Ctrl
+// form (119, 141, 132, 115, 116, 117, 145, 118, 146, 147).
+KeyPress cursor_key(int plain_scan, bool shift, bool ctrl);
 
 // --- Keys from a pipe or a file -------------------------------------------
 // Byte 10 counts as Return (13); 0 followed by s is the extended key s; 0xE0

@@ -13,8 +13,10 @@ off_t sys_lseek(int fd, off_t off, int whence) { return ::lseek(fd, off, whence)
 int sys_close(int fd) { return ::close(fd); }
 int sys_fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
 int sys_access(const char* path, int mode) { return ::access(path, mode); }
+int sys_ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 
-const Ops kSystem{sys_open, sys_read, sys_write, sys_lseek, sys_close, sys_fstat, sys_access};
+const Ops kSystem{sys_open,  sys_read,  sys_write,  sys_lseek,
+                  sys_close, sys_fstat, sys_access, sys_ftruncate};
 
 }  // namespace
 

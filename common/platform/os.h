@@ -1,6 +1,6 @@
 // The one thin place where the suite calls the operating system for files.
 //
-// Every open, read, write, seek and close of the programs goes through this
+// Every open, read, write, seek, close and truncation of the programs goes through this
 // table, so a test can make a single call fail (a disk that fills, a write that
 // is refused, a close that reports an error) and see what the program says.
 #pragma once
@@ -20,6 +20,7 @@ struct Ops {
   int (*close)(int fd);
   int (*fstat)(int fd, struct stat* st);
   int (*access)(const char* path, int mode);
+  int (*ftruncate)(int fd, off_t length);
 };
 
 // The table in use. Starts as the real system calls.

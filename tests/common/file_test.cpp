@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <numeric>
 
@@ -47,6 +48,40 @@ TEST(FileFailures, AFullDiskIsReportedNotSwallowed) {
   ASSERT_TRUE(t.is_open());
   EXPECT_FALSE(t.write("\nrow"));
   EXPECT_EQ(t.error(), ENOSPC);
+}
+
+// A disk with room for a few bytes more: the first write goes in part, the
+// next finds no room at all.
+std::size_t g_room = 0;
+ssize_t nearly_full_disk(int fd, const void* b, std::size_t n) {
+  if (g_room == 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  const std::size_t part = std::min(n, g_room);
+  g_room -= part;
+  return vx::os::system_ops().write(fd, b, part);
+}
+
+TEST(FileFailures, ATextThatFitsOnlyInPartIsTakenBackWhole) {
+  vxtest::TempDir d;
+  vxtest::write_text(d / "VARNOX.DAT", "\r\nearlier rows");
+  vx::os::Ops ops = vx::os::system_ops();
+  ops.write = nearly_full_disk;
+  for (const std::size_t room : {1u, 9u, 13u}) {
+    SCOPED_TRACE(room);
+    g_room = room;
+    vx::os::ScopedOps scoped(ops);
+    vx::DosText t = vx::DosText::append(d / "VARNOX.DAT");
+    ASSERT_TRUE(t.is_open());
+    EXPECT_FALSE(t.write("\nVARNOX.DATA for\nDay"));
+    EXPECT_EQ(t.error(), ENOSPC);
+    EXPECT_EQ(vxtest::read_text(d / "VARNOX.DAT"), "\r\nearlier rows");
+  }
+  // With room again, the next text goes in whole behind the earlier ones.
+  vx::DosText t = vx::DosText::append(d / "VARNOX.DAT");
+  EXPECT_TRUE(t.write("\nrow"));
+  EXPECT_EQ(vxtest::read_text(d / "VARNOX.DAT"), "\r\nearlier rows\r\nrow");
 }
 
 TEST(FileFailures, ACloseErrorIsReported) {
@@ -99,7 +134,8 @@ TEST(BufferedReading, SameBytesAsDirectReadsWithFarFewerCalls) {
   vxtest::TempDir d;
   vxtest::Bytes data(200000);
   std::iota(data.begin(), data.end(), 0);
-  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
   vxtest::write_file(d / "f", data);
 
   vx::os::Ops ops = vx::os::system_ops();

@@ -137,3 +137,38 @@ TEST(TerminalKeys, UnknownSequencesAreSwallowedWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PcKeys, FunctionKeysWithTheirModifiers) {
+  struct Case {
+    int f;
+    bool shift, ctrl, alt;
+    vx::KeyPress want;
+  };
+  const std::vector<Case> cases = {
+      {1, false, false, false, ext_key(key::F1)},       {10, false, false, false, ext_key(68)},
+      {2, true, false, false, ext_key(85, true)},        {3, false, true, false, ext_key(96)},
+      {10, false, false, true, ext_key(113)},            {11, false, false, false, ext_key(133)},
+      {12, false, false, false, ext_key(134)},           {11, true, false, false, ext_key(135, true)},
+      {12, false, true, false, ext_key(key::CtrlF12)},   {11, false, false, true, ext_key(139)},
+      {12, true, true, false, ext_key(key::CtrlF12, true)},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(vx::function_key(c.f, c.shift, c.ctrl, c.alt), c.want) << "F" << c.f;
+}
+
+TEST(PcKeys, TheCursorBlockAndItsCtrlForms) {
+  const std::vector<std::pair<int, int>> forms = {
+      {key::Home, 119}, {key::Up, 141},      {key::PageUp, 132},   {key::Left, 115},
+      {key::Right, 116}, {key::End, 117},    {key::Down, 145},     {key::PageDown, 118},
+      {key::Insert, 146}, {key::Delete, 147}};
+  for (const auto& [plain, ctrl] : forms) {
+    EXPECT_EQ(vx::cursor_key(plain, false, false), ext_key(plain));
+    EXPECT_EQ(vx::cursor_key(plain, true, false), ext_key(plain, true));
+    EXPECT_EQ(vx::cursor_key(plain, false, true), ext_key(ctrl)) << plain;
+    EXPECT_EQ(vx::cursor_key(plain, true, true), ext_key(ctrl, true)) << plain;
+  }
+}
+
+}  // namespace

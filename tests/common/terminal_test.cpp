@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -38,7 +40,7 @@ TEST_F(Pty, RawModeWhileRunningAndTheSettingsGivenBackAfter) {
     EXPECT_FALSE(during.c_lflag & ECHO);
     EXPECT_FALSE(during.c_lflag & IEXTEN);  // Ctrl+O and Ctrl+V reach the program
     EXPECT_FALSE(during.c_iflag & IXON);
-    EXPECT_TRUE(during.c_lflag & ISIG);     // Ctrl+C still interrupts
+    EXPECT_TRUE(during.c_lflag & ISIG);  // Ctrl+C still interrupts
   }
   termios after{};
   tcgetattr(slave_, &after);
@@ -76,6 +78,70 @@ TEST_F(Pty, NotATerminal) {
   EXPECT_FALSE(t.ok());
   close(p[0]);
   close(p[1]);
+}
+
+// A program on the terminal ended by a signal: the terminal is given back
+// before the signal ends it, as the signal would have ended it. SIGPIPE comes
+// when the output goes into a pipe whose reader has ended; SIGXFSZ and SIGXCPU
+// when a resource limit is reached.
+class EndingSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignal, GivesTheTerminalBackAndEndsTheProgram) {
+  const int sig = GetParam();
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios before{};
+  tcgetattr(slave, &before);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    vx::TerminalBackend t(slave);
+    if (!t.ok()) _exit(100);
+    termios during{};
+    tcgetattr(slave, &during);
+    if (during.c_lflag & ECHO) _exit(101);
+    raise(sig);
+    _exit(102);  // not reached: the signal ends the program
+  }
+  int st = 0;
+  ASSERT_EQ(waitpid(pid, &st, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(st)) << "exit status " << WEXITSTATUS(st);
+  EXPECT_EQ(WTERMSIG(st), sig);
+  termios after{};
+  tcgetattr(slave, &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  close(master);
+  close(slave);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, EndingSignal,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGXCPU,
+                                           SIGSEGV, SIGABRT));
+
+// A signal the program was started to ignore (nohup, or SIGPIPE ignored by
+// whoever started it) stays ignored while the terminal is in use, and every
+// signal is handled as before once it has been given back.
+TEST_F(Pty, SignalsIgnoredAtTheStartStayIgnored) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGHUP, SIG_IGN);
+    {
+      vx::TerminalBackend t(slave_);
+      if (!t.ok()) _exit(100);
+      raise(SIGPIPE);
+      raise(SIGHUP);
+    }
+    struct sigaction pipe_now {
+    }, term_now{};
+    sigaction(SIGPIPE, nullptr, &pipe_now);
+    sigaction(SIGTERM, nullptr, &term_now);
+    _exit(pipe_now.sa_handler == SIG_IGN && term_now.sa_handler == SIG_DFL ? 7 : 103);
+  }
+  int st = 0;
+  ASSERT_EQ(waitpid(pid, &st, 0), pid);
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 7);
 }
 
 }  // namespace

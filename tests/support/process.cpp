@@ -18,7 +18,9 @@ std::string bin(const std::string& program) {
   return std::string(VX_BIN_DIR) + "/" + program;
 }
 
-bool have_faketime() { return std::system("command -v faketime >/dev/null 2>&1") == 0; }
+bool have_faketime() {
+  return std::system("command -v faketime >/dev/null 2>&1") == 0;
+}
 
 RunResult run(const RunSpec& spec) {
   RunResult res;
@@ -46,6 +48,8 @@ RunResult run(const RunSpec& spec) {
     // The programs choose their display from the environment; tests run headless.
     setenv("VARNOX_DISPLAY", "headless", 1);
     for (const auto& [k, v] : spec.env) setenv(k.c_str(), v.c_str(), 1);
+    // The test ignores SIGPIPE; the program starts as from a shell.
+    signal(SIGPIPE, SIG_DFL);
     execvp(argv[0], argv.data());
     _exit(127);
   }

@@ -16,14 +16,14 @@ struct RunResult {
 };
 
 struct RunSpec {
-  std::string program;                 // name in build/bin, or a path
+  std::string program;  // name in build/bin, or a path
   std::vector<std::string> args;
-  std::string input;                   // bytes on standard input, then its end
-  std::string cwd;                     // working directory (empty: this one)
+  std::string input;                                     // bytes on standard input, then its end
+  std::string cwd;                                       // working directory (empty: this one)
   std::vector<std::pair<std::string, std::string>> env;  // added or replaced
-  bool faketime = false;               // run under faketime with `faketime_at`
+  bool faketime = false;                                 // run under faketime with `faketime_at`
   std::string faketime_at = "1996-03-07 10:00:00";
-  int limit_seconds = 60;              // a run longer than this is killed
+  int limit_seconds = 60;  // a run longer than this is killed
 };
 
 RunResult run(const RunSpec& spec);

@@ -1,0 +1,494 @@
+#include "platform/window_sdl.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+#include "platform/program.h"
+
+namespace vx {
+
+// --- What needs no display ------------------------------------------------------
+
+std::optional<KeyPress> window_key(std::int32_t sdl_keycode, std::uint16_t sdl_mod) {
+  const bool shift = (sdl_mod & KMOD_SHIFT) != 0;
+  const bool ctrl = (sdl_mod & KMOD_CTRL) != 0;
+  const bool alt = (sdl_mod & KMOD_ALT) != 0;
+  // The keypad's cursor block works as such while Num Lock is off; with Num
+  // Lock on, its digits and point come as typed text.
+  const bool keypad_cursor = (sdl_mod & KMOD_NUM) == 0;
+  switch (sdl_keycode) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return char_key(key::Return);
+    case SDLK_ESCAPE:
+      return char_key(key::Esc);
+    case SDLK_BACKSPACE:
+      return char_key(key::Backspace);
+    case SDLK_TAB:
+      return shift ? ext_key(key::ShiftTab, true) : char_key(key::Tab);
+    case SDLK_F1:
+    case SDLK_F2:
+    case SDLK_F3:
+    case SDLK_F4:
+    case SDLK_F5:
+    case SDLK_F6:
+    case SDLK_F7:
+    case SDLK_F8:
+    case SDLK_F9:
+    case SDLK_F10:
+    case SDLK_F11:
+    case SDLK_F12:
+      return function_key(static_cast<int>(sdl_keycode - SDLK_F1) + 1, shift, ctrl, alt);
+    default:
+      break;
+  }
+  struct Block {
+    std::int32_t key, keypad;
+    int scan;
+  };
+  static constexpr Block kBlock[] = {
+      {SDLK_HOME, SDLK_KP_7, key::Home},     {SDLK_UP, SDLK_KP_8, key::Up},
+      {SDLK_PAGEUP, SDLK_KP_9, key::PageUp}, {SDLK_LEFT, SDLK_KP_4, key::Left},
+      {SDLK_RIGHT, SDLK_KP_6, key::Right},   {SDLK_END, SDLK_KP_1, key::End},
+      {SDLK_DOWN, SDLK_KP_2, key::Down},     {SDLK_PAGEDOWN, SDLK_KP_3, key::PageDown},
+      {SDLK_INSERT, SDLK_KP_0, key::Insert}, {SDLK_DELETE, SDLK_KP_PERIOD, key::Delete}};
+  for (const Block& b : kBlock)
+    if (sdl_keycode == b.key || (keypad_cursor && sdl_keycode == b.keypad))
+      return cursor_key(b.scan, shift, ctrl);
+
+  // Ctrl with a letter gives its control character (Ctrl+A 1 .. Ctrl+Z 26),
+  // and with the brackets and backslash the three after it, as on the PC.
+  if (ctrl && !alt) {
+    if (sdl_keycode >= SDLK_a && sdl_keycode <= SDLK_z)
+      return char_key(static_cast<int>(sdl_keycode - SDLK_a) + 1);
+    if (sdl_keycode == SDLK_LEFTBRACKET) return char_key(27);
+    if (sdl_keycode == SDLK_BACKSLASH) return char_key(28);
+    if (sdl_keycode == SDLK_RIGHTBRACKET) return char_key(29);
+  }
+  return std::nullopt;
+}
+
+std::vector<KeyPress> window_text_keys(std::string_view utf8) {
+  std::vector<KeyPress> keys;
+  for (unsigned char c : utf8)
+    if (c >= 32 && c < 127) keys.push_back(char_key(c));  // bytes of other characters are >= 128
+  return keys;
+}
+
+int window_scale(int display_w, int display_h, int w, int h) {
+  if (w <= 0 || h <= 0) return 1;
+  return std::max(1, std::min(display_w / w, display_h / h));
+}
+
+const Raster& window_picture(const Screen& screen, Raster& text, bool cursor) {
+  if (screen.mode == Screen::Mode::graphics && screen.gfx.width > 0) return screen.gfx;
+  constexpr int kCellH = 16;
+  constexpr std::uint8_t kGrey = 7, kBlack = 0;
+  if (text.width != Screen::kCols * 8 || text.height != Screen::kRows * kCellH)
+    text = Raster(Screen::kCols * 8, Screen::kRows * kCellH);
+  for (int row = 0; row < Screen::kRows; ++row)
+    for (int col = 0; col < Screen::kCols; ++col) {
+      const unsigned char ch = screen.text[static_cast<std::size_t>(row * Screen::kCols + col)];
+      draw_cell(text, col * 8, row * kCellH, ch == 0 ? ' ' : ch, kGrey, kBlack, kCellH);
+    }
+  if (cursor && screen.col < Screen::kCols && screen.row < Screen::kRows)
+    fill_bar(text, screen.col * 8, screen.row * kCellH + kCellH - 2, screen.col * 8 + 7,
+             screen.row * kCellH + kCellH - 1, kGrey);
+  return text;
+}
+
+void square_wave(std::int16_t* out, std::size_t n, int hz, int rate, std::int16_t amplitude,
+                 std::uint32_t& phase) {
+  if (hz <= 0 || rate <= 0) {
+    std::fill(out, out + n, std::int16_t{0});
+    return;
+  }
+  const auto r = static_cast<std::uint32_t>(rate);
+  const auto step = static_cast<std::uint32_t>(std::min(hz, rate / 2));
+  for (std::size_t i = 0; i < n; ++i) {
+    out[i] = phase < r / 2 ? amplitude : static_cast<std::int16_t>(-amplitude);
+    phase += step;
+    if (phase >= r) phase -= r;
+  }
+}
+
+// --- The window -------------------------------------------------------------------
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A held key repeats after this long, then once for every frame shown.
+constexpr auto kRepeatDelay = std::chrono::milliseconds(500);
+constexpr int kAudioRate = 44100;
+// How long the window sleeps at a time while it waits for a key.
+constexpr long long kNapMs = 10;
+constexpr std::int16_t kAmplitude = 6000;
+
+bool is_modifier(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_MODE:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The tone the audio thread plays.
+struct Tone {
+  std::atomic<int> hz{0};
+  int rate = kAudioRate;
+  std::uint32_t phase = 0;
+};
+
+void play(void* user, Uint8* stream, int len) {
+  auto* t = static_cast<Tone*>(user);
+  square_wave(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(len) / 2,
+              t->hz.load(), t->rate, kAmplitude, t->phase);
+}
+
+class WindowBackend final : public Backend {
+ public:
+  WindowBackend(SDL_Window* window, int scale, int refresh_hz)
+      : window_(window), scale_(scale), frame_(std::chrono::microseconds(1000000 / refresh_hz)) {}
+
+  ~WindowBackend() override {
+    if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+    if (frame_surface_ != nullptr) SDL_FreeSurface(frame_surface_);
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+
+  std::optional<KeyPress> wait_key(const Screen& screen) override {
+    present(screen);
+    for (;;) {
+      pump();
+      if (closed_) throw ProgramExit{0};
+      if (!queue_.empty()) {
+        const KeyPress k = queue_.front();
+        queue_.pop_front();
+        return k;
+      }
+      if (held_) {
+        const auto now = Clock::now();
+        if (now >= repeat_due_) {
+          if (auto k = window_key(held_key_, static_cast<std::uint16_t>(SDL_GetModState()))) {
+            // Paced by the frames shown, never ahead of the program: a slow
+            // step is followed at once by the next, without a backlog.
+            repeat_due_ = std::max(repeat_due_ + frame_, now);
+            return *k;
+          }
+          held_ = false;
+          continue;
+        }
+        wait_event(static_cast<int>(
+            std::chrono::ceil<std::chrono::milliseconds>(repeat_due_ - now).count()));
+      } else {
+        wait_event(250);
+      }
+    }
+  }
+
+  bool key_waiting() override {
+    pump();
+    check_closed();
+    return !queue_.empty();
+  }
+
+  bool shift_held() override {
+    SDL_PumpEvents();
+    return (SDL_GetModState() & KMOD_SHIFT) != 0;
+  }
+
+  bool echoes() const override { return true; }
+
+  void present(const Screen& screen) override {
+    pump();
+    check_closed();
+    draw(screen);
+  }
+
+  void sound(int hz) override {
+    if (!open_audio()) return;
+    tone_.hz = hz;
+  }
+
+  void nosound() override { tone_.hz = 0; }
+
+  void delay(int ms) override {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      pump();
+      check_closed();
+      if (closed_) return;
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return;
+      wait_event(static_cast<int>(left));
+    }
+  }
+
+  const char* name() const override { return "window"; }
+
+ private:
+  // Closing the window ends the program at once, with status 0; the program's
+  // objects are destroyed on the way out, so its files are closed.
+  void check_closed() {
+    if (closed_ && !exit_thrown_) {
+      exit_thrown_ = true;
+      throw ProgramExit{0};
+    }
+  }
+
+  void handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT:
+        closed_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            closed_ = true;
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESTORED:
+            show();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            held_ = false;
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_KEYDOWN: {
+        const SDL_Keycode sym = e.key.keysym.sym;
+        if (is_modifier(sym)) break;
+        const auto k = window_key(sym, e.key.keysym.mod);
+        if (!k) {
+          held_ = false;  // its character comes as text, repeats and all
+          break;
+        }
+        if (e.key.repeat != 0) break;  // held keys repeat with the frames instead
+        queue_.push_back(*k);
+        held_ = true;
+        held_key_ = sym;
+        repeat_due_ = Clock::now() + kRepeatDelay;
+        break;
+      }
+      case SDL_KEYUP:
+        if (held_ && e.key.keysym.sym == held_key_) held_ = false;
+        break;
+      case SDL_TEXTINPUT:
+        for (const KeyPress& k : window_text_keys(e.text.text)) queue_.push_back(k);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void pump() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) handle(e);
+  }
+
+  // Waits for events up to timeout_ms, in short naps. (SDL's own waiting
+  // wakes itself through a second connection to the X server, and a wake-up
+  // still on its way when the window is closed kills the program with an X
+  // error instead of letting it end.)
+  void wait_event(int timeout_ms) {
+    const auto until = Clock::now() + std::chrono::milliseconds(std::max(1, timeout_ms));
+    SDL_Event e;
+    while (SDL_PollEvent(&e) == 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+      if (left <= 0) return;
+      SDL_Delay(static_cast<Uint32>(std::min<long long>(left, kNapMs)));
+    }
+    handle(e);
+    pump();
+  }
+
+  void draw(const Screen& screen) {
+    const bool text_mode = !(screen.mode == Screen::Mode::graphics && screen.gfx.width > 0);
+    if (drawn_ && screen.version == drawn_version_ && text_mode == drawn_text_) return;
+    const Raster& pic = window_picture(screen, text_, true);
+    const int w = pic.width * scale_, h = pic.height * scale_;
+    if (frame_surface_ == nullptr || frame_surface_->w != w || frame_surface_->h != h) {
+      if (frame_surface_ != nullptr) SDL_FreeSurface(frame_surface_);
+      frame_surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (frame_surface_ == nullptr) return;
+      SDL_SetWindowSize(window_, w, h);
+      keep_on_display(w, h);
+    }
+    drawn_ = true;
+    drawn_version_ = screen.version;
+    drawn_text_ = text_mode;
+
+    std::uint32_t colours[16];
+    for (int c = 0; c < 16; ++c) {
+      const std::uint32_t rgb = kPalette[static_cast<std::size_t>(c)];
+      colours[c] = SDL_MapRGB(frame_surface_->format, static_cast<Uint8>(rgb >> 16),
+                              static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
+    }
+    if (SDL_MUSTLOCK(frame_surface_)) SDL_LockSurface(frame_surface_);
+    auto* base = static_cast<std::uint8_t*>(frame_surface_->pixels);
+    const auto pitch = static_cast<std::size_t>(frame_surface_->pitch);
+    for (int y = 0; y < pic.height; ++y) {
+      auto* row =
+          reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(y * scale_) * pitch);
+      const std::uint8_t* src =
+          pic.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pic.width);
+      for (int x = 0; x < pic.width; ++x)
+        std::fill_n(row + x * scale_, scale_, colours[src[x] & 15]);
+      for (int k = 1; k < scale_; ++k)
+        std::memcpy(base + static_cast<std::size_t>(y * scale_ + k) * pitch, row,
+                    static_cast<std::size_t>(w) * 4);
+    }
+    if (SDL_MUSTLOCK(frame_surface_)) SDL_UnlockSurface(frame_surface_);
+    show();
+  }
+
+  // A window grown for another screen mode is moved back onto the display
+  // where it would reach past its edge.
+  void keep_on_display(int w, int h) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &usable) != 0)
+      return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    const int nx = std::max(usable.x + left, std::min(x, usable.x + usable.w - w - right));
+    const int ny = std::max(usable.y + top, std::min(y, usable.y + usable.h - h - bottom));
+    if (nx != x || ny != y) SDL_SetWindowPosition(window_, nx, ny);
+  }
+
+  // The last picture drawn, onto the window.
+  void show() {
+    if (frame_surface_ == nullptr) return;
+    SDL_Surface* ws = SDL_GetWindowSurface(window_);
+    if (ws == nullptr) return;
+    if (ws->w != frame_surface_->w || ws->h != frame_surface_->h)
+      SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));
+    SDL_BlitSurface(frame_surface_, nullptr, ws, nullptr);
+    SDL_UpdateWindowSurface(window_);
+  }
+
+  bool open_audio() {
+    if (audio_ != 0) return true;
+    if (audio_failed_) return false;
+    audio_failed_ = true;  // until it works: no audio device means silence
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec want{}, have{};
+    want.freq = kAudioRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    want.callback = play;
+    want.userdata = &tone_;
+    const SDL_AudioDeviceID dev =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (dev == 0) return false;
+    tone_.rate = have.freq;
+    audio_ = dev;
+    audio_failed_ = false;
+    SDL_PauseAudioDevice(audio_, 0);
+    return true;
+  }
+
+  SDL_Window* window_;
+  int scale_;
+  Clock::duration frame_;
+  SDL_Surface* frame_surface_ = nullptr;
+  Raster text_;
+  bool drawn_ = false, drawn_text_ = true;
+  std::uint64_t drawn_version_ = 0;
+
+  std::deque<KeyPress> queue_;
+  bool held_ = false;
+  SDL_Keycode held_key_ = 0;
+  Clock::time_point repeat_due_{};
+  bool closed_ = false, exit_thrown_ = false;
+
+  Tone tone_;
+  SDL_AudioDeviceID audio_ = 0;
+  bool audio_failed_ = false;
+};
+
+// SDL's drivers that show nothing on a screen; used only when asked for by
+// name (SDL_VIDEODRIVER), never in place of a display that failed.
+bool draws_nowhere(const char* driver) {
+  return driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+         std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "evdev") == 0;
+}
+
+// Starts SDL's video on a real display. A busy X server may refuse a
+// connection for a moment (the connect would block), so a display that is
+// named is tried a few times before the program does without a window.
+bool start_video() {
+  const bool asked = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  const bool named = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+  for (int attempt = 0; attempt < (named ? 10 : 1); ++attempt) {
+    if (attempt > 0) SDL_Delay(50);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) continue;
+    if (asked || !draws_nowhere(SDL_GetCurrentVideoDriver())) return true;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> make_window_backend() {
+  // Ctrl+C in the terminal the program was started from stops it as it stops
+  // every other program; closing the window is the window's own way out.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The picture is put on the window as it is, pixel for pixel: the
+  // display's own framebuffer, with no 3D renderer behind it (which would also
+  // make SDL create the window a second time).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!start_video()) return nullptr;
+
+  SDL_Rect usable{0, 0, 640, 480};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) usable = {0, 0, mode.w, mode.h};
+  }
+  // One factor for every screen of the programs: the largest, 640 x 480, fits.
+  const int scale = window_scale(usable.w, usable.h, 640, 480);
+  int refresh = 60;
+  if (SDL_DisplayMode mode{}; SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+    refresh = mode.refresh_rate;
+
+  SDL_Window* w = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, Screen::kCols * 8 * scale,
+                                   Screen::kRows * 16 * scale, SDL_WINDOW_SHOWN);
+  if (w == nullptr) {
+    SDL_Quit();
+    return nullptr;
+  }
+  SDL_StartTextInput();
+  SDL_RaiseWindow(w);
+  return std::make_unique<WindowBackend>(w, scale, refresh);
+}
+
+}  // namespace vx

@@ -1,0 +1,221 @@
+// A program on a pseudo-terminal whose far end plays the terminal: it answers
+// the device-attributes question with or without sixel graphics and types the
+// keys. What reaches the terminal (sixel images, or the note and PNG files) is
+// compared with the headless snapshots of the same session.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "file.h"
+#include "platform/program.h"
+#include "png_write.h"
+#include "support/keyscript.h"
+#include "support/process.h"
+#include "support/sixel_decode.h"
+#include "support/tempdir.h"
+
+namespace {
+
+int count(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+  return n;
+}
+
+// The program vxpicture on a pseudo-terminal, in `dir`.
+class OnTerminal {
+ public:
+  OnTerminal(const std::string& dir, std::string answer) : answer_(std::move(answer)) {
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      setenv("VARNOX_DISPLAY", "terminal", 1);
+      unsetenv("VARNOX_SNAPSHOT");
+      const std::string bin = vxtest::bin("vxpicture");
+      execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~OnTerminal() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  bool started() const { return pid_ > 0; }
+
+  void type(const std::string& keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // Reads what the program writes, answering its questions, until `done`
+  // holds or the program ends (false: it did not hold within about 20 s).
+  bool read_until(const std::function<bool(const std::string&)>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done(out_)) {
+      if (std::chrono::steady_clock::now() > limit) return false;
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      char buf[65536];
+      const ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) return done(out_);  // the program has ended
+      out_.append(buf, static_cast<std::size_t>(n));
+      while (count(out_, "\x1b[c") > answered_) {
+        ++answered_;
+        if (!answer_.empty()) type(answer_);
+      }
+    }
+    return true;
+  }
+
+  int wait_exit() {
+    int st = 0;
+    for (int i = 0; i < 400; ++i) {
+      read_until([](const std::string&) { return true; });
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 50) > 0) {
+        char buf[65536];
+        const ssize_t n = read(master_, buf, sizeof buf);
+        if (n > 0) out_.append(buf, static_cast<std::size_t>(n));
+      }
+      if (waitpid(pid_, &st, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+      }
+    }
+    return -1;
+  }
+
+  const std::string& output() const { return out_; }
+  int questions() const { return answered_; }
+
+ private:
+  std::string answer_;
+  int master_ = -1;
+  pid_t pid_ = -1;
+  std::string out_;
+  int answered_ = 0;
+};
+
+// The keys of the session, as the terminal sends them and as a headless script
+// writes them.
+const char* const kTerminalKeys = " \x1bOQ\x1b[C\x1b[1;5D\x1b[1;2BA{\x04\x1b[5;5~\x1b[24~\r";
+const char* const kScript =
+    "<Space> <F2> <Right> <Ctrl+Left> <Shift+Down> A { <Ctrl+D> "
+    "<Ctrl+PageUp> <F12> <Return> m <Space> <Esc>";
+constexpr int kPictures = 11;  // before the first key and after each of the ten keys
+
+class TerminalProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(std::system(("mkdir -p " + headless_ + "/shots " + term_).c_str()), 0);
+    vxtest::RunSpec spec;
+    spec.program = "vxpicture";
+    spec.cwd = headless_;
+    spec.input = vxtest::keys(kScript);
+    spec.env = {{"VARNOX_SNAPSHOT", headless_ + "/shots"}};
+    h_ = vxtest::run(spec);
+    ASSERT_EQ(h_.status, 0) << h_.err;
+  }
+  vx::Raster snapshot(int n) {
+    vx::RgbImage img;
+    vx::Raster r;
+    const std::string path = vx::format("%s/shots/screen-%04d.png", headless_.c_str(), n);
+    EXPECT_TRUE(vx::read_png(path, img) && vx::to_raster(img, r)) << path;
+    return r;
+  }
+  static int differences(const vx::Raster& a, const vx::Raster& b) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    int wrong = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) wrong += a.pixels[i] != b.pixels[i];
+    return wrong;
+  }
+
+  vxtest::TempDir dir_;
+  std::string headless_ = dir_ / "headless", term_ = dir_ / "term";
+  vxtest::RunResult h_;
+};
+
+TEST_F(TerminalProgram, ASixelTerminalShowsEveryPictureOfTheSession) {
+  OnTerminal t(term_, "\x1b[?62;4;22c");
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.read_until([](const std::string& o) { return o.find("picture. ") != o.npos; }));
+  t.type(kTerminalKeys);
+  ASSERT_TRUE(t.read_until([](const std::string& o) { return count(o, "\x1b\\") >= kPictures; }))
+      << count(t.output(), "\x1b\\") << " pictures";
+  t.type("m");
+  ASSERT_TRUE(t.read_until([](const std::string& o) { return o.find("again. ") != o.npos; }));
+  t.type(" ");
+  ASSERT_TRUE(
+      t.read_until([](const std::string& o) { return count(o, "\x1b\\") >= kPictures + 1; }));
+  t.type("\x1b");
+  EXPECT_EQ(t.wait_exit(), 0);
+
+  // Each image is the headless snapshot of the same moment.
+  const std::string& out = t.output();
+  std::size_t at = 0;
+  for (int n = 1; n <= kPictures + 1; ++n) {
+    at = out.find("\x1bP", at);
+    ASSERT_NE(at, std::string::npos) << "picture " << n;
+    const vxtest::SixelImage img = vxtest::decode_sixel(out.substr(at));
+    ASSERT_TRUE(img.ok) << img.error;
+    EXPECT_EQ(differences(img.raster, snapshot(n)), 0) << "picture " << n;
+    ++at;
+  }
+  EXPECT_EQ(count(out, "\x1bP"), kPictures + 1);
+  EXPECT_EQ(t.questions(), 1);
+  // The text screen in between: the picture cleared away, then the text.
+  const std::size_t cleared = out.find("\x1b[H\x1b[2J");
+  ASSERT_NE(cleared, std::string::npos);
+  EXPECT_LT(cleared, out.find("Text screen again. "));
+  EXPECT_EQ(count(out, "cannot show pictures"), 0);
+  // The terminal's answer was no key: the program read exactly the keys typed.
+  EXPECT_EQ(vxtest::read_text(term_ + "/keys.log"), vxtest::read_text(headless_ + "/keys.log"));
+}
+
+TEST_F(TerminalProgram, ATerminalWithoutSixelsGetsTheNoteAndPngFiles) {
+  OnTerminal t(term_, "\x1b[?62;1;6;22c");
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.read_until([](const std::string& o) { return o.find("picture. ") != o.npos; }));
+  t.type(kTerminalKeys);
+  const std::string last =
+      vx::format("%s/varnox-pictures/screen-%04d.png", term_.c_str(), kPictures);
+  ASSERT_TRUE(t.read_until([&](const std::string&) { return vxtest::file_exists(last); }));
+  t.type("m");
+  ASSERT_TRUE(t.read_until([](const std::string& o) { return o.find("again. ") != o.npos; }));
+  t.type(" \x1b");
+  EXPECT_EQ(t.wait_exit(), 0);
+
+  const std::string& out = t.output();
+  EXPECT_EQ(count(out,
+                  "This terminal cannot show pictures: each picture is written as a PNG "
+                  "file to " +
+                      term_ + "/varnox-pictures\r\n"),
+            1);
+  EXPECT_EQ(count(out, "cannot show pictures"), 1);
+  EXPECT_EQ(count(out, "\x1bP"), 0);
+  for (int n = 1; n <= kPictures + 1; ++n) {
+    vx::RgbImage img;
+    vx::Raster r;
+    const std::string path = vx::format("%s/varnox-pictures/screen-%04d.png", term_.c_str(), n);
+    ASSERT_TRUE(vx::read_png(path, img) && vx::to_raster(img, r)) << path;
+    EXPECT_EQ(differences(r, snapshot(n)), 0) << path;
+  }
+  EXPECT_FALSE(vxtest::file_exists(
+      vx::format("%s/varnox-pictures/screen-%04d.png", term_.c_str(), kPictures + 2)));
+  EXPECT_EQ(vxtest::read_text(term_ + "/keys.log"), vxtest::read_text(headless_ + "/keys.log"));
+}
+
+}  // namespace

@@ -1,0 +1,432 @@
+// A program in the window, under a virtual X server: keys sent as X key
+// events, the window's pixels compared with the headless snapshots of the same
+// state, and the window closed as a window manager closes it.
+#if defined(VX_HAVE_SDL) && defined(VX_HAVE_X11)
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "file.h"
+#include "platform/console.h"
+#include "platform/headless.h"
+#include "platform/program.h"
+#include "platform/window_sdl.h"
+#include "png_write.h"
+#include "raster.h"
+#include "support/keyscript.h"
+#include "support/process.h"
+#include "support/tempdir.h"
+#include "support/x11_close.h"
+
+namespace {
+
+bool installed(const char* command) {
+  return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+void pause_a_little() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+// Waits for `done` to hold, up to about `limit_ms`.
+template <class F>
+bool eventually(F done, int limit_ms = 20000) {
+  for (int waited = 0; waited < limit_ms; waited += 50) {
+    if (done()) return true;
+    pause_a_little();
+  }
+  return done();
+}
+
+// A child process this test started; killed with its group if still running.
+struct Child {
+  pid_t pid = -1;
+  int status = -1;
+
+  ~Child() {
+    if (pid > 0) {
+      kill(-pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  bool exited() {
+    if (pid <= 0) return true;
+    int st = 0;
+    if (waitpid(pid, &st, WNOHANG) != pid) return false;
+    status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    pid = -1;
+    return true;
+  }
+};
+
+// Starts a virtual X server of 1280 x 1024; it says its display number when
+// it is ready to take clients.
+bool start_xvfb(Child& x, std::string& display) {
+  int p[2];
+  if (pipe(p) != 0) return false;
+  x.pid = fork();
+  if (x.pid == 0) {
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+    close(p[0]);
+    const int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 0);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    const std::string fd = std::to_string(p[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(p[1]);
+  std::string number;
+  pollfd pf{p[0], POLLIN, 0};
+  while (poll(&pf, 1, 20000) > 0) {
+    char c;
+    if (read(p[0], &c, 1) != 1 || c == '\n') break;
+    number += c;
+  }
+  close(p[0]);
+  if (number.empty()) return false;
+  display = ":" + number;
+  return true;
+}
+
+std::string run_command(const std::string& cmd, int* status = nullptr) {
+  std::string out;
+  FILE* f = popen(cmd.c_str(), "r");
+  if (f == nullptr) return out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, f) != nullptr) out += buf;
+  const int st = pclose(f);
+  if (status != nullptr) *status = st;
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+class WindowUnderXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* c : {"Xvfb", "xdotool", "import"})
+      if (!installed(c))
+        GTEST_SKIP() << c << " is not installed (packages xvfb, xdotool, imagemagick)";
+    ASSERT_TRUE(start_xvfb(xvfb_, display_)) << "Xvfb did not start";
+  }
+
+  // xdotool with these arguments, its output. An X server under load may
+  // refuse a connection for a moment; a command that did not get through is
+  // given again (a search that finds nothing is for the caller to repeat).
+  std::string x(const std::string& args) {
+    const bool search = args.rfind("search", 0) == 0;
+    int status = 0;
+    std::string out;
+    eventually(
+        [&] {
+          out = run_command("DISPLAY=" + display_ + " xdotool " + args + " 2>/dev/null", &status);
+          return search || status == 0;
+        },
+        5000);
+    EXPECT_TRUE(search || status == 0) << "xdotool " << args;
+    return out;
+  }
+
+  void start_in_window(const std::string& dir, const std::string& program = "vxpicture",
+                       const std::string& arg = "") {
+    prog_.pid = fork();
+    if (prog_.pid == 0) {
+      setpgid(0, 0);
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      const int in = open("/dev/null", O_RDONLY);
+      const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      setenv("DISPLAY", display_.c_str(), 1);
+      setenv("VARNOX_DISPLAY", "window", 1);
+      setenv("VARNOX_SNAPSHOT", (dir + "/shots").c_str(), 1);
+      setenv("SDL_AUDIODRIVER", audio_.c_str(), 1);
+      // No session bus here: without this, the D-Bus library SDL uses starts
+      // one of its own on the X display, a second client racing the program's.
+      setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+      // Under the sanitizers: a system library's leak is not the program's.
+      setenv("LSAN_OPTIONS", "suppressions=" VX_SOURCE_DIR "/tests/lsan.supp", 0);
+      const std::string bin = vxtest::bin(program);
+      if (arg.empty())
+        execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
+      else
+        execl(bin.c_str(), bin.c_str(), arg.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+
+  // The window's pixels, the scale factor undone: the number of picture
+  // pixels whose square of scale x scale screen pixels is not all of the
+  // expected colour (or -1 when the picture could not be taken).
+  int differences(const vx::Raster& want) {
+    const std::string shot = dir_ / "window.png";
+    std::remove(shot.c_str());
+    if (std::system(("DISPLAY=" + display_ + " timeout 10 import -window " + window_ + " " + shot +
+                     " 2>/dev/null")
+                        .c_str()) != 0) {
+      last_size_ = "unknown: no picture of window " + window_;
+      return -1;
+    }
+    vx::RgbImage img;
+    if (!vx::read_png(shot, img)) return -1;
+    const int scale = vx::window_scale(1280, 1024, 640, 480);
+    if (img.width != want.width * scale || img.height != want.height * scale) {
+      last_size_ = std::to_string(img.width) + "x" + std::to_string(img.height);
+      return -1;
+    }
+    int wrong = 0;
+    for (int y = 0; y < want.height; ++y)
+      for (int px = 0; px < want.width; ++px) {
+        const std::uint32_t colour = vx::kPalette[want.at(px, y)];
+        bool same = true;
+        for (int dy = 0; dy < scale; ++dy)
+          for (int dx = 0; dx < scale; ++dx)
+            same = same && img.pixels[static_cast<std::size_t>((y * scale + dy) * img.width +
+                                                               px * scale + dx)] == colour;
+        wrong += !same;
+      }
+    return wrong;
+  }
+
+  // The window shows `want` (it may take a moment to come).
+  void expect_shows(const vx::Raster& want, const std::string& what) {
+    int d = -1;
+    eventually([&] { return (d = differences(want)) == 0; }, 5000);
+    EXPECT_EQ(d, 0) << what << " (window size " << last_size_ << ")";
+  }
+
+  static vx::Raster snapshot(const std::string& path) {
+    vx::RgbImage img;
+    vx::Raster r;
+    EXPECT_TRUE(vx::read_png(path, img)) << path;
+    EXPECT_TRUE(vx::to_raster(img, r)) << path;
+    return r;
+  }
+
+  // The text screen after these words were written, with its cursor.
+  static vx::Raster text_screen(const std::string& written) {
+    vx::Console c(std::make_unique<vx::HeadlessBackend>(std::string()));
+    std::string sink;
+    c.capture_output(&sink);
+    c.write(written);
+    vx::Raster text;
+    return vx::window_picture(c.screen(), text, true);
+  }
+
+  // Waits for the window of `program` and gives it the keyboard.
+  bool find_window(const std::string& program) {
+    const bool found = eventually(
+        [&] { return !(window_ = x("search --onlyvisible --name '^" + program + "$'")).empty(); });
+    window_ = window_.substr(0, window_.find('\n'));
+    if (found) x("windowfocus " + window_);
+    return found;
+  }
+
+  vxtest::TempDir dir_;
+  Child xvfb_, prog_;
+  std::string display_, window_, last_size_;
+  std::string audio_ = "dummy";  // SDL's sound driver for the program
+};
+
+TEST_F(WindowUnderXvfb, ShowsWhatTheHeadlessSnapshotsShowAndClosesCleanly) {
+  // The keys, as X sends them and as a headless script writes them. "+" in
+  // front: Shift is held down before the key and let go after it was read.
+  struct Step {
+    std::string x_key, script;
+  };
+  const std::vector<Step> steps = {
+      {"F2", "<F2>"},
+      {"Right", "<Right>"},
+      {"ctrl+Left", "<Ctrl+Left>"},
+      {"+Down", "<Shift+Down>"},
+      {"shift+a", "A"},
+      {"braceleft", "{"},
+      {"ctrl+d", "<Ctrl+D>"},
+      {"ctrl+Prior", "<Ctrl+PageUp>"},
+      {"F12", "<F12>"},
+      {"BackSpace", "<Backspace>"},
+      {"ctrl+Delete", "<Ctrl+Delete>"},
+      {"KP_Enter", "<Return>"},
+  };
+
+  // The same session headless, for its snapshots.
+  const std::string headless = dir_ / "headless";
+  const std::string win = dir_ / "win";
+  ASSERT_EQ(std::system(("mkdir -p " + headless + "/shots " + win + "/shots").c_str()), 0);
+  std::string script = "<Space> ";
+  for (const Step& s : steps) script += s.script + " ";
+  script += "m <Space> <Down>";
+  vxtest::RunSpec spec;
+  spec.program = "vxpicture";
+  spec.cwd = headless;
+  spec.input = vxtest::keys(script);
+  spec.env = {{"VARNOX_SNAPSHOT", headless + "/shots"}};
+  const vxtest::RunResult h = vxtest::run(spec);
+  ASSERT_EQ(h.status, vx::kEndOfInput) << h.err;
+
+  start_in_window(win);
+  ASSERT_TRUE(find_window("vxpicture")) << "no window came up";
+
+  expect_shows(text_screen("VARNOX picture test\nPress a key for the picture. "),
+               "the text screen");
+
+  // Each key the program has read shows as a snapshot written when it waits
+  // for the next; then the window shows that state.
+  auto shot = [&](int n) { return vx::format("%s/shots/screen-%04d.png", win.c_str(), n); };
+  auto headless_shot = [&](int n) {
+    return snapshot(vx::format("%s/shots/screen-%04d.png", headless.c_str(), n));
+  };
+  x("key space");
+  ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(1)); })) << "no picture";
+  expect_shows(headless_shot(1), "the picture");
+  int n = 1;
+  for (const Step& s : steps) {
+    if (s.x_key[0] == '+') {
+      x("keydown shift");
+      x("key " + s.x_key.substr(1));
+    } else {
+      x("key " + s.x_key);
+    }
+    ++n;
+    ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(n)); })) << s.x_key;
+    if (s.x_key[0] == '+') x("keyup shift");
+    expect_shows(headless_shot(n), "after " + s.x_key);
+  }
+
+  // To the text screen and back.
+  x("key m");
+  expect_shows(text_screen("Text screen again. "), "the text screen again");
+  x("key space");
+  ++n;
+  ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(n)); }));
+  expect_shows(headless_shot(n), "the picture again");
+  x("key Down");
+  ++n;
+  ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(n)); }));
+  expect_shows(headless_shot(n), "a step");
+
+  // Closing the window ends the program at once, with status 0, its output
+  // written and its key log whole.
+  ASSERT_TRUE(eventually([&] { return vxtest::close_x_window(display_, std::stoul(window_)); }));
+  ASSERT_TRUE(eventually([&] { return prog_.exited(); })) << "still running after the close";
+  EXPECT_EQ(prog_.status, 0) << vxtest::read_text(win + "/stderr.txt");
+  EXPECT_EQ(vxtest::read_text(win + "/stdout.txt"), h.out);
+  EXPECT_EQ(vxtest::read_text(win + "/keys.log"), vxtest::read_text(headless + "/keys.log"));
+  EXPECT_FALSE(vxtest::file_exists(shot(n + 1)));
+  EXPECT_EQ(x("search --onlyvisible --name '^vxpicture$'"), "");
+}
+
+TEST_F(WindowUnderXvfb, AHeldKeyStepsWithTheProgramAndLeavesNothingQueued) {
+  const std::string win = dir_ / "win";
+  ASSERT_EQ(std::system(("mkdir -p " + win + "/shots").c_str()), 0);
+  audio_ = "no-such-sound-device";  // tones are then silent, and nothing fails
+  start_in_window(win);
+  ASSERT_TRUE(find_window("vxpicture")) << "no window came up";
+  auto shots = [&] {
+    int n = 0;
+    while (vxtest::file_exists(vx::format("%s/shots/screen-%04d.png", win.c_str(), n + 1))) ++n;
+    return n;
+  };
+  x("key space");
+  x("key t");  // a tone, without a sound device
+  x("key s");  // each step now takes a fifth of a second: slower than the X server repeats
+  ASSERT_TRUE(eventually([&] { return shots() == 3; }));
+  // Down held down for eight steps: the first press, then a repeat each time
+  // the program is ready for one.
+  x("keydown Down");
+  ASSERT_TRUE(eventually([&] { return shots() >= 3 + 8; }));
+  x("keyup Down");
+  const int steps_when_let_go = shots() - 3;
+  x("key Escape");
+  ASSERT_TRUE(eventually([&] { return prog_.exited(); }));
+  EXPECT_EQ(prog_.status, 0) << vxtest::read_text(win + "/stderr.txt");
+  // Repeats that had queued up meanwhile would go on stepping after the key
+  // was let go; there is at most the one step under way.
+  const std::string log = vxtest::read_text(win + "/keys.log");
+  int downs = 0;
+  for (std::size_t p = log.find("0 80 0\n"); p != std::string::npos;
+       p = log.find("0 80 0\n", p + 1))
+    ++downs;
+  EXPECT_NE(log.find("116 0 0\n"), std::string::npos) << log;  // the tone key, read and passed
+  EXPECT_GE(downs, 8);
+  EXPECT_LE(downs, steps_when_let_go + 1) << log;
+}
+
+TEST_F(WindowUnderXvfb, VarnoxStepsThroughADayInTheWindowAsHeadless) {
+  const std::string headless = dir_ / "headless";
+  const std::string win = dir_ / "win";
+  for (const std::string& d : {headless, win}) {
+    ASSERT_EQ(std::system(("mkdir -p " + d + "/shots").c_str()), 0);
+    vxtest::RunSpec synth;
+    synth.program = "vxsynth";
+    synth.args = {"--dir", d, "--count", "6", "--start", "10:00", "JUN93.05"};
+    ASSERT_EQ(vxtest::run(synth).status, 0);
+  }
+  const std::vector<std::string> keys = {"Return", "Down", "Down", "Up", "End"};
+  const std::string script = "<Return> <Down> <Down> <Up> <End> <Esc> q n";
+
+  // Headless: the text screen up to the first prompt (from what was written
+  // before the first key), and the pictures of the whole session.
+  vxtest::RunSpec first;
+  first.program = "varnox";
+  first.args = {"JUN93.05"};
+  first.cwd = headless;
+  const vxtest::RunResult before_keys = vxtest::run(first);
+  ASSERT_EQ(before_keys.status, vx::kEndOfInput);
+  vxtest::RunSpec spec = first;
+  spec.input = vxtest::keys(script);
+  spec.env = {{"VARNOX_SNAPSHOT", headless + "/shots"}};
+  const vxtest::RunResult h = vxtest::run(spec);
+  ASSERT_EQ(h.status, 0) << h.out;
+
+  start_in_window(win, "varnox", "JUN93.05");
+  ASSERT_TRUE(find_window("varnox"))
+      << "no window came up: " << vxtest::read_text(win + "/stdout.txt")
+      << vxtest::read_text(win + "/stderr.txt")
+      << run_command("DISPLAY=" + display_ + " xwininfo -root -tree 2>&1");
+  expect_shows(text_screen(before_keys.out), "the survey and the prompt");
+
+  auto shot = [&](int n) { return vx::format("%s/shots/screen-%04d.png", win.c_str(), n); };
+  int n = 0;
+  for (const std::string& k : keys) {
+    x("key " + k);
+    ++n;
+    ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(n)); })) << k;
+    expect_shows(snapshot(vx::format("%s/shots/screen-%04d.png", headless.c_str(), n)),
+                 "ionogram picture after " + k);
+  }
+  // Esc leaves the picture for the number prompt; closing the window there
+  // ends varnox at once with status 0.
+  x("key Escape");
+  ASSERT_TRUE(eventually([&] {
+    return vxtest::read_text(win + "/stdout.txt").ends_with("[or q=Quit, r=Return] ? ");
+  })) << vxtest::read_text(win + "/stdout.txt");
+  ASSERT_TRUE(eventually([&] { return vxtest::close_x_window(display_, std::stoul(window_)); }));
+  ASSERT_TRUE(eventually([&] { return prog_.exited(); })) << "still running after the close";
+  EXPECT_EQ(prog_.status, 0) << vxtest::read_text(win + "/stderr.txt");
+  EXPECT_FALSE(vxtest::file_exists(shot(n + 1)));
+}
+
+}  // namespace
+
+#endif
