@@ -108,7 +108,7 @@ void step_day(Varnox& v, const std::string& saved) {
   int key = 0;
   for (;;) {
     const bool back = back_asked || key == vx::key::PageUp;
-    vx::setday(v.datfile, vx::getday(v.datfile) + (back ? -1 : 1));
+    vx::stepday(v.datfile, back ? -1 : 1);
     if (vx::access(v.datfile, 0) == 0) return;
     beep(350);
     beep(250);

@@ -42,8 +42,7 @@ void help() {
 // The day before (PageUp, 73) or after (PageDown, 81) the current file's day,
 // within the month or not: a missing day is reported by the survey.
 void daystep(Varnox& v, int key) {
-  const int i = vx::getday(v.datfile) + (key == vx::key::PageUp ? -1 : 1);
-  vx::setday(v.datfile, i);
+  vx::stepday(v.datfile, key == vx::key::PageUp ? -1 : 1);
 }
 
 bool is_daystep(int scan) {

@@ -1,5 +1,6 @@
 #include "names.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -9,14 +10,12 @@ namespace vx {
 const std::array<const char*, 12> month = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-const std::array<const char*, 13> MON = {"",     "JAN ", "FEB ",   "MARCH", "APRIL",
-                                         "MAY ", "JUNE", "JULY",   "AUGUST", "SEPT",
-                                         "OCT ", "NOV ", "DEC "};
+const std::array<const char*, 13> MON = {"",     "JAN ",   "FEB ", "MARCH", "APRIL", "MAY ", "JUNE",
+                                         "JULY", "AUGUST", "SEPT", "OCT ",  "NOV ",  "DEC "};
 
-const std::array<const char*, 31> dy = {"01", "02", "03", "04", "05", "06", "07", "08",
-                                        "09", "10", "11", "12", "13", "14", "15", "16",
-                                        "17", "18", "19", "20", "21", "22", "23", "24",
-                                        "25", "26", "27", "28", "29", "30", "31"};
+const std::array<const char*, 31> dy = {
+    "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "13", "14", "15", "16",
+    "17", "18", "19", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29", "30", "31"};
 
 std::string mon_name(int m) {
   if (m >= 1 && m <= 12) return MON[static_cast<std::size_t>(m)];
@@ -25,7 +24,9 @@ std::string mon_name(int m) {
 
 namespace {
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
+bool is_separator(char c) {
+  return c == '/' || c == '\\';
+}
 
 }  // namespace
 
@@ -69,7 +70,9 @@ std::string fnmerge(std::string_view drive, std::string_view dir, std::string_vi
   return out;
 }
 
-std::string fnmerge(const PathParts& p) { return fnmerge(p.drive, p.dir, p.name, p.ext); }
+std::string fnmerge(const PathParts& p) {
+  return fnmerge(p.drive, p.dir, p.name, p.ext);
+}
 
 long read_decimal(std::string_view text) {
   std::size_t i = 0;
@@ -113,6 +116,11 @@ void setday(std::string& name, int day) {
   PathParts p = fnsplit(name);
   p.ext = day_extension(day);
   name = fnmerge(p);
+}
+
+void stepday(std::string& name, int step) {
+  const long long day = static_cast<long long>(getday(name)) + step;
+  setday(name, static_cast<int>(std::clamp<long long>(day, INT_MIN, INT_MAX)));
 }
 
 MonthYear getmonth(std::string_view base_name) {

@@ -41,6 +41,12 @@ int getday(std::string_view name);
 // get their number written out whole (".-1", ".100").
 void setday(std::string& name, int day);
 
+// The previous (step -1) or next (step 1) day's name, by getday and setday. A
+// name whose day number lies at the end of the range (an extension of more
+// digits than an int holds reads as INT_MAX or INT_MIN) steps no further: it is
+// written with that number.
+void stepday(std::string& name, int step);
+
 // The extension of day d: ".01" ... ".31".
 std::string day_extension(int day);
 

@@ -516,6 +516,26 @@ TEST(DayStepLoad, StepForwardTurnsBackWithPageUp) {
   EXPECT_EQ(l.v.lastload, 1);
 }
 
+TEST(DayStepLoad, DayNumbersAtTheEndOfTheRangeStepNoFurther) {
+  // A day number of as many digits as an int holds has no day after (or
+  // before) it: the step leaves the name as it is and loads from the same file,
+  // where stepping by wrapping around would have landed on the other end.
+  TempDir dir;
+  const std::string top = dir / "JUN93.2147483647";
+  const std::string bottom = dir / "JUN93.-2147483648";
+  write_file(top, Month::bytes(5));
+  write_file(bottom, Month::bytes(4));
+  const std::vector<std::pair<std::string, int>> cases = {
+      {top, -101}, {top, -103}, {bottom, -102}, {bottom, -104}};
+  for (const auto& [name, code] : cases) {
+    Loader l(name);
+    l.step_to(3);
+    ASSERT_EQ(l.load(code), 0) << name << " " << code;
+    EXPECT_EQ(l.v.datfile, name) << code;
+    EXPECT_EQ(l.con.out, "") << code;
+  }
+}
+
 TEST(DayStepLoad, MissingDialogueThroughTheProgramWithItsTones) {
   Month m({5, 7});
   const std::string log = m.dir / "sound.log";

@@ -455,6 +455,36 @@ TEST(DayStep, DirectoryOfTheNameIsKept) {
       << r.out;
 }
 
+// The key script of a fuzz target's input: the bytes after its mode byte, up
+// to the first day file (inputs laid out as fuzz/fuzz_support.h cuts them).
+std::string fuzz_keys(const std::string& input) {
+  const std::string control = input.substr(0, input.find("#VXDAY#"));
+  return control.empty() ? control : control.substr(1);
+}
+
+TEST(DayStep, DayNumbersPastTheRangeOfIntStepNoFurther) {
+  // Found by fuzzing: a typed name whose day has more digits than an int
+  // holds, then PageDown (PageUp) at the file-error prompt. The day reads as
+  // the largest (smallest) int and the step keeps it there.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"regress-daystep-overflow", "JUN93.2147483647"},
+      {"regress-daystep-underflow", "JUN93.-2147483648"}};
+  for (const auto& [fixture, stepped] : cases) {
+    TempDir dir;
+    RunSpec how;
+    how.program = "varnox";
+    how.args = {"JUN93.05"};
+    how.input = fuzz_keys(read_text(std::string(VX_SOURCE_DIR) + "/fuzz/corpus/varnox/" + fixture));
+    how.cwd = dir.path();
+    how.limit_seconds = 30;
+    const RunResult r = run(how);
+    EXPECT_EQ(r.status, vx::kEndOfInput) << fixture << "\n" << r.err;
+    EXPECT_TRUE(r.out.ends_with("\nCan't access data file " + stepped + "  " + file_error(40)))
+        << fixture << "\n"
+        << r.out;
+  }
+}
+
 TEST(DayStep, OtherKeysAtTheErrorPromptAskForANewName) {
   TempDir dir;
   for (const char* key : {"<Down>", "<Home>", "I", "Q", "<Return>"}) {

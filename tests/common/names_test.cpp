@@ -46,7 +46,7 @@ TEST(PathSplitting, LongPathsAreKeptWhole) {
 
 TEST(DayNumbers, ReadFromTheExtension) {
   const std::vector<std::pair<std::string, int>> cases = {
-      {"JUN93.05", 5},  {"JUN93", 0},     {"JUN93.00", 0},          {"JUN93.X", 0},
+      {"JUN93.05", 5},  {"JUN93", 0},     {"JUN93.00", 0},           {"JUN93.X", 0},
       {"JUN93.31", 31}, {"JUN93.5", 5},   {"D:\\DATA\\JUN93.09", 9}, {"nJUN93.12", 12},
       {"JUN93.", 0},    {"JUN93.-1", -1}, {"/x.7/JUN93", 0}};
   for (const auto& [name, day] : cases) EXPECT_EQ(vx::getday(name), day) << name;
@@ -74,11 +74,32 @@ TEST(DayNumbers, AnotherDaysName) {
   EXPECT_EQ(name, "JUN93.00");
 }
 
+TEST(DayNumbers, StepToTheDayBeforeOrAfter) {
+  const std::vector<std::tuple<std::string, int, std::string>> cases = {
+      {"JUN93.05", 1, "JUN93.06"},
+      {"JUN93.05", -1, "JUN93.04"},
+      {"/data/JUN93.31", 1, "/data/JUN93.32"},
+      {"JUN93.00", -1, "JUN93.-1"},
+      {"JUN93", 1, "JUN93.01"},
+      // Day numbers at the ends of the range step no further.
+      {"JUN93.2147483647", 1, "JUN93.2147483647"},
+      {"JUN93.-2147483648", -1, "JUN93.-2147483648"},
+      {"JUN93.99999999999", 1, "JUN93.2147483647"},
+      {"JUN93.-99999999999", -1, "JUN93.-2147483648"},
+      {"JUN93.2147483647", -1, "JUN93.2147483646"},
+  };
+  for (const auto& [from, step, want] : cases) {
+    std::string name = from;
+    vx::stepday(name, step);
+    EXPECT_EQ(name, want) << from << " step " << step;
+  }
+}
+
 TEST(MonthAndYear, ReadFromTheBaseName) {
   const std::vector<std::tuple<std::string, int, int>> cases = {
-      {"JUN93", 6, 1993}, {"nJUN93", 6, 1993}, {"XYZ93", 0, 1993}, {"nov93", 0, 1903},
-      {"NOV93", 11, 1993}, {"jun93", 6, 1993}, {"NJUN93", 0, 1900}, {"DEC05", 12, 1905},
-      {"Ja", 0, 1900}};
+      {"JUN93", 6, 1993},  {"nJUN93", 6, 1993}, {"XYZ93", 0, 1993},
+      {"nov93", 0, 1903},  {"NOV93", 11, 1993}, {"jun93", 6, 1993},
+      {"NJUN93", 0, 1900}, {"DEC05", 12, 1905}, {"Ja", 0, 1900}};
   for (const auto& [name, m, y] : cases) {
     const vx::MonthYear my = vx::getmonth(name);
     EXPECT_EQ(my.month, m) << name;
@@ -103,8 +124,8 @@ TEST(MonthNames, TablesAsTheResultsTableWritesThem) {
 
 TEST(Decimal, ReadAsTheCLibraryReadsIt) {
   const std::vector<std::pair<std::string, long>> cases = {
-      {"-1", -1}, {"  42x", 42}, {"+7", 7}, {"x", 0}, {"", 0}, {"- 3", 0}, {"0020", 20},
-      {"99999999999999999999999", 9223372036854775807L}};
+      {"-1", -1}, {"  42x", 42}, {"+7", 7},    {"x", 0},
+      {"", 0},    {"- 3", 0},    {"0020", 20}, {"99999999999999999999999", 9223372036854775807L}};
   for (const auto& [text, v] : cases) EXPECT_EQ(vx::read_decimal(text), v) << text;
 }
 
