@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -161,6 +162,26 @@ inline std::string day_name(int day) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "JUN93.%02d", day);
   return buf;
+}
+
+// Lays out the input's day pieces as the day files of `days`, in order; a
+// day without a piece is removed, so that nothing is left over from the
+// input before.
+inline void lay_out_days(const Input& in, std::span<const int> days) {
+  for (std::size_t d = 0; d < days.size(); ++d) {
+    const std::string name = day_name(days[d]);
+    if (d < in.days.size())
+      write_bytes(name, in.days[d]);
+    else
+      remove_file(name);
+  }
+}
+
+// The programs only read day files (vxsite aside): each laid out day must
+// still hold the input's bytes.
+inline void expect_days_unchanged(const Input& in, std::span<const int> days) {
+  for (std::size_t d = 0; d < in.days.size() && d < days.size(); ++d)
+    if (read_bytes(day_name(days[d])) != in.days[d]) std::abort();
 }
 
 }  // namespace vxfuzz

@@ -44,13 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const vxfuzz::Scratch scratch("varnox");
   const vxfuzz::Input in = vxfuzz::split(data, size, kDays + 1);
-  for (std::size_t d = 0; d < kDays; ++d) {
-    const std::string name = vxfuzz::day_name(kDayOf[d]);
-    if (d < in.days.size())
-      vxfuzz::write_bytes(name, in.days[d]);
-    else
-      vxfuzz::remove_file(name);
-  }
+  vxfuzz::lay_out_days(in, kDayOf);
   if (in.days.size() > kDays)
     vxfuzz::write_bytes(kHelp, in.days[kDays]);
   else
@@ -69,8 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int status = vx::run_scripted(varnox_main, args, in.keys, output);
   vxfuzz::show(status, output);
   if (status != 0 && status != vx::kEndOfInput) std::abort();
-  for (std::size_t d = 0; d < in.days.size() && d < kDays; ++d)
-    if (vxfuzz::read_bytes(vxfuzz::day_name(kDayOf[d])) != in.days[d]) std::abort();
+  vxfuzz::expect_days_unchanged(in, kDayOf);
   // The results table is a DOS text file: every line ends in CR LF.
   const std::string table = vxfuzz::read_bytes("VARNOX.DAT");
   for (std::size_t i = 0; i < table.size(); ++i)

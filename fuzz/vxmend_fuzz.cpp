@@ -33,6 +33,7 @@
 namespace {
 
 constexpr std::size_t kDays = 3;
+constexpr int kDayOf[kDays] = {1, 2, 3};  // JUN93.01 to .03
 bool g_run_ahead = true;
 
 int body(int argc, char** argv) {
@@ -110,13 +111,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const vxfuzz::Scratch scratch("vxmend");
   const vxfuzz::Input in = vxfuzz::split(data, size, kDays);
-  for (std::size_t d = 0; d < kDays; ++d) {
-    const std::string name = vxfuzz::day_name(static_cast<int>(d) + 1);
-    if (d < in.days.size())
-      vxfuzz::write_bytes(name, in.days[d]);
-    else
-      vxfuzz::remove_file(name);
-  }
+  vxfuzz::lay_out_days(in, kDayOf);
 
   const std::vector<std::string> args = command(in.mode);
   const Outcome a = run_once(args, in.keys, true);
@@ -129,8 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (a.status != 0 && a.status != 1 && a.status != vx::kEndOfInput) std::abort();
   if (a.status != b.status || a.output != b.output || a.copy != b.copy || a.report != b.report)
     std::abort();
-  for (std::size_t d = 0; d < in.days.size(); ++d)
-    if (vxfuzz::read_bytes(vxfuzz::day_name(static_cast<int>(d) + 1)) != in.days[d]) std::abort();
+  vxfuzz::expect_days_unchanged(in, kDayOf);
   if (a.output.find("##Saved to File: nJUN93.01.") != std::string::npos) check_clean(a.copy);
   // Month mode never writes a repaired copy.
   if (in.mode % 8 >= 5 && vxfuzz::exists("nJUN93.01")) std::abort();

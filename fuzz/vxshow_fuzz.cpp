@@ -22,6 +22,7 @@
 
 namespace {
 constexpr std::size_t kDays = 3;
+constexpr int kDayOf[kDays] = {1, 2, 3};  // JUN93.01 to .03
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -32,13 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const vxfuzz::Scratch scratch("vxshow");
   const vxfuzz::Input in = vxfuzz::split(data, size, kDays);
-  for (std::size_t d = 0; d < kDays; ++d) {
-    const std::string name = vxfuzz::day_name(static_cast<int>(d) + 1);
-    if (d < in.days.size())
-      vxfuzz::write_bytes(name, in.days[d]);
-    else
-      vxfuzz::remove_file(name);
-  }
+  vxfuzz::lay_out_days(in, kDayOf);
 
   const bool month = (in.mode & 1) != 0;
   const bool typed = (in.mode & 2) != 0;
@@ -49,7 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vxfuzz::show(status, output);
   if (status != 0 && status != vx::kEndOfInput) std::abort();
   if (month && !typed && status != 0) std::abort();  // month mode asks nothing
-  for (std::size_t d = 0; d < in.days.size(); ++d)
-    if (vxfuzz::read_bytes(vxfuzz::day_name(static_cast<int>(d) + 1)) != in.days[d]) std::abort();
+  vxfuzz::expect_days_unchanged(in, kDayOf);
   return 0;
 }

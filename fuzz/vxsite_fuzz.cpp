@@ -24,6 +24,7 @@
 namespace {
 
 constexpr std::size_t kDays = 3;
+constexpr int kDayOf[kDays] = {1, 2, 3};  // JUN93.01 to .03
 
 struct Command {
   std::vector<std::string> args;
@@ -61,13 +62,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const vxfuzz::Scratch scratch("vxsite");
   const vxfuzz::Input in = vxfuzz::split(data, size, kDays);
-  for (std::size_t d = 0; d < kDays; ++d) {
-    const std::string name = vxfuzz::day_name(static_cast<int>(d) + 1);
-    if (d < in.days.size())
-      vxfuzz::write_bytes(name, in.days[d]);
-    else
-      vxfuzz::remove_file(name);
-  }
+  vxfuzz::lay_out_days(in, kDayOf);
 
   const Command c = command(in.mode);
   std::string output;
