@@ -91,6 +91,12 @@ bool SmallDisk::fill() {
   return full;
 }
 
+Bytes noon_day(int count) {
+  std::vector<Iono> list;
+  for (int k = 1; k <= count; ++k) list.push_back(iono(k, 12, 15 * (k - 1), 1, 5, 6));
+  return day_file(file_header(count, 5, 6, 1993, 1), list);
+}
+
 bool is_dos_text(const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "support/dayfile_builder.h"
 #include "support/process.h"
 #include "support/tempdir.h"
 
@@ -50,6 +51,9 @@ class SmallDisk {
   std::string failure_;
   bool mounted_ = false;
 };
+
+// A day of station 1, 5 June 1993, with `count` ionograms at 12:00, 12:15, ...
+Bytes noon_day(int count);
 
 // True when every line break of the text is CR LF and no CR stands alone.
 bool is_dos_text(const std::string& text);

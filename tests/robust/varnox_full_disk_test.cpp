@@ -18,12 +18,6 @@
 namespace vxtest {
 namespace {
 
-Bytes noon_day(int count) {
-  std::vector<Iono> list;
-  for (int k = 1; k <= count; ++k) list.push_back(iono(k, 12, 15 * (k - 1), 1, 5, 6));
-  return day_file(file_header(count, 5, 6, 1993, 1), list);
-}
-
 // Results of earlier runs that end 40 bytes before the end of a 4 kB page,
 // so that a new header block fits only in part on a full disk.
 std::string earlier_results() {

@@ -18,13 +18,6 @@
 namespace vxtest {
 namespace {
 
-// Station 1, 5 June 1993, ionograms at 12:00, 12:15, ...
-Bytes noon_day(int count) {
-  std::vector<Iono> list;
-  for (int k = 1; k <= count; ++k) list.push_back(iono(k, 12, 15 * (k - 1), 1, 5, 6));
-  return day_file(file_header(count, 5, 6, 1993, 1), list);
-}
-
 const std::vector<std::pair<std::string, std::string>> kEnv = {
     // libfaketime is preloaded ahead of the sanitizer runtime in that build.
     {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
