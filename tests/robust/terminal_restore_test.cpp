@@ -69,6 +69,18 @@ void lay_out(const TempDir& d) {
   write_file(d / "JUN93.06", simple_day(5));
 }
 
+// A run of `program` in `d` on a pseudo-terminal, given 30 seconds.
+SessionSpec on_terminal(const std::string& program, const std::vector<std::string>& args,
+                        const TempDir& d) {
+  SessionSpec job;
+  job.program = program;
+  job.args = args;
+  job.cwd = d.path();
+  job.terminal = true;
+  job.limit_seconds = 30;
+  return job;
+}
+
 // The settings that echo and line mode are made of.
 void expect_same_settings(const termios& got, const termios& want) {
   EXPECT_EQ(got.c_lflag, want.c_lflag);
@@ -87,12 +99,7 @@ TEST_P(Restored, EchoAndLineModeAreBackAfterTheEnd) {
   const auto& [w, e] = GetParam();
   TempDir d;
   lay_out(d);
-  SessionSpec job;
-  job.program = w.program;
-  job.args = w.args;
-  job.cwd = d.path();
-  job.terminal = true;
-  job.limit_seconds = 30;
+  SessionSpec job = on_terminal(w.program, w.args, d);
   // The sanitizers report what they catch; a crash signal sent from outside is
   // no fault of the program's to report.
   job.env = {{"ASAN_OPTIONS", "handle_segv=0:handle_abort=0"}};
@@ -151,12 +158,7 @@ TEST_P(RestoredAfterStatus1, EchoAndLineModeAreBack) {
   lay_out(d);
   write_file(d / "JUN93.07", simple_day(3));  // dated 5 June: a wrong date for day 07
   write_file(d / "JUN93.09", day_file(file_header(0, 9), {}));
-  SessionSpec job;
-  job.program = c.program;
-  job.args = c.args;
-  job.cwd = d.path();
-  job.terminal = true;
-  job.limit_seconds = 30;
+  const SessionSpec job = on_terminal(c.program, c.args, d);
   Session s(job);
   ASSERT_TRUE(s.started());
   const termios before = s.initial_settings();
@@ -186,13 +188,8 @@ TEST(RestoredAfterBrokenPipe, EveryProgram) {
     SCOPED_TRACE(w.name);
     TempDir d;
     lay_out(d);
-    SessionSpec job;
-    job.program = w.program;
-    job.args = w.args;
-    job.cwd = d.path();
-    job.terminal = true;
+    SessionSpec job = on_terminal(w.program, w.args, d);
     job.output_to_closed_pipe = true;
-    job.limit_seconds = 30;
     Session s(job);
     ASSERT_TRUE(s.started());
     const termios before = s.initial_settings();
@@ -211,12 +208,7 @@ TEST(TerminalHungUp, EveryProgramEnds) {
     SCOPED_TRACE(w.name);
     TempDir d;
     lay_out(d);
-    SessionSpec job;
-    job.program = w.program;
-    job.args = w.args;
-    job.cwd = d.path();
-    job.terminal = true;
-    job.limit_seconds = 30;
+    SessionSpec job = on_terminal(w.program, w.args, d);
     Session s(job);
     ASSERT_TRUE(s.wait_for_key_read());
     s.hang_up();
