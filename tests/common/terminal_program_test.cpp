@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "file.h"
@@ -80,20 +81,30 @@ class OnTerminal {
     return true;
   }
 
+  // Reads the program's last output and waits for its end, for about 20 s
+  // (-1: it did not end). Once the terminal has hung up, poll reports so at
+  // once, so the wait is bounded by time, not by a count of polls: a program
+  // under the sanitizers on a loaded machine may take a while to exit.
   int wait_exit() {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int st = 0;
-    for (int i = 0; i < 400; ++i) {
+    while (std::chrono::steady_clock::now() < limit) {
       read_until([](const std::string&) { return true; });
       pollfd p{master_, POLLIN, 0};
+      bool quiet = true;  // nothing read: hung up or no output yet
       if (poll(&p, 1, 50) > 0) {
         char buf[65536];
         const ssize_t n = read(master_, buf, sizeof buf);
-        if (n > 0) out_.append(buf, static_cast<std::size_t>(n));
+        if (n > 0) {
+          out_.append(buf, static_cast<std::size_t>(n));
+          quiet = false;
+        }
       }
       if (waitpid(pid_, &st, WNOHANG) == pid_) {
         pid_ = -1;
         return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
       }
+      if (quiet) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return -1;
   }
