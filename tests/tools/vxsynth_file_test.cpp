@@ -156,9 +156,10 @@ TEST(MonthMode, MakesEveryDayOfTheMonth) {
       ASSERT_EQ(d.ionos.size(), 2u);
       EXPECT_EQ(d.ionos[1].h.iday, day);
     }
-    // One truth row per ionogram of the month, after the header line.
+    // Eight truth rows, one per parameter, for each ionogram of the month,
+    // after the header line.
     const std::string truth = vxtest::read_text(dir / "t.csv");
-    EXPECT_EQ(std::count(truth.begin(), truth.end(), '\n'), 1 + 2 * c.days);
+    EXPECT_EQ(std::count(truth.begin(), truth.end(), '\n'), 1 + 8 * 2 * c.days);
 
     vxtest::TempDir one;
     const std::string name = std::string(c.base) + ".03";
@@ -203,7 +204,7 @@ TEST(SampleMonth, IsInTheBuildTree) {
   }
   EXPECT_FALSE(vxtest::file_exists(dir + "/JUN93.31"));
   const std::string truth = vxtest::read_text(dir + "/JUN93.truth.csv");
-  EXPECT_EQ(std::count(truth.begin(), truth.end(), '\n'), 1 + 30 * 96);
+  EXPECT_EQ(std::count(truth.begin(), truth.end(), '\n'), 1 + 8 * 30 * 96);
 }
 
 }  // namespace

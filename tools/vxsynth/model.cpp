@@ -127,7 +127,10 @@ Layers layers_at(const SweepTime& t, std::uint64_t seed) {
 
   if (c > 0.05) {
     L.foE = 3.35 * std::pow(c, 0.25);
-    if (L.foE < 1.15 * L.fmin) L.foE = 0;  // it would hide below the absorption
+    if (L.foE < 1.15 * L.fmin) {  // it would hide below the absorption
+      L.foE = 0;
+      L.e_absorbed = true;
+    }
   }
   if (c > 0.35) {
     L.foF1 = 4.7 * std::pow(c, 0.3);
@@ -147,14 +150,43 @@ Layers layers_at(const SweepTime& t, std::uint64_t seed) {
   return L;
 }
 
+namespace {
+
+// Weight of the F1 layer added to the F2 layer so that the sum still rises
+// through the F1 heights at no less than a quarter of the F2 layer's own
+// gradient: the F1 layer then bends the profile (an inflection) without giving
+// it a peak of its own, and its trace shows no cusp.
+double inflection_weight(const Layers& L) {
+  const double f1 = L.foF1 * L.foF1, f2 = L.foF2 * L.foF2;
+  double weight = 1.0;
+  for (int tries = 0; tries < 60; ++tries, weight *= 0.85) {
+    bool rises = true;
+    for (double h = L.hmF1 - 2 * L.scaleF1; h < L.hmF2 && rises; h += 1.0) {
+      const double f2_gain =
+          f2 * (chapman(h + 1, L.hmF2, L.scaleF2) - chapman(h, L.hmF2, L.scaleF2));
+      const double f1_gain =
+          weight * f1 * (chapman(h + 1, L.hmF1, L.scaleF1) - chapman(h, L.hmF1, L.scaleF1));
+      rises = f2_gain + f1_gain >= 0.25 * f2_gain;
+    }
+    if (rises) return weight;
+  }
+  return 0;
+}
+
+}  // namespace
+
 Profile profile_of(const Layers& L) {
   Profile p;
   const int n = static_cast<int>((kAxisKm - p.h0) / p.dh) + 1;
   p.fn2.resize(static_cast<std::size_t>(n));
+  const double f1_weight = L.foF1 > 0 && L.f1_inflection ? inflection_weight(L) : 0;
   for (int i = 0; i < n; ++i) {
     const double h = p.h0 + i * p.dh;
     double v = L.foF2 * L.foF2 * chapman(h, L.hmF2, L.scaleF2);
-    if (L.foF1 > 0) v = std::max(v, L.foF1 * L.foF1 * chapman(h, L.hmF1, L.scaleF1));
+    if (L.foF1 > 0 && L.f1_inflection)
+      v += f1_weight * L.foF1 * L.foF1 * chapman(h, L.hmF1, L.scaleF1);
+    else if (L.foF1 > 0)
+      v = std::max(v, L.foF1 * L.foF1 * chapman(h, L.hmF1, L.scaleF1));
     if (L.foE > 0) v = std::max(v, L.foE * L.foE * chapman(h, L.hmE, L.scaleE));
     p.fn2[static_cast<std::size_t>(i)] = v;
   }
@@ -194,24 +226,46 @@ double sample_frequency(int column, int j) {
   return column_frequency(column - 0.5 + (j + 0.5) / kSamples);
 }
 
+double lowest_sounder_frequency() {
+  return sample_frequency(kFirstColumn, 0);
+}
+double highest_sounder_frequency() {
+  return sample_frequency(kLastColumn, kSamples - 1);
+}
+
+double secant_3000(double virtual_height_km) {
+  constexpr double kEarthKm = 6371.0;
+  const double theta = 1500.0 / kEarthKm;
+  const double r = kEarthKm, rh = kEarthKm + virtual_height_km;
+  const double d = std::sqrt(r * r + rh * rh - 2.0 * r * rh * std::cos(theta));
+  const double sin_phi = r * std::sin(theta) / d;
+  return 1.0 / std::sqrt(1.0 - sin_phi * sin_phi);
+}
+
 Sweep sweep_of(const Layers& L) {
   Sweep s;
   s.layers = L;
   s.o.resize(kColumns);
   s.x.resize(kColumns);
+  if (L.blackout) return s;  // the D region swallows every echo
   const Profile p = profile_of(L);
+  // Below the top of a blanketing Es layer the waves go no higher than it.
+  const double blanketed_below = L.blanketing && L.es ? L.fEs : 0.0;
   double hE = std::numeric_limits<double>::infinity();
   double hF = hE;
   for (int c = kFirstColumn; c <= kLastColumn; ++c) {
     for (int j = 0; j < kSamples; ++j) {
       const double f = sample_frequency(c, j);
-      if (f < L.fmin) continue;
+      if (f < L.fmin || f < blanketed_below) continue;
       if (f < L.foF2) {
         if (auto h = virtual_height(p, f)) {
           Echo& e = s.o[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(j)];
           e.h = *h;
           e.e = f < L.foE;
           (e.e ? hE : hF) = std::min(e.e ? hE : hF, *h);
+          // The F2 trace (above the F1 layer) as the picture holds it.
+          if (!e.e && f > L.foF1 && *h < kAxisKm)
+            s.muf3000 = std::max(s.muf3000, f * secant_3000(*h));
         }
       }
       // The extraordinary wave of frequency f turns where the ordinary wave of
@@ -294,7 +348,7 @@ Ionogram render(const Sweep& s, int iheight, const Parts& parts, Rng& rng) {
     if (parts.extraordinary && x_here) draw_column(ion, c, s.x[i], 1.0, 0, 0.0);
     if (parts.second_hop && hop_here) draw_column(ion, c, s.o[i], 2.0, 0, 1.1 * L.fmin);
   }
-  if (parts.sporadic && L.es) {
+  if ((parts.sporadic || L.blanketing) && L.es && !L.blackout) {
     for (int c = kFirstColumn; c <= kLastColumn; ++c) {
       bool any = false;
       for (int j = 0; j < kSamples; ++j) {
@@ -337,10 +391,40 @@ std::vector<std::uint8_t> encode_echoes(const Ionogram& ion) {
   return out;
 }
 
+namespace {
+
+// Spread F: above each column's F echoes, irregularities in the layer return
+// scattered echoes from farther away.
+void spread_echoes(Ionogram& ion, const Sweep& s, Rng& rng) {
+  const double spread = s.layers.spread_km;
+  for (int c = kFirstColumn; c <= kLastColumn; ++c) {
+    double top = -1;
+    for (const Echo& e : s.o[static_cast<std::size_t>(c - 1)])
+      if (e.h >= 0 && !e.e) top = std::max(top, e.h);
+    if (top < 0) continue;
+    // Each column's irregularities reach a little farther or less far.
+    const double reach = spread * rng.uniform(0.5, 1.0);
+    for (int p = height_cell(top, ion.iheight) + 1; p <= height_cell(top + reach, ion.iheight); ++p)
+      if (rng.chance(0.45)) ion.set(c, p);
+  }
+}
+
+void jam(Ionogram& ion, const std::vector<Layers::Band>& bands) {
+  for (const Layers::Band& band : bands)
+    for (int c = band.first; c <= band.last; ++c)
+      for (int p = 0; p < ion.cells(); ++p) ion.set(c, p);
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> make_ionogram(const Sweep& sweep, int iheight, const Parts& parts,
                                         std::uint64_t seed) {
   Rng rng(seed);
   Ionogram base = render(sweep, iheight, parts, rng);
+  if (sweep.layers.spread_km > 0 && parts.ordinary) {
+    Rng spread(mix(seed, 0x5350524541444Full));
+    spread_echoes(base, sweep, spread);
+  }
 
   Rng extra(mix(seed, 0x6E6F697365ull));
   const int stripes = parts.busy ? 14 + extra.below(9) : 1 + extra.below(3);
@@ -355,6 +439,8 @@ std::vector<std::uint8_t> make_ionogram(const Sweep& sweep, int iheight, const P
         if (extra.chance(0.5)) base.set(c, p);
     }
   }
+  // Strong interference: whole columns lit from the bottom to the top.
+  jam(base, sweep.layers.jammed);
   if (!parts.noise) specks = 0;
   const std::uint64_t noise_seed = extra.next();
   for (;;) {

@@ -20,101 +20,113 @@ int days_in_month(int month, int year) {
   return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
-int ionogram_count(const Vxsynth& v) {
-  if (v.count >= 0) return v.count;
+int ionogram_count(const Vxsynth& run) {
+  if (run.count >= 0) return run.count;
   // A whole day: every sweep from the start time up to midnight.
-  return (24 * 60 - v.start + v.interval - 1) / v.interval;
+  return (24 * 60 - run.start + run.interval - 1) / run.interval;
 }
 
-std::string truth_line(const TruthRow& r) {
-  return vx::format("%s,%d,%d,%d,%d,%.3f,%.3f,%.3f,%.2f,%.2f\n", r.file.c_str(), r.inum, r.day,
-                    r.hour, r.minute, r.foE, r.foF2, r.fmin, r.hE, r.hF);
+namespace {
+
+// The file header of a day file of `ionograms` sweeps; its size is filled in
+// once the ionograms are made.
+fhead file_header_of(const Vxsynth& run, int day, int ionograms) {
+  fhead header;
+  header.fnum = static_cast<std::int16_t>(ionograms);
+  header.fsite = static_cast<std::uint8_t>(run.station);
+  header.fofset = static_cast<std::uint8_t>(run.offset);
+  header.fyear = static_cast<std::int16_t>(run.year);
+  header.fmonth = static_cast<std::uint8_t>(run.month);
+  header.fday = static_cast<std::uint8_t>(day);
+  header.fhour = static_cast<std::uint8_t>(run.start / 60);
+  header.fminute = static_cast<std::uint8_t>(run.start % 60);
+  header.fsecond = 0;
+  header.fflags = 9;
+  return header;
 }
 
-DayFile make_day(const Vxsynth& v, int day) {
-  DayFile out;
-  out.name = v.base + day_extension(day);
-  const int n = ionogram_count(v);
+// One sweep of the day, made: its header, coded echoes and truth.
+struct MadeIonogram {
+  ihead header;
+  std::vector<std::uint8_t> echoes;
+  Truth truth;
+};
 
-  fhead fh;
-  fh.fnum = static_cast<std::int16_t>(n);
-  fh.fsite = static_cast<std::uint8_t>(v.station);
-  fh.fofset = static_cast<std::uint8_t>(v.offset);
-  fh.fyear = static_cast<std::int16_t>(v.year);
-  fh.fmonth = static_cast<std::uint8_t>(v.month);
-  fh.fday = static_cast<std::uint8_t>(day);
-  fh.fhour = static_cast<std::uint8_t>(v.start / 60);
-  fh.fminute = static_cast<std::uint8_t>(v.start % 60);
-  fh.fsecond = 0;
-  fh.fflags = 9;
-  out.bytes.resize(kRecordSize);
+// The hard cases of one day: those asked for, and the busy mix on the busy days.
+HardCases hard_cases_of(const Vxsynth& run, int day) {
+  HardCases cases = run.hard_cases;
+  if (std::find(run.busy_days.begin(), run.busy_days.end(), day) != run.busy_days.end())
+    cases.busy_mix = true;
+  return cases;
+}
 
-  // The sweeps are independent of one another: they are made side by side and
-  // then put in order.
-  struct Made {
-    ihead h;
-    Layers layers;
-    double hE = 0, hF = 0;
-    std::vector<std::uint8_t> data;
-  };
-  std::vector<Made> made(static_cast<std::size_t>(n));
-  auto make = [&](int k) {
-    Made& m = made[static_cast<std::size_t>(k - 1)];
-    const int t = v.start + (k - 1) * v.interval;
-    const SweepTime when{v.year, v.month, day, t / 60, t % 60};
-    const bool half = v.height == 32 || std::find(v.half.begin(), v.half.end(), k) != v.half.end();
-    const int iheight = half ? 32 : 64;
-    m.layers = layers_at(when, v.seed);
-    const Sweep sweep = sweep_of(m.layers);
-    m.hE = sweep.hE;
-    m.hF = sweep.hF;
-    const std::uint64_t key =
-        static_cast<std::uint64_t>(v.year * 10000 + v.month * 100 + day) * 10000u +
-        static_cast<std::uint64_t>(t);
-    m.data = make_ionogram(sweep, iheight, v.parts, mix(v.seed ^ 0x5EEDull, key));
+// Sweep k (from 1) of the day.
+MadeIonogram make_sweep(const Vxsynth& run, int day, int k) {
+  MadeIonogram made;
+  const int minutes = run.start + (k - 1) * run.interval;
+  const SweepTime when{run.year, run.month, day, minutes / 60, minutes % 60};
+  const bool half =
+      run.height == 32 || std::find(run.half.begin(), run.half.end(), k) != run.half.end();
+  const int iheight = half ? 32 : 64;
+  Layers layers = layers_at(when, run.seed);
+  add_hard_cases(layers, when, hard_cases_of(run, day), run.seed);
+  const Sweep sweep = sweep_of(layers);
+  made.truth = truth_of(sweep);
+  const std::uint64_t key =
+      static_cast<std::uint64_t>(run.year * 10000 + run.month * 100 + day) * 10000u +
+      static_cast<std::uint64_t>(minutes);
+  made.echoes = make_ionogram(sweep, iheight, run.parts, mix(run.seed ^ 0x5EEDull, key));
 
-    m.h.inum = static_cast<std::int16_t>(k);
-    m.h.ilcol = kFirstColumn;
-    m.h.ircol = kLastColumn;
-    m.h.iheight = static_cast<std::int16_t>(iheight);
-    m.h.isize = static_cast<std::int16_t>(m.data.size() / kRecordSize);
-    m.h.imonth = static_cast<std::uint8_t>(v.month);
-    m.h.iday = static_cast<std::uint8_t>(day);
-    m.h.ihour = static_cast<std::uint8_t>(when.hour);
-    m.h.iminute = static_cast<std::uint8_t>(when.minute);
-    m.h.isecond = 0;
-    m.h.iflags = 9;
-  };
+  made.header.inum = static_cast<std::int16_t>(k);
+  made.header.ilcol = kFirstColumn;
+  made.header.ircol = kLastColumn;
+  made.header.iheight = static_cast<std::int16_t>(iheight);
+  made.header.isize = static_cast<std::int16_t>(made.echoes.size() / kRecordSize);
+  made.header.imonth = static_cast<std::uint8_t>(run.month);
+  made.header.iday = static_cast<std::uint8_t>(day);
+  made.header.ihour = static_cast<std::uint8_t>(when.hour);
+  made.header.iminute = static_cast<std::uint8_t>(when.minute);
+  made.header.isecond = 0;
+  made.header.iflags = 9;
+  return made;
+}
+
+// Every sweep of the day. They are independent of one another, so they are
+// made side by side on the machine's cores and then put in order.
+std::vector<MadeIonogram> make_sweeps(const Vxsynth& run, int day) {
+  const int count = ionogram_count(run);
+  std::vector<MadeIonogram> made(static_cast<std::size_t>(count));
   std::atomic<int> next{1};
   auto work = [&] {
-    for (int k; (k = next++) <= n;) make(k);
+    for (int k; (k = next++) <= count;)
+      made[static_cast<std::size_t>(k - 1)] = make_sweep(run, day, k);
   };
-  const unsigned workers =
-      std::min(std::max(1u, std::thread::hardware_concurrency()), static_cast<unsigned>(n / 4 + 1));
+  const unsigned workers = std::min(std::max(1u, std::thread::hardware_concurrency()),
+                                    static_cast<unsigned>(count / 4 + 1));
   std::vector<std::thread> pool;
   for (unsigned w = 1; w < workers; ++w) pool.emplace_back(work);
   work();
-  for (auto& th : pool) th.join();
+  for (auto& worker : pool) worker.join();
+  return made;
+}
 
-  for (const Made& m : made) {
-    const Record r = encode(m.h);
+}  // namespace
+
+DayFile make_day(const Vxsynth& run, int day) {
+  DayFile out;
+  out.name = run.base + day_extension(day);
+  const std::vector<MadeIonogram> made = make_sweeps(run, day);
+  fhead header = file_header_of(run, day, static_cast<int>(made.size()));
+  out.bytes.resize(kRecordSize);
+  for (const MadeIonogram& m : made) {
+    const Record r = encode(m.header);
     out.bytes.insert(out.bytes.end(), r.begin(), r.end());
-    out.bytes.insert(out.bytes.end(), m.data.begin(), m.data.end());
-    TruthRow row;
-    row.file = out.name;
-    row.inum = m.h.inum;
-    row.day = m.h.iday;
-    row.hour = m.h.ihour;
-    row.minute = m.h.iminute;
-    row.foE = m.layers.foE;
-    row.foF2 = m.layers.foF2;
-    row.fmin = m.layers.fmin;
-    row.hE = m.hE;
-    row.hF = m.hF;
-    out.truth.push_back(row);
+    out.bytes.insert(out.bytes.end(), m.echoes.begin(), m.echoes.end());
+    out.truth.push_back(
+        {out.name, m.header.inum, m.header.iday, m.header.ihour, m.header.iminute, m.truth});
   }
-  fh.fsize = static_cast<std::int32_t>(out.bytes.size());
-  const Record r = encode(fh);
+  header.fsize = static_cast<std::int32_t>(out.bytes.size());
+  const Record r = encode(header);
   std::copy(r.begin(), r.end(), out.bytes.begin());
   return out;
 }
@@ -242,70 +254,69 @@ bool field_value_fits(const std::string& name, long value) {
   }
 }
 
-std::string apply_damage(std::vector<std::uint8_t>& b, const Damage& d) {
-  const auto size = static_cast<long>(b.size());
-  const auto at = [](long off) { return static_cast<std::ptrdiff_t>(off); };
-  switch (d.kind) {
-    case Damage::lose:
-      if (d.offset > size || d.count > size - d.offset)
-        return vx::format("%s: the file has only %ld bytes", d.text.c_str(), size);
-      b.erase(b.begin() + at(d.offset), b.begin() + at(d.offset + d.count));
-      return {};
-    case Damage::insert:
-      if (d.offset > size)
-        return vx::format("%s: the file has only %ld bytes", d.text.c_str(), size);
-      b.insert(b.begin() + at(d.offset), static_cast<std::size_t>(d.count), 0x55);
-      return {};
-    case Damage::truncate:
-      if (d.count > size)
-        return vx::format("%s: the file has only %ld bytes", d.text.c_str(), size);
-      b.resize(static_cast<std::size_t>(d.count));
-      return {};
-    case Damage::header_day:
-    case Damage::set:
-      if (d.kind == Damage::header_day || d.k == 0) {
-        if (b.size() < kRecordSize)
-          return vx::format("%s: the file has no whole file header", d.text.c_str());
-        fhead h = decode_fhead(record_at(b, 0));
-        if (d.kind == Damage::header_day)
-          store(h.fday, d.value);
+std::optional<Refusal> apply_damage(std::vector<std::uint8_t>& bytes, const Damage& damage) {
+  const auto size = static_cast<long>(bytes.size());
+  const auto at = [](long offset) { return static_cast<std::ptrdiff_t>(offset); };
+  const auto refuse = [&](const std::string& why) { return Refusal{damage.text + ": " + why}; };
+  const std::string too_short = vx::format("the file has only %ld bytes", size);
+  switch (damage.kind) {
+    case Damage::Kind::lose:
+      if (damage.offset > size || damage.count > size - damage.offset) return refuse(too_short);
+      bytes.erase(bytes.begin() + at(damage.offset),
+                  bytes.begin() + at(damage.offset + damage.count));
+      return std::nullopt;
+    case Damage::Kind::insert:
+      if (damage.offset > size) return refuse(too_short);
+      bytes.insert(bytes.begin() + at(damage.offset), static_cast<std::size_t>(damage.count), 0x55);
+      return std::nullopt;
+    case Damage::Kind::truncate:
+      if (damage.count > size) return refuse(too_short);
+      bytes.resize(static_cast<std::size_t>(damage.count));
+      return std::nullopt;
+    case Damage::Kind::header_day:
+    case Damage::Kind::set:
+      if (damage.kind == Damage::Kind::header_day || damage.ionogram == 0) {
+        if (bytes.size() < kRecordSize) return refuse("the file has no whole file header");
+        fhead header = decode_fhead(record_at(bytes, 0));
+        if (damage.kind == Damage::Kind::header_day)
+          store(header.fday, damage.value);
         else
-          set_fhead(h, d.field, d.value);
-        put_record(b, 0, encode(h));
-        return {};
+          set_fhead(header, damage.field, damage.value);
+        put_record(bytes, 0, encode(header));
+        return std::nullopt;
       }
       [[fallthrough]];
-    case Damage::backwards:
-    case Damage::duplicate: {
-      const auto here = header_of(b, d.k);
-      if (!here) return vx::format("%s: ionogram %d is not in the file", d.text.c_str(), d.k);
-      ihead h = decode_ihead(record_at(b, *here));
-      if (d.kind == Damage::set) {
-        set_ihead(h, d.field, d.value);
+    case Damage::Kind::backwards:
+    case Damage::Kind::duplicate: {
+      const auto here = header_of(bytes, damage.ionogram);
+      if (!here) return refuse(vx::format("ionogram %d is not in the file", damage.ionogram));
+      ihead header = decode_ihead(record_at(bytes, *here));
+      if (damage.kind == Damage::Kind::set) {
+        set_ihead(header, damage.field, damage.value);
       } else {
-        const auto before = header_of(b, d.k - 1);
+        const auto before = header_of(bytes, damage.ionogram - 1);
         if (!before)
-          return vx::format("%s: ionogram %d has no ionogram before it", d.text.c_str(), d.k);
-        const ihead p = decode_ihead(record_at(b, *before));
-        if (d.kind == Damage::duplicate) {
-          h.inum = p.inum;
-        } else if (p.iminute > 0) {
+          return refuse(vx::format("ionogram %d has no ionogram before it", damage.ionogram));
+        const ihead previous = decode_ihead(record_at(bytes, *before));
+        if (damage.kind == Damage::Kind::duplicate) {
+          header.inum = previous.inum;
+        } else if (previous.iminute > 0) {
           // Within the same hour, a minute earlier than the one before.
-          h.ihour = p.ihour;
-          h.iminute = static_cast<std::uint8_t>(p.iminute - 1);
-        } else if (p.ihour > 0) {
-          h.ihour = static_cast<std::uint8_t>(p.ihour - 1);
-          h.iminute = p.iminute;
+          header.ihour = previous.ihour;
+          header.iminute = static_cast<std::uint8_t>(previous.iminute - 1);
+        } else if (previous.ihour > 0) {
+          header.ihour = static_cast<std::uint8_t>(previous.ihour - 1);
+          header.iminute = previous.iminute;
         } else {
-          return vx::format("%s: ionogram %d is at 00:00; nothing is earlier", d.text.c_str(),
-                            d.k - 1);
+          return refuse(
+              vx::format("ionogram %d is at 00:00; nothing is earlier", damage.ionogram - 1));
         }
       }
-      put_record(b, *here, encode(h));
-      return {};
+      put_record(bytes, *here, encode(header));
+      return std::nullopt;
     }
   }
-  return "unknown damage";
+  return refuse("unknown damage");
 }
 
 }  // namespace vx::synth
