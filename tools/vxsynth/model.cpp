@@ -152,25 +152,29 @@ Layers layers_at(const SweepTime& t, std::uint64_t seed) {
 
 namespace {
 
-// Weight of the F1 layer added to the F2 layer so that the sum still rises
-// through the F1 heights at no less than a quarter of the F2 layer's own
-// gradient: the F1 layer then bends the profile (an inflection) without giving
-// it a peak of its own, and its trace shows no cusp.
-double inflection_weight(const Layers& L) {
-  const double f1 = L.foF1 * L.foF1, f2 = L.foF2 * L.foF2;
-  double weight = 1.0;
-  for (int tries = 0; tries < 60; ++tries, weight *= 0.85) {
-    bool rises = true;
-    for (double h = L.hmF1 - 2 * L.scaleF1; h < L.hmF2 && rises; h += 1.0) {
-      const double f2_gain =
-          f2 * (chapman(h + 1, L.hmF2, L.scaleF2) - chapman(h, L.hmF2, L.scaleF2));
-      const double f1_gain =
-          weight * f1 * (chapman(h + 1, L.hmF1, L.scaleF1) - chapman(h, L.hmF1, L.scaleF1));
-      rises = f2_gain + f1_gain >= 0.25 * f2_gain;
-    }
-    if (rises) return weight;
+// An F1 layer too weak to hold a peak of its own. Where the F region reaches
+// 0.75 foF1^2, below the F1 peak, the profile leaves the F1 layer along the
+// straight line that touches the F2 layer's bottomside (of all lines from
+// that point to the F2 layer, the steepest), and follows the F2 layer from
+// where it touches. The gradient drops at the F1 heights but stays positive,
+// so the trace bends there, an inflection, and shows no cusp.
+void soften_f1_ledge(const Layers& L, Profile& p) {
+  const double f1 = L.foF1 * L.foF1;
+  const auto f2_layer = [&](std::size_t i) {
+    return L.foF2 * L.foF2 * chapman(p.h0 + static_cast<double>(i) * p.dh, L.hmF2, L.scaleF2);
+  };
+  std::size_t low = 0;
+  while (low < p.fn2.size() && p.fn2[low] < 0.75 * f1) ++low;
+  const auto peak = static_cast<std::size_t>((L.hmF2 - p.h0) / p.dh);
+  if (low >= peak || peak >= p.fn2.size()) return;
+  std::size_t touch = 0;
+  double slope = 0;
+  for (std::size_t i = low + 1; i <= peak; ++i) {
+    const double s = (f2_layer(i) - p.fn2[low]) / static_cast<double>(i - low);
+    if (s > slope) slope = s, touch = i;
   }
-  return 0;
+  for (std::size_t i = low + 1; i < touch; ++i)
+    p.fn2[i] = p.fn2[low] + slope * static_cast<double>(i - low);
 }
 
 }  // namespace
@@ -179,17 +183,19 @@ Profile profile_of(const Layers& L) {
   Profile p;
   const int n = static_cast<int>((kAxisKm - p.h0) / p.dh) + 1;
   p.fn2.resize(static_cast<std::size_t>(n));
-  const double f1_weight = L.foF1 > 0 && L.f1_inflection ? inflection_weight(L) : 0;
+  // The F region first, then the E layer over it.
   for (int i = 0; i < n; ++i) {
     const double h = p.h0 + i * p.dh;
     double v = L.foF2 * L.foF2 * chapman(h, L.hmF2, L.scaleF2);
-    if (L.foF1 > 0 && L.f1_inflection)
-      v += f1_weight * L.foF1 * L.foF1 * chapman(h, L.hmF1, L.scaleF1);
-    else if (L.foF1 > 0)
-      v = std::max(v, L.foF1 * L.foF1 * chapman(h, L.hmF1, L.scaleF1));
-    if (L.foE > 0) v = std::max(v, L.foE * L.foE * chapman(h, L.hmE, L.scaleE));
+    if (L.foF1 > 0) v = std::max(v, L.foF1 * L.foF1 * chapman(h, L.hmF1, L.scaleF1));
     p.fn2[static_cast<std::size_t>(i)] = v;
   }
+  if (L.foF1 > 0 && L.f1_inflection) soften_f1_ledge(L, p);
+  if (L.foE > 0)
+    for (int i = 0; i < n; ++i) {
+      double& v = p.fn2[static_cast<std::size_t>(i)];
+      v = std::max(v, L.foE * L.foE * chapman(p.h0 + i * p.dh, L.hmE, L.scaleE));
+    }
   return p;
 }
 
