@@ -210,7 +210,7 @@ struct Parts {
   bool sporadic = true;
   bool noise = true;
   bool interference = true;
-  bool busy = false;  // much noise and interference (--noisy)
+  bool heavy_noise = false;  // much noise and interference (--noisy)
 };
 
 Ionogram render(const Sweep& sweep, int iheight, const Parts& parts, Rng& rng);

@@ -383,7 +383,7 @@ std::optional<Refusal> parse_args(int argc, char** argv, Vxsynth& run) {
   if (!have_name) return refuse("no NAME given");
   if (auto refusal = check_together(run)) return refusal;
   run.parts.noise = run.parts.interference = run.parts.sporadic = !run.clean;
-  run.parts.busy = run.noisy;
+  run.parts.heavy_noise = run.noisy;
   return std::nullopt;
 }
 
