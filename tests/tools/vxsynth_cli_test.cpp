@@ -51,6 +51,8 @@ TEST(Arguments, BadOnesGiveStatus2AndSayWhy) {
       {{"--busy-days", "2", "JUN93.05"}, "--busy-days applies to a month name"},
       {{"--busy-days", "0", "JUN93"}, "--busy-days 0: give days 1 to 31"},
       {{"--busy-days", "2,x", "JUN93"}, "--busy-days 2,x"},
+      {{"--busy-days", "31", "JUN93"}, "--busy-days 31: the run has only 30 days"},
+      {{"--busy-days", "5", "--days", "4", "JUN93"}, "--busy-days 5: the run has only 4 days"},
       {{"--busy", "--lose", "16:1", "JUN93"}, "apply to one day file, not a month"},
   };
   for (const Bad& b : cases) {

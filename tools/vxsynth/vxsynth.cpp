@@ -348,6 +348,10 @@ std::optional<Refusal> check_together(Vxsynth& run) {
   } else if (!run.busy_days.empty()) {
     return refuse("--busy-days applies to a month name; for one day give --busy");
   }
+  const int last_day = run.days > 0 ? run.days : days_in_month(run.month, run.year);
+  for (const int day : run.busy_days)
+    if (run.day == 0 && day > last_day)
+      return refuse(vx::format("--busy-days %d: the run has only %d days", day, last_day));
   const int ionograms = ionogram_count(run);
   if (ionograms > 0 && run.start + (ionograms - 1) * run.interval >= 24 * 60)
     return refuse(vx::format("%d ionograms every %d minutes from %02d:%02d run past midnight",
