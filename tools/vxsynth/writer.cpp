@@ -136,26 +136,30 @@ DayFile make_day(const Vxsynth& run, int day) {
 
 namespace {
 
-Record record_at(const std::vector<std::uint8_t>& b, std::size_t off) {
-  Record r{};
-  std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(off), kRecordSize, r.begin());
-  return r;
+Record record_at(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+  Record record{};
+  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), kRecordSize, record.begin());
+  return record;
 }
-void put_record(std::vector<std::uint8_t>& b, std::size_t off, const Record& r) {
-  std::copy(r.begin(), r.end(), b.begin() + static_cast<std::ptrdiff_t>(off));
+void put_record(std::vector<std::uint8_t>& bytes, std::size_t offset, const Record& record) {
+  std::copy(record.begin(), record.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
-// Offset of ionogram k's header, walking the headers as they now stand.
-std::optional<std::size_t> header_of(const std::vector<std::uint8_t>& b, int k) {
-  if (k < 1) return std::nullopt;
-  std::int32_t off = kFirstHeader;
-  for (int i = 1;; ++i) {
-    if (off < 0 || static_cast<std::size_t>(off) + kRecordSize > b.size()) return std::nullopt;
-    if (i == k) return static_cast<std::size_t>(off);
-    off = next_header_offset(off, decode_ihead(record_at(b, static_cast<std::size_t>(off))).isize);
+// Offset of the header of ionogram `ionogram` (from 1), walking the headers as
+// they now stand.
+std::optional<std::size_t> header_of(const std::vector<std::uint8_t>& bytes, int ionogram) {
+  if (ionogram < 1) return std::nullopt;
+  std::int32_t offset = kFirstHeader;
+  for (int k = 1;; ++k) {
+    if (offset < 0 || static_cast<std::size_t>(offset) + kRecordSize > bytes.size())
+      return std::nullopt;
+    if (k == ionogram) return static_cast<std::size_t>(offset);
+    offset = next_header_offset(
+        offset, decode_ihead(record_at(bytes, static_cast<std::size_t>(offset))).isize);
   }
 }
 
+// The value's low bits into a field of its width.
 template <class T>
 void store(T& field, long value) {
   if constexpr (sizeof(T) == 1) {
@@ -167,84 +171,82 @@ void store(T& field, long value) {
   }
 }
 
-bool set_ihead(ihead& h, const std::string& f, long v) {
-  if (f == "inum")
-    store(h.inum, v);
-  else if (f == "ilcol")
-    store(h.ilcol, v);
-  else if (f == "ircol")
-    store(h.ircol, v);
-  else if (f == "iheight")
-    store(h.iheight, v);
-  else if (f == "isize")
-    store(h.isize, v);
-  else if (f == "imonth")
-    store(h.imonth, v);
-  else if (f == "iday")
-    store(h.iday, v);
-  else if (f == "ihour")
-    store(h.ihour, v);
-  else if (f == "iminute")
-    store(h.iminute, v);
-  else if (f == "isecond")
-    store(h.isecond, v);
-  else if (f == "iflags")
-    store(h.iflags, v);
-  else
-    return false;
-  return true;
+// A header field that --set and --fset may change: its name, its width in
+// bytes, and how a value is stored into it.
+template <class Header>
+struct Field {
+  const char* name;
+  std::size_t width;
+  void (*put)(Header&, long);
+};
+
+const Field<ihead> kIonogramFields[] = {
+    {"inum", sizeof(ihead::inum), [](auto& header, long value) { store(header.inum, value); }},
+    {"ilcol", sizeof(ihead::ilcol), [](auto& header, long value) { store(header.ilcol, value); }},
+    {"ircol", sizeof(ihead::ircol), [](auto& header, long value) { store(header.ircol, value); }},
+    {"iheight", sizeof(ihead::iheight),
+     [](auto& header, long value) { store(header.iheight, value); }},
+    {"isize", sizeof(ihead::isize), [](auto& header, long value) { store(header.isize, value); }},
+    {"imonth", sizeof(ihead::imonth),
+     [](auto& header, long value) { store(header.imonth, value); }},
+    {"iday", sizeof(ihead::iday), [](auto& header, long value) { store(header.iday, value); }},
+    {"ihour", sizeof(ihead::ihour), [](auto& header, long value) { store(header.ihour, value); }},
+    {"iminute", sizeof(ihead::iminute),
+     [](auto& header, long value) { store(header.iminute, value); }},
+    {"isecond", sizeof(ihead::isecond),
+     [](auto& header, long value) { store(header.isecond, value); }},
+    {"iflags", sizeof(ihead::iflags),
+     [](auto& header, long value) { store(header.iflags, value); }},
+};
+const Field<fhead> kFileFields[] = {
+    {"fnum", sizeof(fhead::fnum), [](auto& header, long value) { store(header.fnum, value); }},
+    {"fsize", sizeof(fhead::fsize), [](auto& header, long value) { store(header.fsize, value); }},
+    {"fsite", sizeof(fhead::fsite), [](auto& header, long value) { store(header.fsite, value); }},
+    {"fofset", sizeof(fhead::fofset),
+     [](auto& header, long value) { store(header.fofset, value); }},
+    {"fyear", sizeof(fhead::fyear), [](auto& header, long value) { store(header.fyear, value); }},
+    {"fmonth", sizeof(fhead::fmonth),
+     [](auto& header, long value) { store(header.fmonth, value); }},
+    {"fday", sizeof(fhead::fday), [](auto& header, long value) { store(header.fday, value); }},
+    {"fhour", sizeof(fhead::fhour), [](auto& header, long value) { store(header.fhour, value); }},
+    {"fminute", sizeof(fhead::fminute),
+     [](auto& header, long value) { store(header.fminute, value); }},
+    {"fsecond", sizeof(fhead::fsecond),
+     [](auto& header, long value) { store(header.fsecond, value); }},
+    {"fflags", sizeof(fhead::fflags),
+     [](auto& header, long value) { store(header.fflags, value); }},
+};
+
+template <class Header, std::size_t N>
+const Field<Header>* field_named(const Field<Header> (&fields)[N], const std::string& name) {
+  for (const Field<Header>& field : fields)
+    if (name == field.name) return &field;
+  return nullptr;
 }
 
-bool set_fhead(fhead& h, const std::string& f, long v) {
-  if (f == "fnum")
-    store(h.fnum, v);
-  else if (f == "fsize")
-    store(h.fsize, v);
-  else if (f == "fsite")
-    store(h.fsite, v);
-  else if (f == "fofset")
-    store(h.fofset, v);
-  else if (f == "fyear")
-    store(h.fyear, v);
-  else if (f == "fmonth")
-    store(h.fmonth, v);
-  else if (f == "fday")
-    store(h.fday, v);
-  else if (f == "fhour")
-    store(h.fhour, v);
-  else if (f == "fminute")
-    store(h.fminute, v);
-  else if (f == "fsecond")
-    store(h.fsecond, v);
-  else if (f == "fflags")
-    store(h.fflags, v);
-  else
-    return false;
-  return true;
+void set_field(ihead& header, const std::string& name, long value) {
+  if (const auto* field = field_named(kIonogramFields, name)) field->put(header, value);
 }
-
-int field_width(const std::string& f) {
-  if (f == "fsize") return 4;
-  if (f == "inum" || f == "ilcol" || f == "ircol" || f == "iheight" || f == "isize" ||
-      f == "fnum" || f == "fyear")
-    return 2;
-  return 1;
+void set_field(fhead& header, const std::string& name, long value) {
+  if (const auto* field = field_named(kFileFields, name)) field->put(header, value);
 }
 
 }  // namespace
 
 bool ihead_field(const std::string& name) {
-  ihead h;
-  return set_ihead(h, name, 0);
+  return field_named(kIonogramFields, name) != nullptr;
 }
 bool fhead_field(const std::string& name) {
-  fhead h;
-  return set_fhead(h, name, 0);
+  return field_named(kFileFields, name) != nullptr;
 }
 
 // A value fits when it is the field's signed or unsigned reading of its bits.
 bool field_value_fits(const std::string& name, long value) {
-  switch (field_width(name)) {
+  const auto* ionogram_field = field_named(kIonogramFields, name);
+  const auto* file_field = field_named(kFileFields, name);
+  const std::size_t width =
+      ionogram_field ? ionogram_field->width : (file_field ? file_field->width : 1);
+  switch (width) {
     case 1:
       return value >= -128 && value <= 255;
     case 2:
@@ -281,7 +283,7 @@ std::optional<Refusal> apply_damage(std::vector<std::uint8_t>& bytes, const Dama
         if (damage.kind == Damage::Kind::header_day)
           store(header.fday, damage.value);
         else
-          set_fhead(header, damage.field, damage.value);
+          set_field(header, damage.field, damage.value);
         put_record(bytes, 0, encode(header));
         return std::nullopt;
       }
@@ -292,7 +294,7 @@ std::optional<Refusal> apply_damage(std::vector<std::uint8_t>& bytes, const Dama
       if (!here) return refuse(vx::format("ionogram %d is not in the file", damage.ionogram));
       ihead header = decode_ihead(record_at(bytes, *here));
       if (damage.kind == Damage::Kind::set) {
-        set_ihead(header, damage.field, damage.value);
+        set_field(header, damage.field, damage.value);
       } else {
         const auto before = header_of(bytes, damage.ionogram - 1);
         if (!before)
