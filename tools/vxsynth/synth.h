@@ -284,6 +284,8 @@ struct Vxsynth {
 
 // Parses the command line into run; nothing when it is accepted.
 std::optional<Refusal> parse_args(int argc, char** argv, Vxsynth& run);
+// What --help prints, and a refused command line after its message.
+const char* usage();
 
 // Ionograms of one day file under these options.
 int ionogram_count(const Vxsynth& run);
