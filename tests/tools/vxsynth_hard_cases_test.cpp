@@ -162,6 +162,34 @@ TEST(F1Inflection, TraceHasNoCuspAtFoF1) {
   }
 }
 
+// On the picture: the ledge's cusp is a column whose ordinary echoes run up
+// a long way; with the inflection no column between the E cusp and the F2
+// cusp holds such a run.
+TEST(F1Inflection, PictureHasNoTallColumnAtFoF1) {
+  Parts ordinary_only;
+  ordinary_only.extraordinary = ordinary_only.second_hop = ordinary_only.sporadic = false;
+  ordinary_only.noise = ordinary_only.interference = false;
+  for (const int hour : {9, 12, 15}) {
+    SCOPED_TRACE(hour);
+    Layers layers = layers_at({1993, 6, 5, hour, 0}, kDefaultSeed);
+    auto tallest_run = [&](const Layers& l) {
+      const Picture pic(make_ionogram(sweep_of(l), 64, ordinary_only, 3), 1, 64);
+      int tallest = 0;
+      for (int c = column_of(l.foE) + 3; c < column_of(0.95 * l.foF2); ++c) {
+        int cells = 0;
+        for (int p = 0; p < pic.ncells(); ++p) cells += pic.at(c, p);
+        tallest = std::max(tallest, cells);
+      }
+      return tallest;
+    };
+    const int ledge = tallest_run(layers);
+    layers.f1_inflection = true;
+    const int inflection = tallest_run(layers);
+    EXPECT_GT(ledge, height_cell(100, 64)) << "the ledge's cusp";
+    EXPECT_LT(inflection, height_cell(25, 64)) << "no cusp";
+  }
+}
+
 // The busy mix: the same bytes every time, the ordinary day's bytes nowhere,
 // and over a month spread F nights, fade-outs and F1 inflections on some days
 // and not on others.
