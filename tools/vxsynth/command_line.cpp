@@ -269,7 +269,7 @@ const Option kOptions[] = {
     {"--truth", true,
      [](Vxsynth& run, const std::string& value, const std::string&) -> std::optional<Refusal> {
        if (value.empty()) return refuse("--truth needs a file name");
-       run.truth = value;
+       run.truth_file = value;
        return std::nullopt;
      }},
     {"--station", true,
@@ -302,7 +302,7 @@ const Option kOptions[] = {
     {"--height", true, read_height},
     {"--half", true,
      [](Vxsynth& run, const std::string& value, const std::string& what) -> std::optional<Refusal> {
-       if (!list_of(value, 1, 1440, run.half))
+       if (!list_of(value, 1, 1440, run.half_height))
          return refuse(what + ": give ionogram numbers from 1, separated by commas");
        return std::nullopt;
      }},
@@ -352,7 +352,7 @@ std::optional<Refusal> check_together(Vxsynth& run) {
   if (ionograms > 0 && run.start + (ionograms - 1) * run.interval >= 24 * 60)
     return refuse(vx::format("%d ionograms every %d minutes from %02d:%02d run past midnight",
                              ionograms, run.interval, run.start / 60, run.start % 60));
-  for (const int k : run.half)
+  for (const int k : run.half_height)
     if (k > ionograms)
       return refuse(vx::format("--half %d: the day has only %d ionograms", k, ionograms));
   return std::nullopt;

@@ -201,8 +201,9 @@ struct Ionogram {
 };
 
 // What goes into an ionogram. All on for an ordinary recording; --clean leaves
-// out noise, interference and sporadic E (a blanketing Es layer, a hard case,
-// is drawn all the same). Tests may take single traces.
+// out noise, interference and sporadic E (the hard cases asked for, a
+// blanketing Es layer or strong interference, are drawn all the same). Tests
+// may take single traces.
 struct Parts {
   bool ordinary = true;
   bool extraordinary = true;
@@ -265,19 +266,19 @@ struct Vxsynth {
   std::string dir = ".";
   int station = 1;
   int interval = 15;
-  int count = -1;  // -1: a whole day at the interval
-  int start = 0;   // minutes after midnight
-  int days = 0;    // month mode; 0: the month's length
-  bool days_given = false;
+  int count = -1;           // -1: a whole day at the interval
+  int start = 0;            // minutes after midnight
+  int days = 0;             // month mode; 0: the month's length
+  bool days_given = false;  // --days was typed (refused for one day file)
   std::uint64_t seed = kDefaultSeed;
   int offset = 0;
-  int height = 64;
-  std::vector<int> half;
+  int height = 64;               // height bytes of every column: 64, or 32 for all
+  std::vector<int> half_height;  // ionograms (from 1) with 32-byte columns
   bool clean = false;
   bool noisy = false;
   HardCases hard_cases;
   std::vector<int> busy_days;  // month mode: days with the busy mix
-  std::string truth;
+  std::string truth_file;      // empty: no truth table
   std::vector<Damage> damage;
   Parts parts;  // set from clean and noisy
 };

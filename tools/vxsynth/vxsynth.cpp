@@ -79,8 +79,8 @@ ExitStatus vxsynth(int argc, char** argv) {
   std::string truth = kTruthHeader;
   if (const ExitStatus status = write_days(run, truth); status != ExitStatus::success)
     return status;
-  if (!run.truth.empty())
-    if (auto error = write_whole(run.truth, truth.data(), truth.size())) return fail(*error);
+  if (!run.truth_file.empty())
+    if (auto error = write_whole(run.truth_file, truth.data(), truth.size())) return fail(*error);
   return ExitStatus::success;
 }
 

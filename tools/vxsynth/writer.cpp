@@ -65,8 +65,8 @@ MadeIonogram make_sweep(const Vxsynth& run, int day, int k) {
   MadeIonogram made;
   const int minutes = run.start + (k - 1) * run.interval;
   const SweepTime when{run.year, run.month, day, minutes / 60, minutes % 60};
-  const bool half =
-      run.height == 32 || std::find(run.half.begin(), run.half.end(), k) != run.half.end();
+  const bool half = run.height == 32 || std::find(run.half_height.begin(), run.half_height.end(),
+                                                  k) != run.half_height.end();
   const int iheight = half ? 32 : 64;
   Layers layers = layers_at(when, run.seed);
   add_hard_cases(layers, when, hard_cases_of(run, day), run.seed);
