@@ -14,12 +14,12 @@ namespace vxbench {
 BusyDay make_busy_day(int interval_minutes, int day) {
   const std::string interval = std::to_string(interval_minutes);
   const std::string name = vx::format("JUN93.%02d", day);
-  std::vector<std::string> args = {"vxsynth", "--busy", "--interval", interval, name};
+  std::vector<std::string> args = {"vxsynth", "--noisy", "--interval", interval, name};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   vx::synth::Vxsynth v;
-  const std::string error = vx::synth::parse_args(static_cast<int>(argv.size()), argv.data(), v);
-  if (!error.empty()) throw std::runtime_error(error);
+  if (const auto refusal = vx::synth::parse_args(static_cast<int>(argv.size()), argv.data(), v))
+    throw std::runtime_error(refusal->reason);
 
   BusyDay out;
   out.bytes = vx::synth::make_day(v, day).bytes;

@@ -1,6 +1,6 @@
 // A busy day for the benchmarks, made by vxsynth: 288 ionograms, one every 5
 // minutes, with E and F traces, second hops, the extraordinary trace, sporadic
-// E, much noise and interference (vxsynth --busy).
+// E, much noise and interference (vxsynth --noisy).
 #pragma once
 
 #include <cstdint>

@@ -25,22 +25,25 @@ struct Truth {
   double foE = 0, foF2 = 0;
 };
 
-// The truth row of the ionogram at hour:minute, from vxsynth's CSV
-// (file,inum,day,hour,minute,foE,foF2,fmin,hE,hF).
+// foE and foF2 of the ionogram at hour:minute, from vxsynth's CSV, a row per
+// parameter (file,inum,day,hour,minute,param,value,dl,scalable).
 Truth truth_at(const std::string& csv, int hour, int minute) {
   std::istringstream in(csv);
   std::string line;
   std::getline(in, line);
+  Truth truth;
+  int found = 0;
   while (std::getline(in, line)) {
     std::vector<std::string> f;
     std::istringstream cells(line);
     for (std::string cell; std::getline(cells, cell, ',');) f.push_back(cell);
-    if (f.size() < 7) continue;
-    if (std::atoi(f[3].c_str()) == hour && std::atoi(f[4].c_str()) == minute)
-      return Truth{std::atof(f[5].c_str()), std::atof(f[6].c_str())};
+    if (f.size() < 7 || std::atoi(f[3].c_str()) != hour || std::atoi(f[4].c_str()) != minute)
+      continue;
+    if (f[5] == "foE") truth.foE = std::atof(f[6].c_str()), ++found;
+    if (f[5] == "foF2") truth.foF2 = std::atof(f[6].c_str()), ++found;
   }
-  ADD_FAILURE() << "no truth row for " << hour << ":" << minute << " in\n" << csv;
-  return {};
+  if (found != 2) ADD_FAILURE() << "no truth rows for " << hour << ":" << minute << " in\n" << csv;
+  return truth;
 }
 
 // The right edge of a trace between two rows: the ordinary trace is two cells

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,58 @@ struct Picture {
   }
   long count() const { return std::count(cells.begin(), cells.end(), 1); }
 };
+
+// One row of the truth table: one parameter of one ionogram.
+struct TruthRow {
+  std::string file;
+  int inum = 0, day = 0, hour = 0, minute = 0;
+  std::string param;
+  std::string value;  // as written; empty when not scalable
+  std::string letter;
+  int scalable = -1;
+  double number() const { return std::stod(value); }
+};
+
+// The rows of a truth table, after its header line (checked).
+inline std::vector<TruthRow> read_truth(const std::string& path) {
+  std::istringstream in(vxtest::read_text(path));
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line + "\n", vx::synth::kTruthHeader);
+  std::vector<TruthRow> rows;
+  while (std::getline(in, line)) {
+    std::vector<std::string> cells;
+    std::istringstream fields(line);
+    for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(cell);
+    if (!line.empty() && line.back() == ',') cells.emplace_back();
+    EXPECT_EQ(cells.size(), 9u) << line;
+    if (cells.size() != 9) continue;
+    TruthRow r;
+    r.file = cells[0];
+    r.inum = std::stoi(cells[1]);
+    r.day = std::stoi(cells[2]);
+    r.hour = std::stoi(cells[3]);
+    r.minute = std::stoi(cells[4]);
+    r.param = cells[5];
+    r.value = cells[6];
+    r.letter = cells[7];
+    r.scalable = std::stoi(cells[8]);
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+// The truth of each ionogram, in order: parameter name to its row.
+using IonogramTruth = std::map<std::string, TruthRow>;
+inline std::vector<IonogramTruth> truth_by_ionogram(const std::vector<TruthRow>& rows) {
+  std::vector<IonogramTruth> out;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i % vx::synth::kParameters == 0) out.emplace_back();
+    EXPECT_EQ(rows[i].param, vx::synth::kParameterNames[i % vx::synth::kParameters]);
+    out.back()[rows[i].param] = rows[i];
+  }
+  return out;
+}
 
 // Runs the built vxsynth.
 inline vxtest::RunResult vxsynth(const std::vector<std::string>& args) {

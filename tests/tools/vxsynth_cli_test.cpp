@@ -48,6 +48,12 @@ TEST(Arguments, BadOnesGiveStatus2AndSayWhy) {
       {{"--half", "0", "JUN93.05"}, "--half 0"},
       {{"--half", "2,,3", "JUN93.05"}, "--half 2,,3"},
       {{"--half", "97", "JUN93.05"}, "--half 97: the day has only 96 ionograms"},
+      {{"--busy-days", "2", "JUN93.05"}, "--busy-days applies to a month name"},
+      {{"--busy-days", "0", "JUN93"}, "--busy-days 0: give days 1 to 31"},
+      {{"--busy-days", "2,x", "JUN93"}, "--busy-days 2,x"},
+      {{"--busy-days", "31", "JUN93"}, "--busy-days 31: the run has only 30 days"},
+      {{"--busy-days", "5", "--days", "4", "JUN93"}, "--busy-days 5: the run has only 4 days"},
+      {{"--busy", "--lose", "16:1", "JUN93"}, "apply to one day file, not a month"},
   };
   for (const Bad& b : cases) {
     vxtest::TempDir dir;
@@ -69,7 +75,11 @@ TEST(Arguments, HelpShowsTheUsage) {
     const auto r = synthtest::vxsynth({h});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("usage: vxsynth [options] NAME\n", 0), 0u) << r.out;
-    EXPECT_NE(r.out.find("--fset FIELD=V"), std::string::npos);
+    for (const char* option :
+         {"--fset FIELD=V", "--noisy", "--blanketing-es", "--spread-f", "--blackout",
+          "--strong-interference", "--f1-inflection", "--busy ", "--busy-days D[,D..]",
+          "file,inum,day,hour,minute,param,value,dl,scalable"})
+      EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
 }
 

@@ -106,6 +106,16 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"height32", {"--height", "32", "--count", "12"}, 12, 1, 0, 0, 15, {0}},
         FileCase{"half", {"--half", "2,5,12", "--count", "12"}, 12, 1, 0, 0, 15, {2, 5, 12}},
         FileCase{"busy", {"--busy", "--count", "24", "--interval", "60"}, 24, 1, 0, 0, 60, {}},
+        FileCase{"noisy", {"--noisy", "--count", "24", "--interval", "60"}, 24, 1, 0, 0, 60, {}},
+        FileCase{"every_hard_case",
+                 {"--blanketing-es", "--spread-f", "--blackout", "--strong-interference",
+                  "--f1-inflection", "--count", "24", "--interval", "60"},
+                 24,
+                 1,
+                 0,
+                 0,
+                 60,
+                 {}},
         FileCase{"clean_every_minute",
                  {"--clean", "--interval", "1", "--count", "1440"},
                  1440,
@@ -156,9 +166,10 @@ TEST(MonthMode, MakesEveryDayOfTheMonth) {
       ASSERT_EQ(d.ionos.size(), 2u);
       EXPECT_EQ(d.ionos[1].h.iday, day);
     }
-    // One truth row per ionogram of the month, after the header line.
+    // Eight truth rows, one per parameter, for each ionogram of the month,
+    // after the header line.
     const std::string truth = vxtest::read_text(dir / "t.csv");
-    EXPECT_EQ(std::count(truth.begin(), truth.end(), '\n'), 1 + 2 * c.days);
+    EXPECT_EQ(std::count(truth.begin(), truth.end(), '\n'), 1 + 8 * 2 * c.days);
 
     vxtest::TempDir one;
     const std::string name = std::string(c.base) + ".03";
@@ -203,7 +214,7 @@ TEST(SampleMonth, IsInTheBuildTree) {
   }
   EXPECT_FALSE(vxtest::file_exists(dir + "/JUN93.31"));
   const std::string truth = vxtest::read_text(dir + "/JUN93.truth.csv");
-  EXPECT_EQ(std::count(truth.begin(), truth.end(), '\n'), 1 + 30 * 96);
+  EXPECT_EQ(std::count(truth.begin(), truth.end(), '\n'), 1 + 8 * 30 * 96);
 }
 
 }  // namespace

@@ -150,31 +150,6 @@ TEST(SporadicE, IsAFlatTraceUpToFEsOnSomeIonograms) {
 // ---------------------------------------------------------------------------
 // Whole files from the program, read back through the header walk.
 
-struct TruthRow {
-  std::string file;
-  int inum, day, hour, minute;
-  double foE, foF2, fmin, hE, hF;
-};
-
-std::vector<TruthRow> read_truth(const std::string& path) {
-  std::istringstream in(vxtest::read_text(path));
-  std::string line;
-  std::getline(in, line);
-  EXPECT_EQ(line + "\n", kTruthHeader);
-  std::vector<TruthRow> rows;
-  while (std::getline(in, line)) {
-    TruthRow r;
-    char file[32] = {};
-    EXPECT_EQ(std::sscanf(line.c_str(), "%31[^,],%d,%d,%d,%d,%lf,%lf,%lf,%lf,%lf", file, &r.inum,
-                          &r.day, &r.hour, &r.minute, &r.foE, &r.foF2, &r.fmin, &r.hE, &r.hF),
-              10)
-        << line;
-    r.file = file;
-    rows.push_back(r);
-  }
-  return rows;
-}
-
 // A clean day: every ionogram's echoes lie between fmin and the extraordinary
 // foF2, and its lowest echo is the truth's lowest virtual height.
 TEST(CleanDay, EchoesLieWhereTheTruthTableSays) {
@@ -183,23 +158,32 @@ TEST(CleanDay, EchoesLieWhereTheTruthTableSays) {
       {"--clean", "--dir", dir.path(), "--truth", dir / "t.csv", "--half", "3,40,50", "JUN93.05"});
   ASSERT_EQ(r.status, 0) << r.err;
   const synthtest::Day day = synthtest::read_day(dir / "JUN93.05");
-  const std::vector<TruthRow> truth = read_truth(dir / "t.csv");
+  const auto truth = synthtest::truth_by_ionogram(synthtest::read_truth(dir / "t.csv"));
   ASSERT_EQ(truth.size(), day.ionos.size());
   ASSERT_EQ(truth.size(), 96u);
   for (std::size_t k = 0; k < truth.size(); ++k) {
-    const TruthRow& t = truth[k];
+    const synthtest::IonogramTruth& t = truth[k];
+    const synthtest::TruthRow& foF2 = t.at("foF2");
     const synthtest::Iono& io = day.ionos[k];
-    SCOPED_TRACE(testing::Message() << "ionogram " << k + 1 << " at " << t.hour << ":" << t.minute);
-    EXPECT_EQ(t.file, "JUN93.05");
-    EXPECT_EQ(t.inum, io.h.inum);
-    EXPECT_EQ(t.day, io.h.iday);
-    EXPECT_EQ(t.hour, io.h.ihour);
-    EXPECT_EQ(t.minute, io.h.iminute);
+    SCOPED_TRACE(testing::Message()
+                 << "ionogram " << k + 1 << " at " << foF2.hour << ":" << foF2.minute);
+    for (const auto& [param, row] : t) {
+      EXPECT_EQ(row.file, "JUN93.05");
+      EXPECT_EQ(row.inum, io.h.inum);
+      EXPECT_EQ(row.day, io.h.iday);
+      EXPECT_EQ(row.hour, io.h.ihour);
+      EXPECT_EQ(row.minute, io.h.iminute);
+    }
+    // A clean day hides nothing: foF2, fmin and h'F are always there.
+    ASSERT_EQ(foF2.scalable, 1);
+    ASSERT_EQ(t.at("fmin").scalable, 1);
+    ASSERT_EQ(t.at("hF").scalable, 1);
     const Picture pic(io);
-    EXPECT_NEAR(pic.lowest_column(), column_of(t.fmin), 1) << "nothing below fmin";
-    EXPECT_LE(pic.highest_column(), column_of(fx_of(t.foF2)) + 1) << "nothing above fxF2";
-    EXPECT_GE(pic.highest_column(), column_of(fx_of(t.foF2)) - 5);
-    const double lowest = t.foE > 0 ? std::min(t.hE, t.hF) : t.hF;
+    EXPECT_NEAR(pic.lowest_column(), column_of(t.at("fmin").number()), 1) << "nothing below fmin";
+    EXPECT_LE(pic.highest_column(), column_of(fx_of(foF2.number())) + 1) << "nothing above fxF2";
+    EXPECT_GE(pic.highest_column(), column_of(fx_of(foF2.number())) - 5);
+    const double hF = t.at("hF").number();
+    const double lowest = t.at("hE").scalable == 1 ? std::min(t.at("hE").number(), hF) : hF;
     EXPECT_NEAR(pic.lowest_cell(1, kLastColumn), height_cell(lowest, io.h.iheight), 1);
   }
 }
@@ -216,7 +200,7 @@ TEST(NoisyDay, AddsEchoesToTheCleanPicture) {
   };
   ASSERT_EQ(run({"--clean"}, clean), 0);
   ASSERT_EQ(run({}, noisy), 0);
-  ASSERT_EQ(run({"--busy"}, busy), 0);
+  ASSERT_EQ(run({"--noisy"}, busy), 0);
   const auto c = synthtest::read_day(clean / "JUN93.05");
   const auto n = synthtest::read_day(noisy / "JUN93.05");
   const auto b = synthtest::read_day(busy / "JUN93.05");

@@ -103,61 +103,104 @@ Layers layers_at(const SweepTime& t, std::uint64_t seed) {
                                 static_cast<std::uint64_t>(t.month) * 100u +
                                 static_cast<std::uint64_t>(t.day);
   // The day's weather: the F2 layer a little denser or thinner, higher or lower.
-  Rng day(mix(seed, day_key));
-  const double day_factor = day.uniform(0.92, 1.08);
-  const double day_height = day.uniform(-12.0, 12.0);
+  Rng day_draws(mix(seed, day_key));
+  const double day_factor = day_draws.uniform(0.92, 1.08);
+  const double day_height = day_draws.uniform(-12.0, 12.0);
   // This sweep's own small wobble.
-  Rng sweep(mix(mix(seed, day_key), static_cast<std::uint64_t>(t.hour * 60 + t.minute) + 1));
+  Rng sweep_draws(mix(mix(seed, day_key), static_cast<std::uint64_t>(t.hour * 60 + t.minute) + 1));
 
-  const int doy = day_of_year(t.year, t.month, t.day);
+  const int day_of_year_now = day_of_year(t.year, t.month, t.day);
   const double hours = t.hour + t.minute / 60.0;
-  const double c = cos_zenith(doy, hours);
-  const double cf = std::max(0.0, cos_zenith(doy, hours - 1.0));  // F2 lags the sun
-  const double sun = std::max(0.0, c);
+  const double sun_cos = cos_zenith(day_of_year_now, hours);
+  const double f2_sun_cos =
+      std::max(0.0, cos_zenith(day_of_year_now, hours - 1.0));  // F2 lags the sun
+  const double sun = std::max(0.0, sun_cos);
 
-  Layers L;
-  L.cos_zenith = c;
-  L.fmin = 1.05 + 0.9 * std::pow(sun, 0.75) + sweep.uniform(-0.04, 0.04);
+  Layers layers;
+  layers.cos_zenith = sun_cos;
+  layers.fmin = 1.05 + 0.9 * std::pow(sun, 0.75) + sweep_draws.uniform(-0.04, 0.04);
 
   const double night = 2.9 + 0.5 * std::cos(2.0 * kPi * (hours - 21.0) / 24.0);
-  L.foF2 = (night + 6.8 * std::sqrt(cf)) * day_factor * (1.0 + sweep.uniform(-0.02, 0.02));
+  layers.foF2 =
+      (night + 6.8 * std::sqrt(f2_sun_cos)) * day_factor * (1.0 + sweep_draws.uniform(-0.02, 0.02));
   // Peaks sit on whole kilometres, on the profile's grid, so the profile's
   // maximum is exactly the layer's critical frequency.
-  L.hmF2 = std::round(330.0 - 50.0 * cf + day_height);
+  layers.hmF2 = std::round(330.0 - 50.0 * f2_sun_cos + day_height);
 
-  if (c > 0.05) {
-    L.foE = 3.35 * std::pow(c, 0.25);
-    if (L.foE < 1.15 * L.fmin) L.foE = 0;  // it would hide below the absorption
+  if (sun_cos > 0.05) {
+    layers.foE = 3.35 * std::pow(sun_cos, 0.25);
+    if (layers.foE < 1.15 * layers.fmin) {  // it would hide below the absorption
+      layers.foE = 0;
+      layers.e_absorbed = true;
+    }
   }
-  if (c > 0.35) {
-    L.foF1 = 4.7 * std::pow(c, 0.3);
-    if (L.foF1 > 0.85 * L.foF2 || L.foF1 < L.foE + 0.4) L.foF1 = 0;
+  if (sun_cos > 0.35) {
+    layers.foF1 = 4.7 * std::pow(sun_cos, 0.3);
+    if (layers.foF1 > 0.85 * layers.foF2 || layers.foF1 < layers.foE + 0.4) layers.foF1 = 0;
   }
 
   // Sporadic E: more often by day. Drawn on every sweep so the rest of the
   // sweep's random numbers do not depend on it.
-  const bool es = sweep.chance(c > 0 ? 0.35 : 0.15);
-  const double fes = sweep.uniform(2.0, c > 0 ? 5.5 : 3.5);
-  const double hes = sweep.uniform(100.0, 110.0);
-  if (es && fes > L.fmin + 0.3) {
-    L.es = true;
-    L.fEs = fes;
-    L.hEs = hes;
+  const bool es = sweep_draws.chance(sun_cos > 0 ? 0.35 : 0.15);
+  const double fes = sweep_draws.uniform(2.0, sun_cos > 0 ? 5.5 : 3.5);
+  const double hes = sweep_draws.uniform(100.0, 110.0);
+  if (es && fes > layers.fmin + 0.3) {
+    layers.es = true;
+    layers.fEs = fes;
+    layers.hEs = hes;
   }
-  return L;
+  return layers;
 }
 
-Profile profile_of(const Layers& L) {
+namespace {
+
+// An F1 layer too weak to hold a peak of its own. Where the F region reaches
+// 0.75 foF1^2, below the F1 peak, the profile leaves the F1 layer along the
+// straight line that touches the F2 layer's bottomside (of all lines from
+// that point to the F2 layer, the steepest), and follows the F2 layer from
+// where it touches. The gradient drops at the F1 heights but stays positive,
+// so the trace bends there, an inflection, and shows no cusp.
+void soften_f1_ledge(const Layers& layers, Profile& p) {
+  const double f1 = layers.foF1 * layers.foF1;
+  const auto f2_layer = [&](std::size_t i) {
+    return layers.foF2 * layers.foF2 *
+           chapman(p.h0 + static_cast<double>(i) * p.dh, layers.hmF2, layers.scaleF2);
+  };
+  std::size_t low = 0;
+  while (low < p.fn2.size() && p.fn2[low] < 0.75 * f1) ++low;
+  const auto peak = static_cast<std::size_t>((layers.hmF2 - p.h0) / p.dh);
+  if (low >= peak || peak >= p.fn2.size()) return;
+  std::size_t touch = 0;
+  double slope = 0;
+  for (std::size_t i = low + 1; i <= peak; ++i) {
+    const double chord = (f2_layer(i) - p.fn2[low]) / static_cast<double>(i - low);
+    if (chord > slope) slope = chord, touch = i;
+  }
+  for (std::size_t i = low + 1; i < touch; ++i)
+    p.fn2[i] = p.fn2[low] + slope * static_cast<double>(i - low);
+}
+
+}  // namespace
+
+Profile profile_of(const Layers& layers) {
   Profile p;
   const int n = static_cast<int>((kAxisKm - p.h0) / p.dh) + 1;
   p.fn2.resize(static_cast<std::size_t>(n));
+  // The F region first, then the E layer over it.
   for (int i = 0; i < n; ++i) {
     const double h = p.h0 + i * p.dh;
-    double v = L.foF2 * L.foF2 * chapman(h, L.hmF2, L.scaleF2);
-    if (L.foF1 > 0) v = std::max(v, L.foF1 * L.foF1 * chapman(h, L.hmF1, L.scaleF1));
-    if (L.foE > 0) v = std::max(v, L.foE * L.foE * chapman(h, L.hmE, L.scaleE));
+    double v = layers.foF2 * layers.foF2 * chapman(h, layers.hmF2, layers.scaleF2);
+    if (layers.foF1 > 0)
+      v = std::max(v, layers.foF1 * layers.foF1 * chapman(h, layers.hmF1, layers.scaleF1));
     p.fn2[static_cast<std::size_t>(i)] = v;
   }
+  if (layers.foF1 > 0 && layers.f1_inflection) soften_f1_ledge(layers, p);
+  if (layers.foE > 0)
+    for (int i = 0; i < n; ++i) {
+      double& v = p.fn2[static_cast<std::size_t>(i)];
+      v = std::max(v,
+                   layers.foE * layers.foE * chapman(p.h0 + i * p.dh, layers.hmE, layers.scaleE));
+    }
   return p;
 }
 
@@ -194,24 +237,46 @@ double sample_frequency(int column, int j) {
   return column_frequency(column - 0.5 + (j + 0.5) / kSamples);
 }
 
-Sweep sweep_of(const Layers& L) {
-  Sweep s;
-  s.layers = L;
-  s.o.resize(kColumns);
-  s.x.resize(kColumns);
-  const Profile p = profile_of(L);
+double lowest_sounder_frequency() {
+  return sample_frequency(kFirstColumn, 0);
+}
+double highest_sounder_frequency() {
+  return sample_frequency(kLastColumn, kSamples - 1);
+}
+
+double secant_3000(double virtual_height_km) {
+  constexpr double kEarthKm = 6371.0;
+  const double theta = 1500.0 / kEarthKm;
+  const double r = kEarthKm, rh = kEarthKm + virtual_height_km;
+  const double d = std::sqrt(r * r + rh * rh - 2.0 * r * rh * std::cos(theta));
+  const double sin_phi = r * std::sin(theta) / d;
+  return 1.0 / std::sqrt(1.0 - sin_phi * sin_phi);
+}
+
+Sweep sweep_of(const Layers& layers) {
+  Sweep sweep;
+  sweep.layers = layers;
+  sweep.o.resize(kColumns);
+  sweep.x.resize(kColumns);
+  if (layers.blackout) return sweep;  // the D region swallows every echo
+  const Profile p = profile_of(layers);
+  // Below the top of a blanketing Es layer the waves go no higher than it.
+  const double blanketed_below = layers.blanketing && layers.es ? layers.fEs : 0.0;
   double hE = std::numeric_limits<double>::infinity();
   double hF = hE;
   for (int c = kFirstColumn; c <= kLastColumn; ++c) {
     for (int j = 0; j < kSamples; ++j) {
       const double f = sample_frequency(c, j);
-      if (f < L.fmin) continue;
-      if (f < L.foF2) {
+      if (f < layers.fmin || f < blanketed_below) continue;
+      if (f < layers.foF2) {
         if (auto h = virtual_height(p, f)) {
-          Echo& e = s.o[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(j)];
+          Echo& e = sweep.o[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(j)];
           e.h = *h;
-          e.e = f < L.foE;
+          e.e = f < layers.foE;
           (e.e ? hE : hF) = std::min(e.e ? hE : hF, *h);
+          // The F2 trace (above the F1 layer) as the picture holds it.
+          if (!e.e && f > layers.foF1 && *h < kAxisKm)
+            sweep.muf3000 = std::max(sweep.muf3000, f * secant_3000(*h));
         }
       }
       // The extraordinary wave of frequency f turns where the ordinary wave of
@@ -219,19 +284,19 @@ Sweep sweep_of(const Layers& L) {
       // the ordinary trace moved up in frequency, by about fH / 2 at the top.
       if (f > kGyroMHz) {
         const double fo = std::sqrt(f * (f - kGyroMHz));
-        if (fo >= L.fmin && fo < L.foF2) {
+        if (fo >= layers.fmin && fo < layers.foF2) {
           if (auto h = virtual_height(p, fo)) {
-            Echo& e = s.x[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(j)];
+            Echo& e = sweep.x[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(j)];
             e.h = *h;
-            e.e = fo < L.foE;
+            e.e = fo < layers.foE;
           }
         }
       }
     }
   }
-  s.hE = std::isfinite(hE) ? hE : 0;
-  s.hF = std::isfinite(hF) ? hF : 0;
-  return s;
+  sweep.hE = std::isfinite(hE) ? hE : 0;
+  sweep.hF = std::isfinite(hF) ? hF : 0;
+  return sweep;
 }
 
 void Ionogram::set(int column, int cell) {
@@ -279,9 +344,9 @@ void draw_column(Ionogram& ion, int column, const std::array<Echo, kSamples>& ec
 
 }  // namespace
 
-Ionogram render(const Sweep& s, int iheight, const Parts& parts, Rng& rng) {
+Ionogram render(const Sweep& sweep, int iheight, const Parts& parts, Rng& rng) {
   Ionogram ion(iheight);
-  const Layers& L = s.layers;
+  const Layers& layers = sweep.layers;
   // A trace is two cells thick in a full column, one in a half-height column.
   const int thick = iheight >= 64 ? 1 : 0;
   for (int c = kFirstColumn; c <= kLastColumn; ++c) {
@@ -290,21 +355,21 @@ Ionogram render(const Sweep& s, int iheight, const Parts& parts, Rng& rng) {
     // move the others.
     const bool x_here = rng.chance(0.7);
     const bool hop_here = rng.chance(0.5);
-    if (parts.ordinary) draw_column(ion, c, s.o[i], 1.0, thick, 0.0);
-    if (parts.extraordinary && x_here) draw_column(ion, c, s.x[i], 1.0, 0, 0.0);
-    if (parts.second_hop && hop_here) draw_column(ion, c, s.o[i], 2.0, 0, 1.1 * L.fmin);
+    if (parts.ordinary) draw_column(ion, c, sweep.o[i], 1.0, thick, 0.0);
+    if (parts.extraordinary && x_here) draw_column(ion, c, sweep.x[i], 1.0, 0, 0.0);
+    if (parts.second_hop && hop_here) draw_column(ion, c, sweep.o[i], 2.0, 0, 1.1 * layers.fmin);
   }
-  if (parts.sporadic && L.es) {
+  if ((parts.sporadic || layers.blanketing) && layers.es && !layers.blackout) {
     for (int c = kFirstColumn; c <= kLastColumn; ++c) {
       bool any = false;
       for (int j = 0; j < kSamples; ++j) {
         const double f = sample_frequency(c, j);
-        any = any || (f >= L.fmin && f < L.fEs);
+        any = any || (f >= layers.fmin && f < layers.fEs);
       }
       const bool hop_here = rng.chance(0.5);
       if (!any) continue;
-      ion.fill(c, L.hEs, L.hEs, thick);
-      if (hop_here) ion.fill(c, 2 * L.hEs, 2 * L.hEs, 0);
+      ion.fill(c, layers.hEs, layers.hEs, thick);
+      if (hop_here) ion.fill(c, 2 * layers.hEs, 2 * layers.hEs, 0);
     }
   }
   return ion;
@@ -337,14 +402,44 @@ std::vector<std::uint8_t> encode_echoes(const Ionogram& ion) {
   return out;
 }
 
+namespace {
+
+// Spread F: above each column's F echoes, irregularities in the layer return
+// scattered echoes from farther away.
+void spread_echoes(Ionogram& ion, const Sweep& sweep, Rng& rng) {
+  const double spread = sweep.layers.spread_km;
+  for (int c = kFirstColumn; c <= kLastColumn; ++c) {
+    double top = -1;
+    for (const Echo& e : sweep.o[static_cast<std::size_t>(c - 1)])
+      if (e.h >= 0 && !e.e) top = std::max(top, e.h);
+    if (top < 0) continue;
+    // Each column's irregularities reach a little farther or less far.
+    const double reach = spread * rng.uniform(0.5, 1.0);
+    for (int p = height_cell(top, ion.iheight) + 1; p <= height_cell(top + reach, ion.iheight); ++p)
+      if (rng.chance(0.45)) ion.set(c, p);
+  }
+}
+
+void jam(Ionogram& ion, const std::vector<Layers::Band>& bands) {
+  for (const Layers::Band& band : bands)
+    for (int c = band.first; c <= band.last; ++c)
+      for (int p = 0; p < ion.cells(); ++p) ion.set(c, p);
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> make_ionogram(const Sweep& sweep, int iheight, const Parts& parts,
                                         std::uint64_t seed) {
   Rng rng(seed);
   Ionogram base = render(sweep, iheight, parts, rng);
+  if (sweep.layers.spread_km > 0 && parts.ordinary) {
+    Rng spread(mix(seed, 0x5350524541444Full));
+    spread_echoes(base, sweep, spread);
+  }
 
   Rng extra(mix(seed, 0x6E6F697365ull));
-  const int stripes = parts.busy ? 14 + extra.below(9) : 1 + extra.below(3);
-  int specks = parts.busy ? 1400 + extra.below(400) : 100 + extra.below(100);
+  const int stripes = parts.heavy_noise ? 14 + extra.below(9) : 1 + extra.below(3);
+  int specks = parts.heavy_noise ? 1400 + extra.below(400) : 100 + extra.below(100);
   // Interference: a transmitter on one frequency lights up a column, all the
   // way up or from some height.
   if (parts.interference) {
@@ -355,6 +450,8 @@ std::vector<std::uint8_t> make_ionogram(const Sweep& sweep, int iheight, const P
         if (extra.chance(0.5)) base.set(c, p);
     }
   }
+  // Strong interference: whole columns lit from the bottom to the top.
+  jam(base, sweep.layers.jammed);
   if (!parts.noise) specks = 0;
   const std::uint64_t noise_seed = extra.next();
   for (;;) {

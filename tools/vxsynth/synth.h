@@ -12,8 +12,11 @@
 //   profile_of   the plasma-frequency profile of those layers
 //   sweep_of     the virtual heights h'(f) of the ordinary and extraordinary
 //                waves across the frequency columns, and the true h'E, h'F
+//   add_hard_cases  blanketing Es, spread F, fade-outs, strong interference and
+//                an F1 inflection, alone or mixed over the days
 //   render       the echo cells of one sweep (traces, second hop, sporadic E)
 //   make_ionogram   adds noise and interference and run-length codes it
+//   truth_of     what an operator could scale off the ionogram, with URSI letters
 //   make_day     the whole day file and its truth rows
 //   apply_damage damage applied to the finished bytes
 #pragma once
@@ -86,9 +89,55 @@ struct Layers {
   bool es = false;  // sporadic E on this ionogram
   double fEs = 0, hEs = 105;
   double cos_zenith = 0;  // of the sun, at the sweep's time
+  // The sun is up but the E layer's peak lies too close to fmin to be seen:
+  // the layer is there, hidden by absorption.
+  bool e_absorbed = false;
+
+  // The hard cases of real recordings, all off on an ordinary sweep.
+  // Blanketing sporadic E: the Es layer is opaque up to fEs, so nothing from
+  // the layers above it comes back below that frequency.
+  bool blanketing = false;
+  // Spread F: the F echoes are smeared upward by up to this many km (0: none).
+  double spread_km = 0;
+  // A short-wave fade-out: the D region absorbs every frequency, no echoes.
+  bool blackout = false;
+  // The F1 layer shows as a mere inflection of the F profile, not as a ledge
+  // with its own peak: its trace has no cusp.
+  bool f1_inflection = false;
+  // Strong interference: bands of columns lit at every height, first..last.
+  struct Band {
+    int first = 0, last = 0;
+  };
+  std::vector<Band> jammed;
 };
 
 Layers layers_at(const SweepTime& t, std::uint64_t seed);
+
+// Which hard cases a run asks for: each on every sweep it can happen on, or
+// all of them mixed over the days and hours (busy_mix).
+struct HardCases {
+  bool blanketing_es = false;
+  bool spread_f = false;
+  bool blackout = false;
+  bool strong_interference = false;
+  bool f1_inflection = false;
+  bool busy_mix = false;
+  bool any() const {
+    return blanketing_es || spread_f || blackout || strong_interference || f1_inflection ||
+           busy_mix;
+  }
+};
+
+// Adds the wanted hard cases to the layers of the sweep at time t. Draws from
+// random streams of its own, so the ordinary sweep is the same with or
+// without them.
+void add_hard_cases(Layers& layers, const SweepTime& t, const HardCases& wanted,
+                    std::uint64_t seed);
+
+// The lowest and highest frequency the sounder records: the ends of columns
+// 1 and 577 where the sweep samples them.
+double lowest_sounder_frequency();
+double highest_sounder_frequency();
 
 // Plasma frequency squared (MHz^2) on a 1 km grid from 60 km to the top of the
 // picture. Each layer is a Chapman layer; where layers overlap the denser one
@@ -123,8 +172,17 @@ struct Sweep {
   std::vector<std::array<Echo, kSamples>> o, x;  // [column - 1]
   double hE = 0;  // minimum virtual height of the ordinary E trace; 0 without E
   double hF = 0;  // minimum virtual height of the ordinary F trace
+  // MUF(3000)F2: the highest frequency the F2 layer returns over 3000 km, the
+  // largest f sec(phi) over the ordinary F2 trace on the picture; 0 without it.
+  double muf3000 = 0;
 };
 Sweep sweep_of(const Layers& layers);
+
+// The factor sec(phi) that turns a vertical echo at virtual height h' km into
+// the frequency it returns at 3000 km, the Earth curved (radius 6371 km) and
+// the layer taken as a flat mirror at h': with theta = 1500 / R,
+//   d^2 = R^2 + (R + h')^2 - 2 R (R + h') cos(theta),  sin(phi) = R sin(theta) / d.
+double secant_3000(double virtual_height_km);
 
 // ---------------------------------------------------------------------------
 // Echo cells of one ionogram, as the height bytes of the picture: column 1
@@ -143,7 +201,9 @@ struct Ionogram {
 };
 
 // What goes into an ionogram. All on for an ordinary recording; --clean leaves
-// out noise, interference and sporadic E. Tests may take single traces.
+// out noise, interference and sporadic E (the hard cases asked for, a
+// blanketing Es layer or strong interference, are drawn all the same). Tests
+// may take single traces.
 struct Parts {
   bool ordinary = true;
   bool extraordinary = true;
@@ -151,7 +211,7 @@ struct Parts {
   bool sporadic = true;
   bool noise = true;
   bool interference = true;
-  bool busy = false;  // much noise and interference
+  bool heavy_noise = false;  // much noise and interference (--noisy)
 };
 
 Ionogram render(const Sweep& sweep, int iheight, const Parts& parts, Rng& rng);
@@ -171,20 +231,25 @@ std::vector<std::uint8_t> make_ionogram(const Sweep& sweep, int iheight, const P
                                         std::uint64_t seed);
 
 // ---------------------------------------------------------------------------
+// A refused argument, or damage that does not fit the file: what is wrong,
+// for the message.
+struct Refusal {
+  std::string reason;
+};
+
 // Damage applied to a finished day file, in the order given.
 struct Damage {
-  enum Kind { lose, insert, truncate, header_day, backwards, duplicate, set };
-  Kind kind = lose;
+  enum class Kind { lose, insert, truncate, header_day, backwards, duplicate, set };
+  Kind kind = Kind::lose;
   long offset = 0;    // lose, insert
   long count = 0;     // lose, insert, truncate (the new length)
-  int k = 0;          // ionogram (1-based) of backwards, duplicate, set; 0 = the file header
+  int ionogram = 0;   // (from 1) of backwards, duplicate, set; 0 = the file header
   std::string field;  // set
   long value = 0;     // set, header_day
   std::string text;   // the option as typed, for messages
 };
 
-// Empty on success, else what went wrong.
-std::string apply_damage(std::vector<std::uint8_t>& bytes, const Damage& d);
+std::optional<Refusal> apply_damage(std::vector<std::uint8_t>& bytes, const Damage& damage);
 
 // Field names of --set and --fset, and whether a value fits the field.
 bool ihead_field(const std::string& name);
@@ -201,34 +266,67 @@ struct Vxsynth {
   std::string dir = ".";
   int station = 1;
   int interval = 15;
-  int count = -1;  // -1: a whole day at the interval
-  int start = 0;   // minutes after midnight
-  int days = 0;    // month mode; 0: the month's length
+  int count = -1;           // -1: a whole day at the interval
+  int start = 0;            // minutes after midnight
+  int days = 0;             // month mode; 0: the month's length
+  bool days_given = false;  // --days was typed (refused for one day file)
   std::uint64_t seed = kDefaultSeed;
   int offset = 0;
-  int height = 64;
-  std::vector<int> half;
+  int height = 64;               // height bytes of every column: 64, or 32 for all
+  std::vector<int> half_height;  // ionograms (from 1) with 32-byte columns
   bool clean = false;
-  bool busy = false;
-  std::string truth;
+  bool noisy = false;
+  HardCases hard_cases;
+  std::vector<int> busy_days;  // month mode: days with the busy mix
+  std::string truth_file;      // empty: no truth table
   std::vector<Damage> damage;
-  Parts parts;  // set from clean and busy
+  Parts parts;  // set from clean and noisy
 };
 
-// Parses the command line into v. Empty on success, else the message.
-std::string parse_args(int argc, char** argv, Vxsynth& v);
+// Parses the command line into run; nothing when it is accepted.
+std::optional<Refusal> parse_args(int argc, char** argv, Vxsynth& run);
+// What --help prints, and a refused command line after its message.
+const char* usage();
 
 // Ionograms of one day file under these options.
-int ionogram_count(const Vxsynth& v);
+int ionogram_count(const Vxsynth& run);
 int days_in_month(int month, int year);
+
+// ---------------------------------------------------------------------------
+// The truth behind an ionogram: what an operator could scale off its picture,
+// parameter by parameter, with the URSI descriptive letter where the picture
+// explains a missing or doubtful value:
+//   A blanketed by a lower layer (Es)   B absorption near fmin, a fade-out
+//   F spread echoes                     G layer too weak or absent
+//   L no cusp (F1 only an inflection)   S interference
+//   E below the sounder's range         D above the sounder's range
+enum class Parameter { foE, foF1, foF2, fmin, foEs, hE, hF, M3000 };
+inline constexpr int kParameters = 8;
+// In the order of the truth table's rows.
+inline constexpr std::array<const char*, kParameters> kParameterNames = {
+    "foE", "foF1", "foF2", "fmin", "foEs", "hE", "hF", "M3000"};
+
+struct TruthValue {
+  bool scalable = false;  // a value can be read off the picture
+  double value = 0;       // MHz, km (hE, hF) or the M(3000)F2 factor; 0 when not scalable
+  char letter = 0;        // descriptive letter, 0 for none
+};
+using Truth = std::array<TruthValue, kParameters>;
+
+// foE, foF1, foF2: the layers' peak plasma frequencies; fmin: the lowest
+// frequency of an ionospheric echo; foEs: the top of the Es trace; h'E, h'F:
+// the lowest virtual heights of the E and F traces; M3000: MUF(3000)F2 / foF2.
+Truth truth_of(const Sweep& sweep);
 
 struct TruthRow {
   std::string file;
   int inum = 0, day = 0, hour = 0, minute = 0;
-  double foE = 0, foF2 = 0, fmin = 0, hE = 0, hF = 0;
+  Truth truth;
 };
-inline constexpr const char* kTruthHeader = "file,inum,day,hour,minute,foE,foF2,fmin,hE,hF\n";
-std::string truth_line(const TruthRow& r);
+inline constexpr const char* kTruthHeader = "file,inum,day,hour,minute,param,value,dl,scalable\n";
+// One line per parameter: value with 3 decimals (MHz, M3000) or 1 (km), empty
+// when it cannot be scaled; the letter or nothing; 1 or 0.
+std::string truth_lines(const TruthRow& row);
 
 struct DayFile {
   std::string name;  // JUN93.05
@@ -236,7 +334,7 @@ struct DayFile {
   std::vector<TruthRow> truth;
 };
 // The undamaged day file of the given day.
-DayFile make_day(const Vxsynth& v, int day);
+DayFile make_day(const Vxsynth& run, int day);
 
 }  // namespace vx::synth
 

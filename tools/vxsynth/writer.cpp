@@ -20,101 +20,113 @@ int days_in_month(int month, int year) {
   return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
-int ionogram_count(const Vxsynth& v) {
-  if (v.count >= 0) return v.count;
+int ionogram_count(const Vxsynth& run) {
+  if (run.count >= 0) return run.count;
   // A whole day: every sweep from the start time up to midnight.
-  return (24 * 60 - v.start + v.interval - 1) / v.interval;
+  return (24 * 60 - run.start + run.interval - 1) / run.interval;
 }
 
-std::string truth_line(const TruthRow& r) {
-  return vx::format("%s,%d,%d,%d,%d,%.3f,%.3f,%.3f,%.2f,%.2f\n", r.file.c_str(), r.inum, r.day,
-                    r.hour, r.minute, r.foE, r.foF2, r.fmin, r.hE, r.hF);
+namespace {
+
+// The file header of a day file of `ionograms` sweeps; its size is filled in
+// once the ionograms are made.
+fhead file_header_of(const Vxsynth& run, int day, int ionograms) {
+  fhead header;
+  header.fnum = static_cast<std::int16_t>(ionograms);
+  header.fsite = static_cast<std::uint8_t>(run.station);
+  header.fofset = static_cast<std::uint8_t>(run.offset);
+  header.fyear = static_cast<std::int16_t>(run.year);
+  header.fmonth = static_cast<std::uint8_t>(run.month);
+  header.fday = static_cast<std::uint8_t>(day);
+  header.fhour = static_cast<std::uint8_t>(run.start / 60);
+  header.fminute = static_cast<std::uint8_t>(run.start % 60);
+  header.fsecond = 0;
+  header.fflags = 9;
+  return header;
 }
 
-DayFile make_day(const Vxsynth& v, int day) {
-  DayFile out;
-  out.name = v.base + day_extension(day);
-  const int n = ionogram_count(v);
+// One sweep of the day, made: its header, coded echoes and truth.
+struct MadeIonogram {
+  ihead header;
+  std::vector<std::uint8_t> echoes;
+  Truth truth;
+};
 
-  fhead fh;
-  fh.fnum = static_cast<std::int16_t>(n);
-  fh.fsite = static_cast<std::uint8_t>(v.station);
-  fh.fofset = static_cast<std::uint8_t>(v.offset);
-  fh.fyear = static_cast<std::int16_t>(v.year);
-  fh.fmonth = static_cast<std::uint8_t>(v.month);
-  fh.fday = static_cast<std::uint8_t>(day);
-  fh.fhour = static_cast<std::uint8_t>(v.start / 60);
-  fh.fminute = static_cast<std::uint8_t>(v.start % 60);
-  fh.fsecond = 0;
-  fh.fflags = 9;
-  out.bytes.resize(kRecordSize);
+// The hard cases of one day: those asked for, and the busy mix on the busy days.
+HardCases hard_cases_of(const Vxsynth& run, int day) {
+  HardCases cases = run.hard_cases;
+  if (std::find(run.busy_days.begin(), run.busy_days.end(), day) != run.busy_days.end())
+    cases.busy_mix = true;
+  return cases;
+}
 
-  // The sweeps are independent of one another: they are made side by side and
-  // then put in order.
-  struct Made {
-    ihead h;
-    Layers layers;
-    double hE = 0, hF = 0;
-    std::vector<std::uint8_t> data;
-  };
-  std::vector<Made> made(static_cast<std::size_t>(n));
-  auto make = [&](int k) {
-    Made& m = made[static_cast<std::size_t>(k - 1)];
-    const int t = v.start + (k - 1) * v.interval;
-    const SweepTime when{v.year, v.month, day, t / 60, t % 60};
-    const bool half = v.height == 32 || std::find(v.half.begin(), v.half.end(), k) != v.half.end();
-    const int iheight = half ? 32 : 64;
-    m.layers = layers_at(when, v.seed);
-    const Sweep sweep = sweep_of(m.layers);
-    m.hE = sweep.hE;
-    m.hF = sweep.hF;
-    const std::uint64_t key =
-        static_cast<std::uint64_t>(v.year * 10000 + v.month * 100 + day) * 10000u +
-        static_cast<std::uint64_t>(t);
-    m.data = make_ionogram(sweep, iheight, v.parts, mix(v.seed ^ 0x5EEDull, key));
+// Sweep k (from 1) of the day.
+MadeIonogram make_sweep(const Vxsynth& run, int day, int k) {
+  MadeIonogram made;
+  const int minutes = run.start + (k - 1) * run.interval;
+  const SweepTime when{run.year, run.month, day, minutes / 60, minutes % 60};
+  const bool half = run.height == 32 || std::find(run.half_height.begin(), run.half_height.end(),
+                                                  k) != run.half_height.end();
+  const int iheight = half ? 32 : 64;
+  Layers layers = layers_at(when, run.seed);
+  add_hard_cases(layers, when, hard_cases_of(run, day), run.seed);
+  const Sweep sweep = sweep_of(layers);
+  made.truth = truth_of(sweep);
+  const std::uint64_t key =
+      static_cast<std::uint64_t>(run.year * 10000 + run.month * 100 + day) * 10000u +
+      static_cast<std::uint64_t>(minutes);
+  made.echoes = make_ionogram(sweep, iheight, run.parts, mix(run.seed ^ 0x5EEDull, key));
 
-    m.h.inum = static_cast<std::int16_t>(k);
-    m.h.ilcol = kFirstColumn;
-    m.h.ircol = kLastColumn;
-    m.h.iheight = static_cast<std::int16_t>(iheight);
-    m.h.isize = static_cast<std::int16_t>(m.data.size() / kRecordSize);
-    m.h.imonth = static_cast<std::uint8_t>(v.month);
-    m.h.iday = static_cast<std::uint8_t>(day);
-    m.h.ihour = static_cast<std::uint8_t>(when.hour);
-    m.h.iminute = static_cast<std::uint8_t>(when.minute);
-    m.h.isecond = 0;
-    m.h.iflags = 9;
-  };
+  made.header.inum = static_cast<std::int16_t>(k);
+  made.header.ilcol = kFirstColumn;
+  made.header.ircol = kLastColumn;
+  made.header.iheight = static_cast<std::int16_t>(iheight);
+  made.header.isize = static_cast<std::int16_t>(made.echoes.size() / kRecordSize);
+  made.header.imonth = static_cast<std::uint8_t>(run.month);
+  made.header.iday = static_cast<std::uint8_t>(day);
+  made.header.ihour = static_cast<std::uint8_t>(when.hour);
+  made.header.iminute = static_cast<std::uint8_t>(when.minute);
+  made.header.isecond = 0;
+  made.header.iflags = 9;
+  return made;
+}
+
+// Every sweep of the day. They are independent of one another, so they are
+// made side by side on the machine's cores and then put in order.
+std::vector<MadeIonogram> make_sweeps(const Vxsynth& run, int day) {
+  const int count = ionogram_count(run);
+  std::vector<MadeIonogram> made(static_cast<std::size_t>(count));
   std::atomic<int> next{1};
   auto work = [&] {
-    for (int k; (k = next++) <= n;) make(k);
+    for (int k; (k = next++) <= count;)
+      made[static_cast<std::size_t>(k - 1)] = make_sweep(run, day, k);
   };
-  const unsigned workers =
-      std::min(std::max(1u, std::thread::hardware_concurrency()), static_cast<unsigned>(n / 4 + 1));
+  const unsigned workers = std::min(std::max(1u, std::thread::hardware_concurrency()),
+                                    static_cast<unsigned>(count / 4 + 1));
   std::vector<std::thread> pool;
   for (unsigned w = 1; w < workers; ++w) pool.emplace_back(work);
   work();
-  for (auto& th : pool) th.join();
+  for (auto& worker : pool) worker.join();
+  return made;
+}
 
-  for (const Made& m : made) {
-    const Record r = encode(m.h);
+}  // namespace
+
+DayFile make_day(const Vxsynth& run, int day) {
+  DayFile out;
+  out.name = run.base + day_extension(day);
+  const std::vector<MadeIonogram> made = make_sweeps(run, day);
+  fhead header = file_header_of(run, day, static_cast<int>(made.size()));
+  out.bytes.resize(kRecordSize);
+  for (const MadeIonogram& m : made) {
+    const Record r = encode(m.header);
     out.bytes.insert(out.bytes.end(), r.begin(), r.end());
-    out.bytes.insert(out.bytes.end(), m.data.begin(), m.data.end());
-    TruthRow row;
-    row.file = out.name;
-    row.inum = m.h.inum;
-    row.day = m.h.iday;
-    row.hour = m.h.ihour;
-    row.minute = m.h.iminute;
-    row.foE = m.layers.foE;
-    row.foF2 = m.layers.foF2;
-    row.fmin = m.layers.fmin;
-    row.hE = m.hE;
-    row.hF = m.hF;
-    out.truth.push_back(row);
+    out.bytes.insert(out.bytes.end(), m.echoes.begin(), m.echoes.end());
+    out.truth.push_back(
+        {out.name, m.header.inum, m.header.iday, m.header.ihour, m.header.iminute, m.truth});
   }
-  fh.fsize = static_cast<std::int32_t>(out.bytes.size());
-  const Record r = encode(fh);
+  header.fsize = static_cast<std::int32_t>(out.bytes.size());
+  const Record r = encode(header);
   std::copy(r.begin(), r.end(), out.bytes.begin());
   return out;
 }
@@ -124,26 +136,30 @@ DayFile make_day(const Vxsynth& v, int day) {
 
 namespace {
 
-Record record_at(const std::vector<std::uint8_t>& b, std::size_t off) {
-  Record r{};
-  std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(off), kRecordSize, r.begin());
-  return r;
+Record record_at(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+  Record record{};
+  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), kRecordSize, record.begin());
+  return record;
 }
-void put_record(std::vector<std::uint8_t>& b, std::size_t off, const Record& r) {
-  std::copy(r.begin(), r.end(), b.begin() + static_cast<std::ptrdiff_t>(off));
+void put_record(std::vector<std::uint8_t>& bytes, std::size_t offset, const Record& record) {
+  std::copy(record.begin(), record.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
-// Offset of ionogram k's header, walking the headers as they now stand.
-std::optional<std::size_t> header_of(const std::vector<std::uint8_t>& b, int k) {
-  if (k < 1) return std::nullopt;
-  std::int32_t off = kFirstHeader;
-  for (int i = 1;; ++i) {
-    if (off < 0 || static_cast<std::size_t>(off) + kRecordSize > b.size()) return std::nullopt;
-    if (i == k) return static_cast<std::size_t>(off);
-    off = next_header_offset(off, decode_ihead(record_at(b, static_cast<std::size_t>(off))).isize);
+// Offset of the header of ionogram `ionogram` (from 1), walking the headers as
+// they now stand.
+std::optional<std::size_t> header_of(const std::vector<std::uint8_t>& bytes, int ionogram) {
+  if (ionogram < 1) return std::nullopt;
+  std::int32_t offset = kFirstHeader;
+  for (int k = 1;; ++k) {
+    if (offset < 0 || static_cast<std::size_t>(offset) + kRecordSize > bytes.size())
+      return std::nullopt;
+    if (k == ionogram) return static_cast<std::size_t>(offset);
+    offset = next_header_offset(
+        offset, decode_ihead(record_at(bytes, static_cast<std::size_t>(offset))).isize);
   }
 }
 
+// The value's low bits into a field of its width.
 template <class T>
 void store(T& field, long value) {
   if constexpr (sizeof(T) == 1) {
@@ -155,84 +171,82 @@ void store(T& field, long value) {
   }
 }
 
-bool set_ihead(ihead& h, const std::string& f, long v) {
-  if (f == "inum")
-    store(h.inum, v);
-  else if (f == "ilcol")
-    store(h.ilcol, v);
-  else if (f == "ircol")
-    store(h.ircol, v);
-  else if (f == "iheight")
-    store(h.iheight, v);
-  else if (f == "isize")
-    store(h.isize, v);
-  else if (f == "imonth")
-    store(h.imonth, v);
-  else if (f == "iday")
-    store(h.iday, v);
-  else if (f == "ihour")
-    store(h.ihour, v);
-  else if (f == "iminute")
-    store(h.iminute, v);
-  else if (f == "isecond")
-    store(h.isecond, v);
-  else if (f == "iflags")
-    store(h.iflags, v);
-  else
-    return false;
-  return true;
+// A header field that --set and --fset may change: its name, its width in
+// bytes, and how a value is stored into it.
+template <class Header>
+struct Field {
+  const char* name;
+  std::size_t width;
+  void (*put)(Header&, long);
+};
+
+const Field<ihead> kIonogramFields[] = {
+    {"inum", sizeof(ihead::inum), [](auto& header, long value) { store(header.inum, value); }},
+    {"ilcol", sizeof(ihead::ilcol), [](auto& header, long value) { store(header.ilcol, value); }},
+    {"ircol", sizeof(ihead::ircol), [](auto& header, long value) { store(header.ircol, value); }},
+    {"iheight", sizeof(ihead::iheight),
+     [](auto& header, long value) { store(header.iheight, value); }},
+    {"isize", sizeof(ihead::isize), [](auto& header, long value) { store(header.isize, value); }},
+    {"imonth", sizeof(ihead::imonth),
+     [](auto& header, long value) { store(header.imonth, value); }},
+    {"iday", sizeof(ihead::iday), [](auto& header, long value) { store(header.iday, value); }},
+    {"ihour", sizeof(ihead::ihour), [](auto& header, long value) { store(header.ihour, value); }},
+    {"iminute", sizeof(ihead::iminute),
+     [](auto& header, long value) { store(header.iminute, value); }},
+    {"isecond", sizeof(ihead::isecond),
+     [](auto& header, long value) { store(header.isecond, value); }},
+    {"iflags", sizeof(ihead::iflags),
+     [](auto& header, long value) { store(header.iflags, value); }},
+};
+const Field<fhead> kFileFields[] = {
+    {"fnum", sizeof(fhead::fnum), [](auto& header, long value) { store(header.fnum, value); }},
+    {"fsize", sizeof(fhead::fsize), [](auto& header, long value) { store(header.fsize, value); }},
+    {"fsite", sizeof(fhead::fsite), [](auto& header, long value) { store(header.fsite, value); }},
+    {"fofset", sizeof(fhead::fofset),
+     [](auto& header, long value) { store(header.fofset, value); }},
+    {"fyear", sizeof(fhead::fyear), [](auto& header, long value) { store(header.fyear, value); }},
+    {"fmonth", sizeof(fhead::fmonth),
+     [](auto& header, long value) { store(header.fmonth, value); }},
+    {"fday", sizeof(fhead::fday), [](auto& header, long value) { store(header.fday, value); }},
+    {"fhour", sizeof(fhead::fhour), [](auto& header, long value) { store(header.fhour, value); }},
+    {"fminute", sizeof(fhead::fminute),
+     [](auto& header, long value) { store(header.fminute, value); }},
+    {"fsecond", sizeof(fhead::fsecond),
+     [](auto& header, long value) { store(header.fsecond, value); }},
+    {"fflags", sizeof(fhead::fflags),
+     [](auto& header, long value) { store(header.fflags, value); }},
+};
+
+template <class Header, std::size_t N>
+const Field<Header>* field_named(const Field<Header> (&fields)[N], const std::string& name) {
+  for (const Field<Header>& field : fields)
+    if (name == field.name) return &field;
+  return nullptr;
 }
 
-bool set_fhead(fhead& h, const std::string& f, long v) {
-  if (f == "fnum")
-    store(h.fnum, v);
-  else if (f == "fsize")
-    store(h.fsize, v);
-  else if (f == "fsite")
-    store(h.fsite, v);
-  else if (f == "fofset")
-    store(h.fofset, v);
-  else if (f == "fyear")
-    store(h.fyear, v);
-  else if (f == "fmonth")
-    store(h.fmonth, v);
-  else if (f == "fday")
-    store(h.fday, v);
-  else if (f == "fhour")
-    store(h.fhour, v);
-  else if (f == "fminute")
-    store(h.fminute, v);
-  else if (f == "fsecond")
-    store(h.fsecond, v);
-  else if (f == "fflags")
-    store(h.fflags, v);
-  else
-    return false;
-  return true;
+void set_field(ihead& header, const std::string& name, long value) {
+  if (const auto* field = field_named(kIonogramFields, name)) field->put(header, value);
 }
-
-int field_width(const std::string& f) {
-  if (f == "fsize") return 4;
-  if (f == "inum" || f == "ilcol" || f == "ircol" || f == "iheight" || f == "isize" ||
-      f == "fnum" || f == "fyear")
-    return 2;
-  return 1;
+void set_field(fhead& header, const std::string& name, long value) {
+  if (const auto* field = field_named(kFileFields, name)) field->put(header, value);
 }
 
 }  // namespace
 
 bool ihead_field(const std::string& name) {
-  ihead h;
-  return set_ihead(h, name, 0);
+  return field_named(kIonogramFields, name) != nullptr;
 }
 bool fhead_field(const std::string& name) {
-  fhead h;
-  return set_fhead(h, name, 0);
+  return field_named(kFileFields, name) != nullptr;
 }
 
 // A value fits when it is the field's signed or unsigned reading of its bits.
 bool field_value_fits(const std::string& name, long value) {
-  switch (field_width(name)) {
+  const auto* ionogram_field = field_named(kIonogramFields, name);
+  const auto* file_field = field_named(kFileFields, name);
+  const std::size_t width =
+      ionogram_field ? ionogram_field->width : (file_field ? file_field->width : 1);
+  switch (width) {
     case 1:
       return value >= -128 && value <= 255;
     case 2:
@@ -242,70 +256,69 @@ bool field_value_fits(const std::string& name, long value) {
   }
 }
 
-std::string apply_damage(std::vector<std::uint8_t>& b, const Damage& d) {
-  const auto size = static_cast<long>(b.size());
-  const auto at = [](long off) { return static_cast<std::ptrdiff_t>(off); };
-  switch (d.kind) {
-    case Damage::lose:
-      if (d.offset > size || d.count > size - d.offset)
-        return vx::format("%s: the file has only %ld bytes", d.text.c_str(), size);
-      b.erase(b.begin() + at(d.offset), b.begin() + at(d.offset + d.count));
-      return {};
-    case Damage::insert:
-      if (d.offset > size)
-        return vx::format("%s: the file has only %ld bytes", d.text.c_str(), size);
-      b.insert(b.begin() + at(d.offset), static_cast<std::size_t>(d.count), 0x55);
-      return {};
-    case Damage::truncate:
-      if (d.count > size)
-        return vx::format("%s: the file has only %ld bytes", d.text.c_str(), size);
-      b.resize(static_cast<std::size_t>(d.count));
-      return {};
-    case Damage::header_day:
-    case Damage::set:
-      if (d.kind == Damage::header_day || d.k == 0) {
-        if (b.size() < kRecordSize)
-          return vx::format("%s: the file has no whole file header", d.text.c_str());
-        fhead h = decode_fhead(record_at(b, 0));
-        if (d.kind == Damage::header_day)
-          store(h.fday, d.value);
+std::optional<Refusal> apply_damage(std::vector<std::uint8_t>& bytes, const Damage& damage) {
+  const auto size = static_cast<long>(bytes.size());
+  const auto at = [](long offset) { return static_cast<std::ptrdiff_t>(offset); };
+  const auto refuse = [&](const std::string& why) { return Refusal{damage.text + ": " + why}; };
+  const std::string too_short = vx::format("the file has only %ld bytes", size);
+  switch (damage.kind) {
+    case Damage::Kind::lose:
+      if (damage.offset > size || damage.count > size - damage.offset) return refuse(too_short);
+      bytes.erase(bytes.begin() + at(damage.offset),
+                  bytes.begin() + at(damage.offset + damage.count));
+      return std::nullopt;
+    case Damage::Kind::insert:
+      if (damage.offset > size) return refuse(too_short);
+      bytes.insert(bytes.begin() + at(damage.offset), static_cast<std::size_t>(damage.count), 0x55);
+      return std::nullopt;
+    case Damage::Kind::truncate:
+      if (damage.count > size) return refuse(too_short);
+      bytes.resize(static_cast<std::size_t>(damage.count));
+      return std::nullopt;
+    case Damage::Kind::header_day:
+    case Damage::Kind::set:
+      if (damage.kind == Damage::Kind::header_day || damage.ionogram == 0) {
+        if (bytes.size() < kRecordSize) return refuse("the file has no whole file header");
+        fhead header = decode_fhead(record_at(bytes, 0));
+        if (damage.kind == Damage::Kind::header_day)
+          store(header.fday, damage.value);
         else
-          set_fhead(h, d.field, d.value);
-        put_record(b, 0, encode(h));
-        return {};
+          set_field(header, damage.field, damage.value);
+        put_record(bytes, 0, encode(header));
+        return std::nullopt;
       }
       [[fallthrough]];
-    case Damage::backwards:
-    case Damage::duplicate: {
-      const auto here = header_of(b, d.k);
-      if (!here) return vx::format("%s: ionogram %d is not in the file", d.text.c_str(), d.k);
-      ihead h = decode_ihead(record_at(b, *here));
-      if (d.kind == Damage::set) {
-        set_ihead(h, d.field, d.value);
+    case Damage::Kind::backwards:
+    case Damage::Kind::duplicate: {
+      const auto here = header_of(bytes, damage.ionogram);
+      if (!here) return refuse(vx::format("ionogram %d is not in the file", damage.ionogram));
+      ihead header = decode_ihead(record_at(bytes, *here));
+      if (damage.kind == Damage::Kind::set) {
+        set_field(header, damage.field, damage.value);
       } else {
-        const auto before = header_of(b, d.k - 1);
+        const auto before = header_of(bytes, damage.ionogram - 1);
         if (!before)
-          return vx::format("%s: ionogram %d has no ionogram before it", d.text.c_str(), d.k);
-        const ihead p = decode_ihead(record_at(b, *before));
-        if (d.kind == Damage::duplicate) {
-          h.inum = p.inum;
-        } else if (p.iminute > 0) {
+          return refuse(vx::format("ionogram %d has no ionogram before it", damage.ionogram));
+        const ihead previous = decode_ihead(record_at(bytes, *before));
+        if (damage.kind == Damage::Kind::duplicate) {
+          header.inum = previous.inum;
+        } else if (previous.iminute > 0) {
           // Within the same hour, a minute earlier than the one before.
-          h.ihour = p.ihour;
-          h.iminute = static_cast<std::uint8_t>(p.iminute - 1);
-        } else if (p.ihour > 0) {
-          h.ihour = static_cast<std::uint8_t>(p.ihour - 1);
-          h.iminute = p.iminute;
+          header.ihour = previous.ihour;
+          header.iminute = static_cast<std::uint8_t>(previous.iminute - 1);
+        } else if (previous.ihour > 0) {
+          header.ihour = static_cast<std::uint8_t>(previous.ihour - 1);
+          header.iminute = previous.iminute;
         } else {
-          return vx::format("%s: ionogram %d is at 00:00; nothing is earlier", d.text.c_str(),
-                            d.k - 1);
+          return refuse(
+              vx::format("ionogram %d is at 00:00; nothing is earlier", damage.ionogram - 1));
         }
       }
-      put_record(b, *here, encode(h));
-      return {};
+      put_record(bytes, *here, encode(header));
+      return std::nullopt;
     }
   }
-  return "unknown damage";
+  return refuse("unknown damage");
 }
 
 }  // namespace vx::synth
