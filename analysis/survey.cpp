@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data_dir.h"
 #include "dayfile.h"
 #include "file.h"
 #include "filenames.h"
@@ -16,11 +17,12 @@
 namespace varnox {
 namespace {
 
-// Prints the help file of the current directory up to its first line holding a
+// Prints the help file (the current directory's, else the installed one) up to its first line
+// holding a
 // "|", which ends the part meant for the operator. Lines are taken up to 80
 // characters at a time; a missing help file shows nothing.
 void help() {
-  vx::File f = vx::File::open_read("varnox.hlp");
+  vx::File f = vx::File::open_read(vx::find_data_file("varnox.hlp"));
   if (!f.is_open()) return;
   std::string text;
   char buf[4096];

@@ -218,6 +218,9 @@ struct Vxsynth {
 // Parses the command line into v. Empty on success, else the message.
 std::string parse_args(int argc, char** argv, Vxsynth& v);
 
+// What --help prints: the synopsis and every option.
+const char* usage_text();
+
 // Ionograms of one day file under these options.
 int ionogram_count(const Vxsynth& v);
 int days_in_month(int month, int year);

@@ -98,6 +98,10 @@ std::string parse_name(const std::string& name, Vxsynth& v) {
 
 }  // namespace
 
+const char* usage_text() {
+  return kUsage;
+}
+
 std::string parse_args(int argc, char** argv, Vxsynth& v) {
   bool have_name = false;
   bool have_days = false;
