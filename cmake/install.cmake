@@ -17,11 +17,6 @@ endforeach()
 # varnox's help file, found from any directory that has none of its own.
 install(FILES ${CMAKE_SOURCE_DIR}/analysis/varnox.hlp DESTINATION ${CMAKE_INSTALL_DATADIR}/varnox)
 
-# The build tree is laid out the same way, so build/bin/varnox finds the help
-# file from any directory too.
-configure_file(${CMAKE_SOURCE_DIR}/analysis/varnox.hlp
-               ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${VX_DATADIR_FROM_BINDIR}/varnox.hlp COPYONLY)
-
 set(CPACK_PACKAGE_NAME varnox)
 set(CPACK_PACKAGE_VENDOR "VARNOX")
 set(CPACK_PACKAGE_CONTACT "VARNOX developers <varnox@localhost>")
