@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "exit_status.h"
@@ -35,5 +36,24 @@ struct ProgramUsage {
 std::optional<ExitStatus> take_standard_options(int argc, const char* const* argv,
                                                 const ProgramUsage& usage, std::FILE* out = stdout,
                                                 std::FILE* err = stderr);
+
+// One line on standard error after what the console has shown, begun with the
+// program's name as take_standard_options saw it: "varnox: TEXT".
+void tell_on_stderr(std::string_view text);
+
+// The system's reason why a file could not be opened or read, on standard
+// error: "vxshow: JUN93.32: No such file or directory". The console's own
+// message about the file is left as it is.
+void tell_system_reason(std::string_view file, int system_error);
+
+// The same for a file the program could not open or read, the reason found by
+// trying it again ("Is a directory" for a directory).
+void tell_why_unreadable(const std::string& path);
+
+// A day file that stops at a damaged ionogram, on standard error with the
+// repair that mends it: "varnox: JUN93.05: ionogram 7 cannot be read whole;
+// the day file is damaged. Try: vxmend JUN93.05 -1". A number of 0 or less
+// stands for the ionogram asked for, when its number is not known.
+void tell_damaged_ionogram(const std::string& day_file, int number);
 
 }  // namespace vx
