@@ -18,10 +18,10 @@
 namespace varnox {
 namespace {
 
-// Prints the help file (the current directory's, else the installed one) up to its first line
-// holding a
-// "|", which ends the part meant for the operator. Lines are taken up to 80
-// characters at a time; a missing help file shows nothing.
+// Prints the help file (the current directory's, else the installed one) up to
+// its first line holding a "|", which ends the part meant for the operator.
+// Lines are taken up to 80 characters at a time; a missing help file shows
+// nothing.
 void help() {
   vx::File f = vx::File::open_read(vx::find_data_file("varnox.hlp"));
   if (!f.is_open()) return;
