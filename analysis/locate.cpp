@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "cli.h"
 #include "dayfile.h"
 #include "file.h"
 #include "filenames.h"
@@ -156,6 +157,13 @@ int chosen(const Varnox& v, int count) {
   }
 }
 
+// A damaged ionogram stops the loading: standard error names it and the
+// repair that mends the day file.
+int damaged(const Varnox& v, int number) {
+  vx::tell_damaged_ionogram(v.datfile, number);
+  return kShortRead;
+}
+
 }  // namespace
 
 int load(Varnox& v, iodes& d) {
@@ -176,15 +184,15 @@ int load(Varnox& v, iodes& d) {
   v.dyear = fh.fyear;
 
   const int number = chosen(v, fh.fnum);
-  if (const int e = seek(v, f, number); e != 0) return e;
+  if (const int e = seek(v, f, number); e != 0) return e == kShortRead ? damaged(v, number) : e;
 
-  if (vx::read_record(f, r) != vx::ReadResult::ok) return kShortRead;
+  if (vx::read_record(f, r) != vx::ReadResult::ok) return damaged(v, number);
   const vx::ihead h = vx::decode_ihead(r);
   // Echo data beyond the buffer cannot be loaded; such an ionogram counts as
   // one whose data cannot be read whole, as does a negative size.
-  if (h.isize < 0 || h.isize > kDiskbufBlocks) return kShortRead;
+  if (h.isize < 0 || h.isize > kDiskbufBlocks) return damaged(v, number);
   const auto blocks = static_cast<std::size_t>(h.isize);
-  if (vx::read_blocks(f, diskbuf.get(), blocks) < blocks) return kShortRead;
+  if (vx::read_blocks(f, diskbuf.get(), blocks) < blocks) return damaged(v, number);
   f.close();
 
   v.dmonth = h.imonth;

@@ -1,6 +1,21 @@
+#include "cli.h"
 #include "platform/program.h"
 #include "varnox.h"
 
+constexpr vx::ProgramUsage kVarnoxUsage{
+    .name = "varnox",
+    .text =
+        "usage: varnox [DAY-FILE [OFFSET]]\n"
+        "       varnox h | ?\n"
+        "Lists a day file's ionograms, shows one as a frequency-height picture and\n"
+        "scales it with cursors; each scaled row is appended to VARNOX.DAT.\n"
+        "  DAY-FILE  a day file such as JUN93.05 (asked for when not given)\n"
+        "  OFFSET    an echo offset added to the file's own, in pixel rows\n"
+        "  h, ?      show the help file varnox.hlp, then ask for a name\n"
+        "  -h, --help  this text;  --version  the suite's version\n"};
+
 int main(int argc, char** argv) {
+  if (auto status = vx::take_standard_options(argc, argv, kVarnoxUsage))
+    return vx::exit_code(*status);
   return vx::run_program(argc, argv, varnox_main, {.graphics = true});
 }

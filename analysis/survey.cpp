@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "cli.h"
+#include "data_dir.h"
 #include "dayfile.h"
 #include "file.h"
 #include "filenames.h"
@@ -16,11 +18,12 @@
 namespace varnox {
 namespace {
 
-// Prints the help file of the current directory up to its first line holding a
-// "|", which ends the part meant for the operator. Lines are taken up to 80
-// characters at a time; a missing help file shows nothing.
+// Prints the help file (the current directory's, else the installed one) up to
+// its first line holding a "|", which ends the part meant for the operator.
+// Lines are taken up to 80 characters at a time; a missing help file shows
+// nothing.
 void help() {
-  vx::File f = vx::File::open_read("varnox.hlp");
+  vx::File f = vx::File::open_read(vx::find_data_file("varnox.hlp"));
   if (!f.is_open()) return;
   std::string text;
   char buf[4096];
@@ -54,16 +57,19 @@ bool is_daystep(int scan) {
 int getfile(Varnox& v) {
   if (vx::access(v.datfile, 4) != 0) {
     vx::print("\nCan't access data file %s  ", v.datfile.c_str());
+    vx::tell_why_unreadable(v.datfile);
     return kNoFile;
   }
   vx::File f = vx::File::open_read(v.datfile);
   if (!f.is_open()) {
     vx::print("\nCan't open file %s  ", v.datfile.c_str());
+    vx::tell_system_reason(v.datfile, f.error());
     return kNoFile;
   }
   vx::Record r;
   if (vx::read_record(f, r) != vx::ReadResult::ok) {
     vx::print("\nError in file info.");
+    if (f.error() != 0) vx::tell_system_reason(v.datfile, f.error());
     return kShortRead;
   }
   const vx::fhead fh = vx::decode_fhead(r);
@@ -91,8 +97,10 @@ int getfile(Varnox& v) {
   std::int32_t off = vx::kFirstHeader;
   const int j = ntotl > 400 ? 100 : 50;
   for (int k = 1; k <= ntotl; ++k) {
-    if (!f.seek(off)) return kShortRead;
-    if (vx::read_record(f, r) != vx::ReadResult::ok) return kShortRead;
+    if (!f.seek(off) || vx::read_record(f, r) != vx::ReadResult::ok) {
+      vx::tell_damaged_ionogram(v.datfile, k);
+      return kShortRead;
+    }
     const vx::ihead h = vx::decode_ihead(r);
     if (k == 1 && h.inum == 0) v.inad = 1;
     const bool shown = ntotl <= 20 || k <= 3 || k >= ntotl - 2 || k % j == 0;

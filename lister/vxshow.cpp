@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "cli.h"
 #include "filenames.h"
 #include "names.h"
 #include "platform/console.h"
@@ -99,16 +100,19 @@ void one_file(Vxshow& s) {
   const char* fn = s.datfile.c_str();
   if (vx::access(s.datfile, 4) != 0) {
     vx::print("\nCan't access file %s ", fn);
+    vx::tell_why_unreadable(s.datfile);
     return;
   }
   s.ptr = vx::File::open_read(s.datfile);
   if (!s.ptr.is_open()) {
     vx::print("\nCan't open file %s  ", fn);
+    vx::tell_system_reason(s.datfile, s.ptr.error());
     return;
   }
   vx::Record r;
   if (vx::read_record(s.ptr, r) != vx::ReadResult::ok) {
     vx::print("\nCan't read Header for %s", fn);
+    if (s.ptr.error() != 0) vx::tell_system_reason(s.datfile, s.ptr.error());
     return;
   }
   s.fp = vx::decode_filhead(r);

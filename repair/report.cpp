@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli.h"
 #include "names.h"
 #include "platform/console.h"
 #include "vxmend.h"
@@ -63,6 +64,7 @@ void month_walk(Vxmend& v) {
     check_day(v);
   } else {
     vx::print("\nCan't open file %s", v.datfile.c_str());
+    vx::tell_why_unreadable(v.datfile);
     end_of_file(v);
   }
 

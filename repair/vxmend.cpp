@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli.h"
 #include "filenames.h"
 #include "names.h"
 #include "platform/console.h"
@@ -156,6 +157,7 @@ int run(Vxmend& v, int argc, char** argv) {
 
   if (!open_day(v)) {
     vx::print("\nCan't open file %s", v.datfile.c_str());
+    vx::tell_why_unreadable(v.datfile);
     finish(v, kStopped);
   }
   check_header(v);

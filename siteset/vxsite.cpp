@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "cli.h"
 #include "filenames.h"
 #include "names.h"
 #include "platform/console.h"
@@ -92,11 +93,13 @@ bool one_file(Vxsite& s) {
   s.ptr = vx::File::open_update(s.getfile);
   if (!s.ptr.is_open()) {
     vx::print("\n#### Can't open file %s  ", fn);
+    vx::tell_system_reason(s.getfile, s.ptr.error());
     return true;
   }
   vx::Record r;
   if (vx::read_record(s.ptr, r) != vx::ReadResult::ok) {
     vx::put_text("\n#### Error in file info.");
+    if (s.ptr.error() != 0) vx::tell_system_reason(s.getfile, s.ptr.error());
     s.ptr.close();
     return false;
   }

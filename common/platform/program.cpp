@@ -8,6 +8,7 @@
 
 #include "platform/console.h"
 #include "platform/headless.h"
+#include "platform/os.h"
 #include "platform/terminal.h"
 
 namespace vx {
@@ -93,8 +94,11 @@ int run_body(ProgramBody body, int argc, char** argv) {
 int run_program(int argc, char** argv, ProgramBody body, const RunOptions& options) {
   install_console(std::make_unique<Console>(choose_backend(options)));
   const int status = run_body(body, argc, argv);
+  // At a terminal the shell's prompt then starts on a line of its own.
+  const bool end_line = isatty(1) != 0 && console().screen().col != 0;
   // Destroying the console gives the terminal back and closes the window.
   install_console(nullptr);
+  if (end_line) os::ops().write(1, "\n", 1);
   return status;
 }
 
