@@ -59,12 +59,40 @@ bool day_step_from_key(Varnox& v) {
   return vx::getch() == 0 && day_step_from_scan(v);
 }
 
-// The name asked for, on the first round from the arguments: false when the
-// operator gave none (the program ends).
+// The name of the next day file, typed by the operator: false when it is too
+// short to be one (the program ends).
 bool ask_name(Varnox& v) {
   vx::print("\nEnter file name to analyse: ");
   v.day_file = vx::scan_word();
   return v.day_file.size() >= 2;
+}
+
+// The listing of a surveyed file's ionograms. A long day is shown by its first
+// and last three ionograms and every 50th (every 100th beyond 400), with dots
+// where ionograms are left out. The listed numbers count from 1 also in a file
+// whose first ionogram is numbered 0.
+Outcome list_ionograms(const Varnox& v, vx::File& f, int count) {
+  int number_shift = 0;
+  std::int32_t offset = vx::kFirstHeader;
+  const int every = count > 400 ? 100 : 50;
+  for (int k = 1; k <= count; ++k) {
+    vx::Record r;
+    if (!f.seek(offset)) return Outcome::short_read;
+    if (vx::read_record(f, r) != vx::ReadResult::ok) return Outcome::short_read;
+    const vx::ihead h = vx::decode_ihead(r);
+    if (k == 1 && h.inum == 0) number_shift = 1;
+    const bool shown = count <= 20 || k <= 3 || k >= count - 2 || k % every == 0;
+    if (shown) {
+      vx::print("\n%d\t", h.inum + number_shift);
+      vx::print("%02d/%02d/%4d\t", h.iday, h.imonth, v.year);
+      vx::print("%02d:%02d:%02d\t", h.ihour, h.iminute, h.isecond);
+      vx::print("%d\t%d\t%d\t%d", h.ilcol, h.ircol, h.iheight, 16 * h.isize);
+    } else if (k == 4 || k == count - 3) {
+      vx::print("\n...");
+    }
+    offset = vx::next_header_offset(offset, h.isize);
+  }
+  return Outcome::done;
 }
 
 }  // namespace
@@ -103,29 +131,7 @@ Outcome survey(Varnox& v) {
   vx::print("\n%s  File: %s.   %d Ionograms are:\n", v.station_name.c_str(), v.day_file.c_str(),
             count);
   vx::print("No.        DATE           TIME          FREQUENCIES   HEIGHTS  BYTES");
-
-  // A long day is shown by its first and last three ionograms and every 50th
-  // (every 100th beyond 400), with dots where ionograms are left out.
-  v.number_shift = 0;
-  std::int32_t offset = vx::kFirstHeader;
-  const int every = count > 400 ? 100 : 50;
-  for (int k = 1; k <= count; ++k) {
-    if (!f.seek(offset)) return Outcome::short_read;
-    if (vx::read_record(f, r) != vx::ReadResult::ok) return Outcome::short_read;
-    const vx::ihead h = vx::decode_ihead(r);
-    if (k == 1 && h.inum == 0) v.number_shift = 1;
-    const bool shown = count <= 20 || k <= 3 || k >= count - 2 || k % every == 0;
-    if (shown) {
-      vx::print("\n%d\t", h.inum + v.number_shift);
-      vx::print("%02d/%02d/%4d\t", h.iday, h.imonth, v.year);
-      vx::print("%02d:%02d:%02d\t", h.ihour, h.iminute, h.isecond);
-      vx::print("%d\t%d\t%d\t%d", h.ilcol, h.ircol, h.iheight, 16 * h.isize);
-    } else if (k == 4 || k == count - 3) {
-      vx::print("\n...");
-    }
-    offset = vx::next_header_offset(offset, h.isize);
-  }
-  return Outcome::done;
+  return list_ionograms(v, f, count);
 }
 
 vx::ExitStatus varnox_body(int argc, char** argv) {

@@ -62,7 +62,6 @@ struct Varnox {
   int year = 0;              // year of the day file
   int file_offset = 0;       // echo offset of the day file
   int display_offset = 0;    // echo offset the display uses (file's plus operator's)
-  int number_shift = 0;      // added to the listed numbers: 1 when the first is numbered 0
 
   // The selection loop.
   Screen screen = Screen::not_started;
