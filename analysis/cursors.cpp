@@ -43,7 +43,7 @@ std::int16_t column_of(const Scaling& s, float f) {
 void set_up_geometry(Varnox& v) {
   Scaling& s = v.scaling;
   if (s.plot_bottom != 0) return;
-  s.half_gyrofrequency = fh120(v) * 0.5f;
+  s.half_gyrofrequency = station_gyrofrequency(v) * 0.5f;
   s.plot_bottom = static_cast<std::int16_t>(vx::getmaxy() - 1);
   s.plot_top = static_cast<std::int16_t>(s.plot_bottom - kPlotHeight);
   s.extent[layer::foF] = s.plot_top;
@@ -199,7 +199,7 @@ std::int16_t to_int16(long value) {
   return static_cast<std::int16_t>(value);
 }
 
-float& fh120(Varnox& v) {
+float& station_gyrofrequency(Varnox& v) {
   auto& table = v.scaling.gyrofrequency_120km;
   const std::size_t row =
       v.station_row >= 0 && static_cast<std::size_t>(v.station_row) < table.size()

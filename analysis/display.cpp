@@ -120,7 +120,7 @@ void draw_frame(const Varnox& v, const Ionogram& d) {
 
 }  // namespace
 
-bool grafmode() {
+bool start_graphics() {
   int graphdriver = vx::DETECT, graphmode = 0;
   int errorcode = vx::registerbgidriver(vx::EGAVGA_driver);
   if (errorcode >= 0) {
@@ -138,7 +138,7 @@ bool grafmode() {
   return true;
 }
 
-Outcome cdisplay(Varnox& v, const Ionogram& ionogram) {
+Outcome display(Varnox& v, const Ionogram& ionogram) {
   const Ionogram& d = ionogram;
   const bool same = d.minute == v.shown_minute && d.hour == v.shown_hour && d.day == v.shown_day &&
                     v.display_offset == v.shown_offset && v.screen == Screen::picture;
@@ -150,7 +150,7 @@ Outcome cdisplay(Varnox& v, const Ionogram& ionogram) {
   if (same) return Outcome::done;  // that picture is on the screen already
 
   if (v.screen == Screen::not_started) {
-    if (!grafmode()) return Outcome::no_graphics;
+    if (!start_graphics()) return Outcome::no_graphics;
   } else if (v.screen == Screen::text) {
     vx::setgraphmode(vx::getgraphmode());
   } else {

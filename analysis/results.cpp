@@ -62,7 +62,7 @@ std::string header_block(Varnox& v) {
   h += vx::format("  Scaled on: %d-%s-%d.", today.da_day, vx::mon_name(today.da_mon).c_str(),
                   today.da_year);
   h += vx::format("\n       DATA for  %s  %d.", vx::mon_name(v.loaded_month).c_str(), v.year);
-  h += vx::format("   FH(120km)=%6.3f", static_cast<double>(fh120(v)));
+  h += vx::format("   FH(120km)=%6.3f", static_cast<double>(station_gyrofrequency(v)));
   h += "\nDay  Hr:Min ";
   for (int l = 1; l <= kLayers; ++l)
     if (s.active[l]) h += vx::format("  %s ", kLayerHeadings[l]);
@@ -126,7 +126,7 @@ void clear_qualifiers(Varnox& v) {
 void gyrofrequency_dialogue(Varnox& v) {
   set_up_geometry(v);
   Scaling& s = v.scaling;
-  float& fh = fh120(v);
+  float& fh = station_gyrofrequency(v);
   vx::print("\rFH at 120km = %.3f, change to : ", static_cast<double>(fh));
   const std::string reply = vx::read_line();
   if (reply.empty()) return;

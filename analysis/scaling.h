@@ -139,7 +139,7 @@ int to_upper_letter(int c);
 void draw_marker(const Scaling& s, int colour);
 
 // The gyrofrequency entry of the current station.
-float& fh120(Varnox& v);
+float& station_gyrofrequency(Varnox& v);
 
 // Stored values are float32; a value beyond their range becomes infinity
 // (and NaN stays NaN) rather than an undefined conversion.

@@ -82,7 +82,7 @@ void beep(int herz) {
   vx::nosound();
 }
 
-Outcome getinum(Varnox& v, const ScalingEnd& end) {
+Outcome choose_next(Varnox& v, const ScalingEnd& end) {
   if (v.screen == Screen::picture) {
     if (end.redraw) {
       leave_picture(v);
@@ -109,7 +109,7 @@ Outcome analyse(Varnox& v) {
     v.ionogram.echoes.reset();
     v.ionogram.echo_bytes = 0;
 
-    Outcome outcome = getinum(v, end);
+    Outcome outcome = choose_next(v, end);
     if (v.trace) {
       // The trace shows the key as the scaling gave it (-96: drawn afresh) and
       // the prompt's result as its number (73, 81: PageUp, PageDown).
@@ -133,7 +133,7 @@ Outcome analyse(Varnox& v) {
       vx::closegraph();
       return outcome;
     }
-    if (cdisplay(v, v.ionogram) == Outcome::no_graphics) return Outcome::no_graphics;
+    if (display(v, v.ionogram) == Outcome::no_graphics) return Outcome::no_graphics;
     end = scale(v);
     if (v.trace) {
       vx::print("SCAL%d.", end.redraw ? selection_of(Step::redraw) : end.scan);

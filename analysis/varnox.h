@@ -129,7 +129,7 @@ Outcome analyse(Varnox& v);
 // Turns the way the scaling ended into the next selection (done), or ends the
 // file (end_of_file) or moves to another day (previous_day, next_day; from the
 // first prompt only).
-Outcome getinum(Varnox& v, const ScalingEnd& end);
+Outcome choose_next(Varnox& v, const ScalingEnd& end);
 void beep(int herz);
 
 // Positions the open day file at the header of ionogram n (-1: the one last
@@ -141,9 +141,9 @@ Outcome load(Varnox& v, Ionogram& ionogram);
 
 // Draws the ionogram, unless the same picture is already shown: done, or
 // no_graphics when the graphics cannot start.
-Outcome cdisplay(Varnox& v, const Ionogram& ionogram);
+Outcome display(Varnox& v, const Ionogram& ionogram);
 // Starts the graphics; false (the operator told) when they cannot start.
-bool grafmode();
+bool start_graphics();
 
 // The scaling's keyboard loop on the picture on show.
 ScalingEnd scale(Varnox& v);

@@ -37,7 +37,7 @@ struct Session {
     v.selection = 1;
     if (varnox::load(v, v.ionogram) != varnox::Outcome::done)
       throw std::runtime_error("first ionogram not loaded");
-    varnox::cdisplay(v, v.ionogram);
+    varnox::display(v, v.ionogram);
   }
   ~Session() {
     vx::install_console(nullptr);
@@ -55,7 +55,7 @@ void BM_StepLocateLoadDraw(benchmark::State& state) {
     s.v.selection = s.next_code();
     if (varnox::load(s.v, s.v.ionogram) != varnox::Outcome::done)
       state.SkipWithError("load failed");
-    varnox::cdisplay(s.v, s.v.ionogram);
+    varnox::display(s.v, s.v.ionogram);
   }
   state.counters["steps/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -86,7 +86,7 @@ void BM_Draw(benchmark::State& state) {
   }
   std::size_t k = 0;
   for (auto _ : state) {
-    varnox::cdisplay(s.v, day[k]);
+    varnox::display(s.v, day[k]);
     k = (k + 1) % day.size();
   }
 }

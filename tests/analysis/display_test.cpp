@@ -388,11 +388,11 @@ TEST(Display, SkipComparesDayHourMinuteAndOffset) {
     std::copy(data.begin(), data.end(), d.echoes.get());
     d.echo_bytes = data.size();
 
-    varnox::cdisplay(v, d);
+    varnox::display(v, d);
     ASSERT_EQ(v.screen, varnox::Screen::picture);
     vx::putpixel(300, 200, 4);  // a cursor of the scaling
     c.apply(d, v);
-    varnox::cdisplay(v, d);
+    varnox::display(v, d);
     EXPECT_EQ(v.screen, varnox::Screen::picture);
     EXPECT_EQ(vx::getpixel(300, 200), c.redrawn ? 0 : 4) << c.what;
     EXPECT_EQ(vx::getpixel(40, 478), kGrey) << c.what;

@@ -79,7 +79,7 @@ struct Scaler {
     v.loaded_day = 5;
     v.loaded_hour = 12;
     v.loaded_minute = 0;
-    varnox::grafmode();
+    varnox::start_graphics();
     v.screen = varnox::Screen::picture;
     v.drawn = true;
   }

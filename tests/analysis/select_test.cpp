@@ -28,7 +28,7 @@ const std::string kFirstPrompt =
     "\nEnter Ionogram #.  [Return= #1;  Esc= End;  PgDn(Up)=> Day+1(-1)] ";
 const std::string kNumberPrompt = "\nIonogram number [or q=Quit, r=Return] ? ";
 
-// --- getinum -------------------------------------------------------------------
+// --- choose_next -------------------------------------------------------------------
 
 struct GraphicsKey {
   const char* name;
@@ -36,7 +36,7 @@ struct GraphicsKey {
   int code;  // the selection, as the loader knows it
 };
 
-TEST(Getinum, NavigationKeysInGraphicsGiveTheLoadersCodes) {
+TEST(ChooseNext, NavigationKeysInGraphicsGiveTheLoadersCodes) {
   for (const GraphicsKey k :
        {GraphicsKey{"Home", 71, -90}, GraphicsKey{"Up", 72, -98}, GraphicsKey{"PageUp", 73, -94},
         GraphicsKey{"End", 79, -99}, GraphicsKey{"Down", 80, -97}, GraphicsKey{"PageDown", 81, -95},
@@ -46,18 +46,18 @@ TEST(Getinum, NavigationKeysInGraphicsGiveTheLoadersCodes) {
     ScriptedConsole con("");
     Varnox v;
     v.screen = varnox::Screen::picture;
-    EXPECT_EQ(varnox::getinum(v, ended_by(k.scan)), Outcome::done) << k.name;
+    EXPECT_EQ(varnox::choose_next(v, ended_by(k.scan)), Outcome::done) << k.name;
     EXPECT_EQ(v.selection, k.code) << k.name;
     EXPECT_EQ(v.screen, varnox::Screen::picture) << k.name << ": the picture stays";
     EXPECT_EQ(con.out, "") << k.name;
   }
 }
 
-TEST(Getinum, RedrawRequestLeavesThePictureForTheSameIonogram) {
+TEST(ChooseNext, RedrawRequestLeavesThePictureForTheSameIonogram) {
   ScriptedConsole con("");
   Varnox v;
   v.screen = varnox::Screen::picture;
-  EXPECT_EQ(varnox::getinum(v, kRedrawn), Outcome::done);
+  EXPECT_EQ(varnox::choose_next(v, kRedrawn), Outcome::done);
   EXPECT_EQ(v.selection, kRedrawSelection);
   EXPECT_EQ(v.screen, varnox::Screen::text);
   EXPECT_EQ(con.out, "");
@@ -68,7 +68,7 @@ struct PromptCase {
   const char* typed;  // key script at the number prompt
   Outcome result;
   int selection;  // when the result is done
-  int next;       // the key read after getinum returned (-1: input ended)
+  int next;       // the key read after choose_next returned (-1: input ended)
 };
 
 class NumberPrompt : public ::testing::TestWithParam<PromptCase> {};
@@ -79,7 +79,7 @@ TEST_P(NumberPrompt, OtherKeysLeadToTheNumberPrompt) {
   Varnox v;
   v.screen = varnox::Screen::picture;
   v.selection = 12345;
-  EXPECT_EQ(varnox::getinum(v, ended_by(c.key)), c.result);
+  EXPECT_EQ(varnox::choose_next(v, ended_by(c.key)), c.result);
   EXPECT_EQ(v.screen, varnox::Screen::text);
   if (c.result == Outcome::done) {
     EXPECT_EQ(v.selection, c.selection);
@@ -118,7 +118,7 @@ TEST_P(FirstPrompt, BeforeTheFirstIonogram) {
   Varnox v;
   v.screen = varnox::Screen::not_started;
   v.selection = 12345;
-  EXPECT_EQ(varnox::getinum(v, ScalingEnd{}), c.result) << c.typed;
+  EXPECT_EQ(varnox::choose_next(v, ScalingEnd{}), c.result) << c.typed;
   EXPECT_EQ(v.selection, c.result == Outcome::done ? c.selection : 12345) << c.typed;
   EXPECT_EQ(con.out, kFirstPrompt);
   EXPECT_EQ(v.screen, varnox::Screen::not_started);
