@@ -190,7 +190,6 @@ Outcome load(Varnox& v, Ionogram& ionogram) {
   if (number > 0) v.last_loaded = number;
 
   ionogram.first_column = h.ilcol;
-  ionogram.last_column = h.ircol;
   ionogram.column_bytes = h.iheight;
   ionogram.year = static_cast<std::int16_t>(v.year);
   ionogram.month = h.imonth;

@@ -29,7 +29,6 @@ struct Ionogram {
   std::unique_ptr<std::uint8_t[]> echoes;  // echo data, run-length coded; null when empty
   std::size_t echo_bytes = 0;              // bytes of echo data loaded (16 a block)
   std::int16_t first_column = 1;           // first frequency column held
-  std::int16_t last_column = 577;          // last frequency column held
   std::int16_t column_bytes = 64;          // height bytes per column
   std::int16_t year = 0;                   // the day file's year
   std::uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;

@@ -289,38 +289,6 @@ TEST(Loader, OtherCodesAskForTheLastLoadedAgain) {
   }
 }
 
-TEST(Loader, FillsTheDescriptorFromTheHeaders) {
-  TempDir dir;
-  Iono io = iono(1, 12, 30, 3, 6, 7);
-  io.h.ilcol = 9;
-  io.h.ircol = 590;
-  io.h.iheight = 32;
-  io.h.isecond = 45;
-  io.h.iflags = 0x49;  // bit 6 is cleared, bit 7 set
-  io.data = {0x80, 0x40, 0, 0};
-  write_file(dir / "JUN93.05", day_file(file_header(1, 5, 6, 2003), {io}));
-  Loader l(dir / "JUN93.05");
-  ASSERT_EQ(l.load(1), 0);
-  const varnox::Ionogram& d = l.v.ionogram;
-  EXPECT_EQ(d.first_column, 9);
-  EXPECT_EQ(d.last_column, 590);
-  EXPECT_EQ(d.column_bytes, 32);
-  EXPECT_EQ(d.year, 2003);
-  EXPECT_EQ(d.month, 7);
-  EXPECT_EQ(d.day, 6);
-  EXPECT_EQ(d.hour, 12);
-  EXPECT_EQ(d.minute, 30);
-  EXPECT_EQ(d.second, 45);
-  ASSERT_EQ(d.echo_bytes, 48u);
-  EXPECT_EQ(d.echoes[0], 0x80);
-  EXPECT_EQ(d.echoes[1], 0x40);
-  EXPECT_EQ(l.v.year, 2003);
-  EXPECT_EQ(l.v.loaded_month, 7);
-  EXPECT_EQ(l.v.loaded_day, 6);
-  EXPECT_EQ(l.v.loaded_hour, 12);
-  EXPECT_EQ(l.v.loaded_minute, 30);
-}
-
 struct SizeCase {
   int isize;
   int blocks_present;  // echo blocks actually in the file

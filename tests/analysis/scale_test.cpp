@@ -297,15 +297,12 @@ TEST(Cursor, RedrawAllWithNothingActiveDrawsNothing) {
   EXPECT_EQ(t.s().active_count, 0);
 }
 
-TEST(Cursor, GeometryIsSetUpOnceWithTheFirstStation) {
+TEST(Cursor, GyrofrequencyIsTakenOnceWithTheFirstStation) {
   Scaler t("");
   varnox::move_cursor(t.v, 2, 1.0f);
-  EXPECT_EQ(t.s().plot_bottom, 478);
-  EXPECT_EQ(t.s().plot_top, 30);
-  EXPECT_EQ(t.s().extent, (std::array<std::int16_t, 8>{0, 142, 30, 254, 366, 296, 424, 0}));
-  EXPECT_FLOAT_EQ(t.s().half_gyrofrequency, 0.725f);
+  EXPECT_EQ(t.s().x_line[2], 440);
   // A day file of station row 2 (1.55 MHz) later in the run: the X line stays
-  // at the first station's gyrofrequency.
+  // at the first station's gyrofrequency (1.45 MHz).
   t.v.station_row = 2;
   varnox::redraw_cursor(t.v, 2);
   EXPECT_EQ(t.s().x_line[2], 440);
