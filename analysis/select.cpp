@@ -76,8 +76,8 @@ void leave_picture(Varnox& v) {
 
 }  // namespace
 
-void beep(int herz) {
-  vx::sound(herz);
+void beep(int hertz) {
+  vx::sound(hertz);
   vx::delay(1000);
   vx::nosound();
 }

@@ -129,7 +129,7 @@ Outcome analyse(Varnox& v);
 // file (end_of_file) or moves to another day (previous_day, next_day; from the
 // first prompt only).
 Outcome choose_next(Varnox& v, const ScalingEnd& end);
-void beep(int herz);
+void beep(int hertz);
 
 // Positions the open day file at the header of ionogram n (-1: the one last
 // located, found afresh). done, short_read (cannot position or read) or outside.
