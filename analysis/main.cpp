@@ -10,7 +10,8 @@ constexpr vx::ProgramUsage kVarnoxUsage{
         "Lists a day file's ionograms, shows one as a frequency-height picture and\n"
         "scales it with cursors; each scaled row is appended to VARNOX.DAT.\n"
         "  DAY-FILE  a day file such as JUN93.05 (asked for when not given)\n"
-        "  OFFSET    an echo offset added to the file's own, in pixel rows\n"
+        "  OFFSET    an echo offset added to the file's own (each 100 is one frequency\n"
+        "            column; the rest are height units, 8 to a height byte)\n"
         "  h, ?      show the help file varnox.hlp, then ask for a name\n"
         "  -h, --help  this text;  --version  the suite's version\n"};
 

@@ -24,8 +24,8 @@ namespace {
 // The M(3000) factor: the ratio of the frequency at the transmission curve's
 // oblique-frequency point to foF, read from their columns.
 float m3000(const Scaling& s) {
-  const int columns = s.co[7] + xmuf[0] - s.co[2];
-  return to_value(std::exp(columns / static_cast<double>(F2C)));
+  const int columns = s.line[layer::M3000] + kCurveRight[0] - s.line[layer::foF];
+  return to_value(std::exp(columns / static_cast<double>(kColumnsPerLogMHz)));
 }
 
 // Tells the operator the table could not be written, and forgets the stream:
@@ -34,7 +34,7 @@ float m3000(const Scaling& s) {
 void results_failed(Scaling& s, const char* what, int error) {
   vx::print("\nCan't %s results file %s (%s)", what, kResultsFile, std::strerror(error));
   s.results = vx::DosText{};
-  s.lason = -1;
+  s.active_at_header = -1;
 }
 
 // The table open for appending; false, and the operator told, when it cannot be.
@@ -54,30 +54,31 @@ bool write_results(Scaling& s, const std::string& text) {
 }
 
 std::string header_block(Varnox& v) {
-  const Scaling& s = v.scl;
+  const Scaling& s = v.scaling;
   vx::date today{};
   vx::getdate(&today);
-  std::string h = vx::format("\nVARNOX.DATA for  Station%3d =  %s", v.insite, v.dname.c_str());
+  std::string h =
+      vx::format("\nVARNOX.DATA for  Station%3d =  %s", v.site_number, v.station_name.c_str());
   h += vx::format("  Scaled on: %d-%s-%d.", today.da_day, vx::mon_name(today.da_mon).c_str(),
                   today.da_year);
-  h += vx::format("\n       DATA for  %s  %d.", vx::mon_name(v.dmonth).c_str(), v.dyear);
-  h += vx::format("   FH(120km)=%6.3f", static_cast<double>(fh120(v)));
+  h += vx::format("\n       DATA for  %s  %d.", vx::mon_name(v.loaded_month).c_str(), v.year);
+  h += vx::format("   FH(120km)=%6.3f", static_cast<double>(station_gyrofrequency(v)));
   h += "\nDay  Hr:Min ";
-  for (int l = 1; l <= lamax; ++l)
-    if (s.lon[l] != 0) h += vx::format("  %s ", LHED[l]);
+  for (int l = 1; l <= kLayers; ++l)
+    if (s.active[l]) h += vx::format("  %s ", kLayerHeadings[l]);
   return h;
 }
 
 std::string result_row(const Varnox& v) {
-  const Scaling& s = v.scl;
-  std::string r = vx::format("\n%3d  %02d:%02d   ", v.dday, v.dhour, v.dmin);
-  for (int l = 1; l <= lamax; ++l) {
-    if (s.lon[l] == 0) continue;
-    const double value = s.fon[l];
-    if (l == 5 || l == 6)
-      r += vx::format("%6.1f%2.2s", value, s.LET[l].c_str());  // km
+  const Scaling& s = v.scaling;
+  std::string r = vx::format("\n%3d  %02d:%02d   ", v.loaded_day, v.loaded_hour, v.loaded_minute);
+  for (int l = 1; l <= kLayers; ++l) {
+    if (!s.active[l]) continue;
+    const double value = s.value[l];
+    if (l == layer::h1 || l == layer::H2)
+      r += vx::format("%6.1f%2.2s", value, s.qualifiers[l].c_str());  // km
     else
-      r += vx::format("%6.2f%2.2s", value, s.LET[l].c_str());  // MHz, M(3000)
+      r += vx::format("%6.2f%2.2s", value, s.qualifiers[l].c_str());  // MHz, M(3000)
   }
   return r;
 }
@@ -96,72 +97,72 @@ bool gyrofrequency_of(const std::string& reply, float& out) {
   return true;
 }
 
-bool is_letter(int c) {
+}  // namespace
+
+bool is_qualifying_letter(int c) {
   return c >= 'A' && c <= 'Z';
 }
 
-int upper(int c) {
+int to_upper_letter(int c) {
   return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
 }
 
-}  // namespace
-
-float save_row(Varnox& v) {
-  Scaling& s = v.scl;
-  if (s.lon[7] != 0) s.fon[7] = m3000(s);
-  if (s.lon[0] != s.lason) {
-    if (!write_results(s, header_block(v))) return 0.0f;
-    s.lason = s.lon[0];
+void save_row(Varnox& v) {
+  set_up_geometry(v);
+  Scaling& s = v.scaling;
+  if (s.active[layer::M3000]) s.value[layer::M3000] = m3000(s);
+  if (s.active_count != s.active_at_header) {
+    if (!write_results(s, header_block(v))) return;
+    s.active_at_header = s.active_count;
   }
   write_results(s, result_row(v));
-  return 0.0f;
 }
 
-float clear_qualifiers(Varnox& v) {
-  for (std::string& pair : v.scl.LET) pair = "  ";
-  return 0.0f;
+void clear_qualifiers(Varnox& v) {
+  set_up_geometry(v);
+  for (std::string& pair : v.scaling.qualifiers) pair = "  ";
 }
 
-float fh_dialogue(Varnox& v) {
-  Scaling& s = v.scl;
-  float& fh = fh120(v);
+void gyrofrequency_dialogue(Varnox& v) {
+  set_up_geometry(v);
+  Scaling& s = v.scaling;
+  float& fh = station_gyrofrequency(v);
   vx::print("\rFH at 120km = %.3f, change to : ", static_cast<double>(fh));
-  const std::string qin = vx::read_line();
-  if (qin.empty()) return 0.0f;
-  gyrofrequency_of(qin, fh);  // no number: the entry stays as it was
-  s.FH2E = fh * 0.5f;
-  write_results(
-      s, vx::format("\n%31sFH(120km) changed to%6.3f.", " ", static_cast<double>(s.FH2E * 2.0f)));
-  return 0.0f;
+  const std::string reply = vx::read_line();
+  if (reply.empty()) return;
+  gyrofrequency_of(reply, fh);  // no number: the entry stays as it was
+  s.half_gyrofrequency = fh * 0.5f;
+  write_results(s, vx::format("\n%31sFH(120km) changed to%6.3f.", " ",
+                              static_cast<double>(s.half_gyrofrequency * 2.0f)));
 }
 
-float qualify_dialogue(Varnox& v) {
-  Scaling& s = v.scl;
-  std::string& pair = s.LET[static_cast<std::size_t>(s.llay)];
-  const char letter[2] = {static_cast<char>(s.c), '\0'};
-  vx::print("\rQualify %s: %s", LAB[static_cast<std::size_t>(s.llay)], letter);
-  pair[1] = static_cast<char>(s.c);
-  s.c = static_cast<unsigned char>(upper(vx::getch()));
-  if (is_letter(s.c)) {
+int qualify_dialogue(Varnox& v, int l, int letter) {
+  set_up_geometry(v);
+  std::string& pair = v.scaling.qualifiers[static_cast<std::size_t>(l)];
+  const char typed[2] = {static_cast<char>(letter), '\0'};
+  vx::print("\rQualify %s: %s", kLayerLabels[static_cast<std::size_t>(l)], typed);
+  pair[1] = static_cast<char>(letter);
+  const int next = static_cast<unsigned char>(to_upper_letter(vx::getch()));
+  if (is_qualifying_letter(next)) {
     pair[0] = pair[1];
-    pair[1] = static_cast<char>(s.c);
+    pair[1] = static_cast<char>(next);
     vx::print("\b\b%s", pair.c_str());
-  } else if (s.c == vx::key::Backspace) {
+  } else if (next == vx::key::Backspace) {
     vx::print("\b\b  ");
     pair = "  ";
   }
-  return 0.0f;
+  return next;
 }
 
-float list_values(Varnox& v) {
-  Scaling& s = v.scl;
+void list_values(Varnox& v) {
+  set_up_geometry(v);
+  Scaling& s = v.scaling;
   vx::print("\nCursors at:");
-  for (int l = 1; l <= lamax; ++l) {
-    if (s.lon[l] == 0) continue;
-    if (l == 7) s.fon[7] = m3000(s);
-    vx::print(" %.2f", static_cast<double>(s.fon[l]));
+  for (int l = 1; l <= kLayers; ++l) {
+    if (!s.active[l]) continue;
+    if (l == layer::M3000) s.value[l] = m3000(s);
+    vx::print(" %.2f", static_cast<double>(s.value[l]));
   }
-  return 0.0f;
 }
 
 }  // namespace varnox

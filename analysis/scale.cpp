@@ -19,6 +19,7 @@
 //   anything else      ends the scaling of this ionogram
 #include <cstdint>
 
+#include "dayfile.h"
 #include "graphics.h"
 #include "platform/console.h"
 #include "platform/keys.h"
@@ -28,81 +29,207 @@
 namespace varnox {
 namespace {
 
-constexpr int kRedraw = -96;      // the same ionogram again, drawn afresh
-constexpr int kMarkerColour = 4;  // red
-
 void colour_box(const Scaling& s) {
-  vx::setfillstyle(vx::SOLID_FILL, colr[static_cast<std::size_t>(s.lay)]);
+  vx::setfillstyle(vx::SOLID_FILL, kLayerColours[static_cast<std::size_t>(s.layer)]);
   vx::bar(540, 35, 610, 85);
 }
 
-bool is_letter(int c) {
-  return c >= 'A' && c <= 'Z';
-}
-
-float arrow_factor(int k) {
-  switch (k) {
+float arrow_factor(int scan) {
+  switch (scan) {
     case vx::key::Left:
-      return kOneLeft;
+      return kOneColumnLeft;
     case vx::key::Right:
-      return kOneRight;
+      return kOneColumnRight;
     case vx::key::CtrlLeft:
-      return kEightLeft;
+      return kEightColumnsLeft;
     case vx::key::CtrlRight:
-      return kEightRight;
+      return kEightColumnsRight;
     default:
       return 0.0f;
   }
 }
 
-// A typed number held to 16 bits: a reply beyond them is taken as the nearest end.
-std::int16_t to16(long n) {
-  if (n > INT16_MAX) return INT16_MAX;
-  if (n < INT16_MIN) return INT16_MIN;
-  return static_cast<std::int16_t>(n);
-}
-
 void scan_delay_dialogue(Scaling& s) {
-  vx::print("Scan delay=%dmsec. Change to ?", s.sdelay);
-  if (const auto n = vx::scan_int()) s.sdelay = to16(*n);
+  vx::print("Scan delay=%dmsec. Change to ?", s.scan_delay);
+  if (const auto n = vx::scan_int()) s.scan_delay = to_int16(*n);
 }
 
 // Each 100 of the reply is one whole column of 512 bits; the rest is bits.
-void bit_offset_dialogue(Varnox& v) {
-  vx::print("Bitofset=%d [+100=>f+1]. Change to: ", v.bofset);
-  if (const auto n = vx::scan_int()) v.bofset = to16(*n);
-  v.bitofset = v.filofset + v.bofset + 412 * ((v.bofset + 32) / 100);
+void echo_offset_dialogue(Varnox& v) {
+  vx::print("Bitofset=%d [+100=>f+1]. Change to: ", v.operator_offset);
+  if (const auto n = vx::scan_int()) v.operator_offset = to_int16(*n);
+  v.display_offset = v.file_offset + vx::operator_offset_units(v.operator_offset);
 }
 
 // After a new gyrofrequency the X lines must follow it: each active E and F
 // cursor is drawn again in place, the current one last so that it stays the
 // last drawn.
-void follow_gyrofrequency(Varnox& v) {
-  Scaling& s = v.scl;
-  CalPlot(v, -1, 1.0f);
-  if (s.lon[1] != 0 && s.llay != 1) CalPlot(v, 1, kRedrawInPlace);
-  if (s.lon[2] != 0) CalPlot(v, 2, kRedrawInPlace);
-  if (s.llay != 2 && s.llay != 0) CalPlot(v, s.llay, kRedrawInPlace);
+void follow_gyrofrequency(Varnox& v, int current) {
+  Scaling& s = v.scaling;
+  gyrofrequency_dialogue(v);
+  if (s.active[layer::foE] && current != layer::foE) redraw_cursor(v, layer::foE);
+  if (s.active[layer::foF]) redraw_cursor(v, layer::foF);
+  if (current != layer::foF && current != 0) redraw_cursor(v, current);
 }
 
 // Where the handling of a key goes on.
 enum class Next {
   read,       // read the next key (the pass goes on)
-  character,  // act on the character key in c
+  character,  // act on the character key in hand
   extended,   // read an extended key's scan code and act on it
-  apply,      // the current layer's cursor with the factor FR
+  apply,      // move the current layer's cursor by the factor
   cycle,      // the F-key of the current layer, or Space
   pass,       // a new pass: factor reset, colour box painted
   end,        // end the scaling of this ionogram
 };
 
+// The key in hand and what it has set so far.
+struct KeyInHand {
+  unsigned char character = 0;  // the last character key read (0: an extended key)
+  int scan = 0;                 // scan code of an arrow or of the key that ends the scaling
+  bool redraw = false;          // the scaling ends with the same ionogram drawn afresh
+  float factor = 1.0f;          // what the current layer's cursor is moved by
+  int pass_layer = 0;           // the current layer when the pass began
+};
+
+// The characters that act again when the qualify dialogue has read them.
+bool acts_after_qualifying(int c) {
+  return c == vx::key::Space || c == vx::key::CtrlD || c == vx::key::CtrlR || c == vx::key::CtrlG ||
+         c == vx::key::CtrlL || c == vx::key::CtrlO;
+}
+
+Next read_key(Varnox& v, KeyInHand& key) {
+  key.character = static_cast<unsigned char>(vx::getch());
+  key.scan = 0;
+  if (v.trace) vx::print("|Key%d", key.character);
+  key.character = static_cast<unsigned char>(to_upper_letter(key.character));
+  return key.character == 0 ? Next::extended : Next::character;
+}
+
+Next act_on_extended(Varnox& v, KeyInHand& key) {
+  Scaling& s = v.scaling;
+  key.scan = vx::getch();
+  while (vx::kbhit()) vx::getch();  // held keys must not pile up
+  if (v.trace) vx::print("Ext%d", key.scan);
+  if (key.scan >= vx::key::F1 && key.scan <= vx::key::F7) {
+    s.layer = static_cast<std::int16_t>(key.scan - vx::key::F1 + 1);
+    key.scan = 0;
+    if (s.layer != key.pass_layer) {
+      s.save_flag = true;
+      draw_marker(s, kMarkerColour);
+    }
+    key.factor = 1.0f;
+    return Next::apply;
+  }
+  if (key.scan == vx::key::F8 || key.scan == vx::key::F9 || key.scan == vx::key::F11)
+    return Next::read;
+  if (key.scan == vx::key::F10) {
+    if (s.active_count != 0) {
+      s.save_flag = !s.save_flag;
+      draw_marker(s, s.save_flag ? kMarkerColour : 0);
+    }
+    return Next::read;
+  }
+  if (key.scan == vx::key::F12) {
+    save_row(v);
+    key.scan = 0;
+    return Next::pass;
+  }
+  if (const float f = arrow_factor(key.scan); f != 0.0f) {
+    key.factor = f;
+    return Next::apply;
+  }
+  return Next::end;
+}
+
+// The character keys. Esc is handled by the loop itself.
+Next act_on_character(Varnox& v, KeyInHand& key) {
+  Next next = Next::read;
+  switch (key.character) {
+    case vx::key::Space:
+      next = Next::cycle;
+      break;
+    case '}':
+      v.trace = true;
+      break;
+    case '{':
+      v.trace = false;
+      break;
+    case vx::key::CtrlD:
+      scan_delay_dialogue(v.scaling);
+      break;
+    case vx::key::Return:
+    case vx::key::CtrlR:
+      key.redraw = true;
+      break;
+    case vx::key::CtrlG:
+      follow_gyrofrequency(v, key.pass_layer);
+      break;
+    case vx::key::CtrlL:
+      list_values(v);
+      break;
+    case vx::key::CtrlO:
+      echo_offset_dialogue(v);
+      key.redraw = true;
+      break;
+    default:
+      if (!is_qualifying_letter(key.character)) {
+        vx::print(" ?Key#%d?", key.character);
+        break;
+      }
+      // The dialogue reads one more key: an extended key or one of the
+      // characters that act again is acted on; any other has been used or is
+      // dropped.
+      key.character =
+          static_cast<unsigned char>(qualify_dialogue(v, key.pass_layer, key.character));
+      if (key.character == 0)
+        next = Next::extended;
+      else if (acts_after_qualifying(key.character))
+        next = Next::character;
+      break;
+  }
+  if (next == Next::read && key.redraw) next = Next::end;
+  return next;
+}
+
+// The current layer moves on to the next active one (after its F-key or
+// Space); no layer when none is active.
+void cycle_layer(Scaling& s, const KeyInHand& key) {
+  if (s.layer == key.pass_layer && key.scan == 0) {
+    for (int l = 0; l < kLayers; ++l) {
+      s.layer = static_cast<std::int16_t>(s.layer % kLayers + 1);
+      if (s.active[static_cast<std::size_t>(s.layer)]) break;
+    }
+  }
+  if (!s.active[static_cast<std::size_t>(s.layer)]) s.layer = 0;
+}
+
+// Leaving the ionogram: the row saved unless Shift is held or the same
+// ionogram is drawn again, the drawing modes put back, and the scan delay
+// after a step up or down.
+ScalingEnd finish(Varnox& v, const KeyInHand& key) {
+  Scaling& s = v.scaling;
+  const bool shift = (vx::bioskey(2) & 0x03) != 0;
+  if (!shift && key.character != vx::key::Return && key.character != vx::key::CtrlR) {
+    if (s.save_flag && s.active_count > 0) save_row(v);
+    clear_qualifiers(v);
+  }
+  vx::setlinestyle(vx::SOLID_LINE, 0, vx::NORM_WIDTH);
+  vx::settextstyle(vx::DEFAULT_FONT, vx::HORIZ_DIR, 1);
+  vx::setwritemode(vx::COPY_PUT);
+  if (s.scan_delay != 0 && (key.scan == vx::key::Up || key.scan == vx::key::Down))
+    vx::delay(s.scan_delay);
+  if (key.redraw) return {.redraw = true};
+  return {.scan = key.scan};
+}
+
 }  // namespace
 
-int scale(Varnox& v, int) {
-  Scaling& s = v.scl;
+ScalingEnd scale(Varnox& v) {
+  Scaling& s = v.scaling;
   vx::setwritemode(vx::XOR_PUT);
-  if (v.drawn || s.lon[0] < 0) {
-    CalPlot(v, 0, 1.0f);
+  if (v.drawn || s.active_count < 0) {
+    redraw_cursors(v);
   } else {
     // The picture was left as it was, cursors and all: drawing them again
     // would erase them. The text size the picture's title leaves is set again.
@@ -110,139 +237,38 @@ int scale(Varnox& v, int) {
   }
   v.drawn = false;
 
-  float FR = 1.0f;
-  int k = 0;
+  KeyInHand key;
   Next next = Next::pass;
   for (;;) {
     switch (next) {
       case Next::pass:
-        FR = 1.0f;
-        s.llay = s.lay;
+        key.factor = 1.0f;
+        key.pass_layer = s.layer;
         colour_box(s);
         next = Next::read;
         break;
-
       case Next::read:
-        s.c = static_cast<unsigned char>(vx::getch());
-        k = 0;
-        if (v.dbug) vx::print("|Key%d", s.c);
-        if (s.c >= 'a' && s.c <= 'z') s.c = static_cast<unsigned char>(s.c - 'a' + 'A');
-        next = s.c == 0 ? Next::extended : Next::character;
+        next = read_key(v, key);
         break;
-
       case Next::extended:
-        k = vx::getch();
-        while (vx::kbhit()) vx::getch();  // held keys must not pile up
-        if (v.dbug) vx::print("Ext%d", k);
-        if (k >= vx::key::F1 && k <= vx::key::F7) {
-          s.lay = static_cast<std::int16_t>(k - 58);
-          k = 0;
-          if (s.lay != s.llay) {
-            s.sav = 1;
-            draw_marker(s, kMarkerColour);
-          }
-          FR = 1.0f;
-          next = Next::apply;
-        } else if (k == vx::key::F8 || k == vx::key::F9 || k == vx::key::F11) {
-          next = Next::read;
-        } else if (k == vx::key::F10) {
-          if (s.lon[0] != 0) {
-            s.sav = static_cast<std::int16_t>(1 - s.sav);
-            draw_marker(s, kMarkerColour * s.sav);
-          }
-          next = Next::read;
-        } else if (k == vx::key::F12) {
-          CalPlot(v, 99, 1.0f);
-          k = 0;
-          next = Next::pass;
-        } else if (const float f = arrow_factor(k); f != 0.0f) {
-          FR = f;
-          next = Next::apply;
-        } else {
-          next = Next::end;
-        }
+        next = act_on_extended(v, key);
         break;
-
       case Next::character:
-        next = Next::read;
-        switch (s.c) {
-          case vx::key::Esc:
-            return 0;
-          case vx::key::Space:
-            next = Next::cycle;
-            break;
-          case '}':
-            v.dbug = 1;
-            break;
-          case '{':
-            v.dbug = 0;
-            break;
-          case vx::key::CtrlD:
-            scan_delay_dialogue(s);
-            break;
-          case vx::key::Return:
-          case vx::key::CtrlR:
-            k = kRedraw;
-            break;
-          case vx::key::CtrlG:
-            follow_gyrofrequency(v);
-            break;
-          case vx::key::CtrlL:
-            CalPlot(v, -9, 1.0f);
-            break;
-          case vx::key::CtrlO:
-            bit_offset_dialogue(v);
-            k = kRedraw;
-            break;
-          default:
-            if (!is_letter(s.c)) {
-              vx::print(" ?Key#%d?", s.c);
-              break;
-            }
-            CalPlot(v, -7, 1.0f);
-            // The dialogue read one more key: an extended key or one of these
-            // characters is acted on; any other has been used or is dropped.
-            if (s.c == 0) {
-              next = Next::extended;
-            } else if (s.c == vx::key::Space || s.c == vx::key::CtrlD || s.c == vx::key::CtrlR ||
-                       s.c == vx::key::CtrlG || s.c == vx::key::CtrlL || s.c == vx::key::CtrlO) {
-              next = Next::character;
-            }
-            break;
-        }
-        if (next == Next::read && k == kRedraw) next = Next::end;
+        if (key.character == vx::key::Esc) return {};  // nothing saved
+        next = act_on_character(v, key);
         break;
-
       case Next::apply:
         // With no current layer there is nothing for the arrows to move (the
-        // redraw-all would only erase every cursor while it stays active).
-        if (s.lay != 0) CalPlot(v, s.lay, FR);
+        // redraw of all would only erase every cursor while it stays active).
+        if (s.layer != 0) move_cursor(v, s.layer, key.factor);
         next = Next::cycle;
         break;
-
       case Next::cycle:
-        if (s.lay == s.llay && k == 0) {
-          for (int l = 0; l < lamax; ++l) {
-            s.lay = static_cast<std::int16_t>(s.lay % lamax + 1);
-            if (s.lon[static_cast<std::size_t>(s.lay)] != 0) break;
-          }
-        }
-        if (s.lon[static_cast<std::size_t>(s.lay)] == 0) s.lay = 0;
+        cycle_layer(s, key);
         next = Next::pass;
         break;
-
-      case Next::end: {
-        const bool shift = (vx::bioskey(2) & 0x03) != 0;
-        if (!shift && s.c != vx::key::Return && s.c != vx::key::CtrlR) {
-          if (s.sav > 0 && s.lon[0] > 0) CalPlot(v, 99, 1.0f);
-          CalPlot(v, 98, 1.0f);
-        }
-        vx::setlinestyle(vx::SOLID_LINE, 0, vx::NORM_WIDTH);
-        vx::settextstyle(vx::DEFAULT_FONT, vx::HORIZ_DIR, 1);
-        vx::setwritemode(vx::COPY_PUT);
-        if (s.sdelay != 0 && (k == vx::key::Up || k == vx::key::Down)) vx::delay(s.sdelay);
-        return k;
-      }
+      case Next::end:
+        return finish(v, key);
     }
   }
 }

@@ -10,28 +10,25 @@
 namespace varnox {
 namespace {
 
-// Navigation keys that choose the next ionogram without leaving the picture,
-// and the selection codes the loader knows them by.
-struct Step {
+// Navigation keys that choose the next ionogram without leaving the picture.
+struct KeyStep {
   int scan;
-  int code;
+  Step step;
 };
-constexpr Step kSteps[] = {
-    {vx::key::Home, -90},          // the first
-    {vx::key::Up, -98},            // the one before
-    {vx::key::PageUp, -94},        // six before
-    {vx::key::End, -99},           // the last
-    {vx::key::Down, -97},          // the one after
-    {vx::key::PageDown, -95},      // six after
-    {vx::key::CtrlEnd, -101},      // the first of the next day
-    {vx::key::CtrlPageDown, -93},  // 24 after
-    {vx::key::CtrlHome, -102},     // the first of the previous day
-    {vx::key::CtrlPageUp, -92},    // 24 before
-    {vx::key::CtrlInsert, -104},   // the same number, previous day
-    {vx::key::CtrlDelete, -103},   // the same number, next day
+constexpr KeyStep kKeySteps[] = {
+    {vx::key::Home, Step::first},
+    {vx::key::Up, Step::back_1},
+    {vx::key::PageUp, Step::back_6},
+    {vx::key::End, Step::last},
+    {vx::key::Down, Step::forward_1},
+    {vx::key::PageDown, Step::forward_6},
+    {vx::key::CtrlEnd, Step::next_day_first},
+    {vx::key::CtrlPageDown, Step::forward_24},
+    {vx::key::CtrlHome, Step::previous_day_first},
+    {vx::key::CtrlPageUp, Step::back_24},
+    {vx::key::CtrlInsert, Step::previous_day_same_number},
+    {vx::key::CtrlDelete, Step::next_day_same_number},
 };
-
-constexpr int kRedraw = -96;  // the last loaded ionogram, drawn afresh
 
 bool is_digit(int c) {
   return c >= '0' && c <= '9';
@@ -46,99 +43,100 @@ int read_number(int first) {
   return n;
 }
 
+// The first prompt of a file: a number, Return for the first, Esc to end the
+// file, PageUp or PageDown for the previous or next day.
+Outcome first_prompt(Varnox& v) {
+  vx::print("\nEnter Ionogram #.  [Return= #1;  Esc= End;  PgDn(Up)=> Day+1(-1)] ");
+  int c = vx::getche();
+  if (c == 0) c = vx::getch();
+  // The characters I and Q share the codes of PageUp and PageDown.
+  if (c == vx::key::PageUp) return Outcome::previous_day;
+  if (c == vx::key::PageDown) return Outcome::next_day;
+  if (c == vx::key::Esc) return Outcome::end_of_file;
+  v.selection = is_digit(c) ? read_number(c) : 1;
+  return Outcome::done;
+}
+
+// The prompt on the text screen, after the scaling of an ionogram.
+Outcome later_prompt(Varnox& v) {
+  vx::print("\nIonogram number [or q=Quit, r=Return] ? ");
+  int c = vx::getche();
+  if (c > 96) c -= 32;
+  if (c == 'Q' || c == vx::key::Esc) return Outcome::end_of_file;
+  // r, Return, and an extended key's leading 0 (its scan code is left for the
+  // display's flush of the type-ahead) show the last ionogram again.
+  v.selection = is_digit(c) ? read_number(c) : selection_of(Step::redraw);
+  return Outcome::done;
+}
+
+void leave_picture(Varnox& v) {
+  vx::restorecrtmode();
+  v.screen = Screen::text;
+}
+
 }  // namespace
 
-void beep(int herz) {
-  vx::sound(herz);
+void beep(int hertz) {
+  vx::sound(hertz);
   vx::delay(1000);
   vx::nosound();
 }
 
-int empty(iodes& d) {
-  d.bufp.reset();
-  d.length = 0;
-  d.lcol = 1;
-  d.rcol = 577;
-  d.height = 64;
-  d.age = 0;
-  d.flags = 8;
-  return 0;
-}
-
-int getinum(Varnox& v, int key) {
-  if (v.gmode == 1) {
-    if (key == kRedraw) {
-      vx::restorecrtmode();
-      v.gmode = 0;
-      v.gramflag = kRedraw;
-      return 0;
+Outcome choose_next(Varnox& v, const ScalingEnd& end) {
+  if (v.screen == Screen::picture) {
+    if (end.redraw) {
+      leave_picture(v);
+      v.selection = selection_of(Step::redraw);
+      return Outcome::done;
     }
-    for (const Step& s : kSteps) {
-      if (s.scan == key) {
-        v.gramflag = s.code;
-        return 0;
+    for (const KeyStep& k : kKeySteps) {
+      if (k.scan == end.scan) {
+        v.selection = selection_of(k.step);
+        return Outcome::done;
       }
     }
-    vx::restorecrtmode();
-    v.gmode = 0;
-    vx::print("Getinum: KeyCode %d", key);
+    leave_picture(v);
+    vx::print("Getinum: KeyCode %d", end.scan);
   }
-
-  if (v.gmode == -1) {
-    vx::print("\nEnter Ionogram #.  [Return= #1;  Esc= End;  PgDn(Up)=> Day+1(-1)] ");
-    int c = vx::getche();
-    if (c == 0) c = vx::getch();
-    // The characters I and Q share the codes of PageUp and PageDown.
-    if (c == vx::key::PageUp || c == vx::key::PageDown) return c;
-    if (c == vx::key::Esc) return kEndFile;
-    v.gramflag = is_digit(c) ? read_number(c) : 1;
-    return 0;
-  }
-
-  vx::print("\nIonogram number [or q=Quit, r=Return] ? ");
-  int c = vx::getche();
-  if (c > 96) c -= 32;
-  if (c == 'Q' || c == vx::key::Esc) return kEndFile;
-  // r, Return, and an extended key's leading 0 (its scan code is left for the
-  // display's flush of the type-ahead) show the last ionogram again.
-  v.gramflag = is_digit(c) ? read_number(c) : kRedraw;
-  return 0;
+  return v.screen == Screen::not_started ? first_prompt(v) : later_prompt(v);
 }
 
-int analyse(Varnox& v) {
-  int key = 0;
-  v.gmode = -1;
+Outcome analyse(Varnox& v) {
+  ScalingEnd end;
+  v.screen = Screen::not_started;
   for (;;) {
     // Only the ionogram on show holds echo data, and none while a prompt waits.
-    v.iode.bufp.reset();
-    v.iode.length = 0;
+    v.ionogram.echoes.reset();
+    v.ionogram.echo_bytes = 0;
 
-    int er = getinum(v, key);
-    if (v.dbug) {
-      vx::print("GET%d/%d.", key, er);
+    Outcome outcome = choose_next(v, end);
+    if (v.trace) {
+      // The trace shows the key as the scaling gave it (-96: drawn afresh) and
+      // the prompt's result as its number (73, 81: PageUp, PageDown).
+      const int key = end.redraw ? selection_of(Step::redraw) : end.scan;
+      const int result = outcome == Outcome::previous_day ? vx::key::PageUp
+                         : outcome == Outcome::next_day   ? vx::key::PageDown
+                                                          : number_of(outcome);
+      vx::print("GET%d/%d.", key, result);
       vx::getch();
     }
-    if (er == kEndFile) {
+    if (outcome == Outcome::end_of_file) {
       vx::closegraph();
-      return er;
+      return outcome;
     }
-    if (er == vx::key::PageUp || er == vx::key::PageDown) return er;
-    if (er != 0) {
-      empty(v.iode);
-      vx::closegraph();
-      return er;
-    }
+    if (outcome == Outcome::previous_day || outcome == Outcome::next_day) return outcome;
 
-    er = load(v, v.iode);
-    if (er != 0) {
+    outcome = load(v, v.ionogram);
+    if (outcome == Outcome::no_room) return outcome;
+    if (outcome != Outcome::done) {
       beep(400);
       vx::closegraph();
-      return er;
+      return outcome;
     }
-    cdisplay(v, v.iode);
-    key = scale(v, 0);
-    if (v.dbug) {
-      vx::print("SCAL%d.", key);
+    if (display(v, v.ionogram) == Outcome::no_graphics) return Outcome::no_graphics;
+    end = scale(v);
+    if (v.trace) {
+      vx::print("SCAL%d.", end.redraw ? selection_of(Step::redraw) : end.scan);
       vx::getch();
     }
   }

@@ -11,7 +11,6 @@
 #include "filenames.h"
 #include "names.h"
 #include "platform/console.h"
-#include "platform/program.h"
 #include "stations.h"
 #include "varnox.h"
 
@@ -42,85 +41,108 @@ void help() {
   }
 }
 
-// The day before (PageUp, 73) or after (PageDown, 81) the current file's day,
-// within the month or not: a missing day is reported by the survey.
-void daystep(Varnox& v, int key) {
-  vx::stepday(v.datfile, key == vx::key::PageUp ? -1 : 1);
+// The name moves to the day before or after the current file's day, within
+// the month or not: a missing day is reported by the survey.
+void step_to_day(Varnox& v, bool previous) {
+  vx::stepday(v.day_file, previous ? -1 : 1);
 }
 
-bool is_daystep(int scan) {
-  return scan == vx::key::PageUp || scan == vx::key::PageDown;
+// The scan code of an extended key at a prompt between files: PageUp or
+// PageDown moves the name to the previous or next day (true); any other key
+// does nothing.
+bool day_step_from_scan(Varnox& v) {
+  const int scan = vx::getch();
+  if (!is_day_step_key(scan)) return false;
+  step_to_day(v, scan == vx::key::PageUp);
+  return true;
+}
+
+// A key at a prompt between files, with the same use of PageUp and PageDown.
+bool day_step_from_key(Varnox& v) {
+  return vx::getch() == 0 && day_step_from_scan(v);
+}
+
+// The name of the next day file, typed by the operator: false when it is too
+// short to be one (the program ends).
+bool ask_name(Varnox& v) {
+  vx::print("\nEnter file name to analyse: ");
+  v.day_file = vx::scan_word();
+  return v.day_file.size() >= 2;
+}
+
+// The listing of a surveyed file's ionograms. A long day is shown by its first
+// and last three ionograms and every 50th (every 100th beyond 400), with dots
+// where ionograms are left out. The listed numbers count from 1 also in a file
+// whose first ionogram is numbered 0.
+Outcome list_ionograms(const Varnox& v, vx::File& f, int count) {
+  int number_shift = 0;
+  std::int32_t offset = vx::kFirstHeader;
+  const int every = count > 400 ? 100 : 50;
+  for (int k = 1; k <= count; ++k) {
+    vx::Record r;
+    if (!f.seek(offset) || vx::read_record(f, r) != vx::ReadResult::ok) {
+      vx::tell_damaged_ionogram(v.day_file, k);
+      return Outcome::short_read;
+    }
+    const vx::ihead h = vx::decode_ihead(r);
+    if (k == 1 && h.inum == 0) number_shift = 1;
+    const bool shown = count <= 20 || k <= 3 || k >= count - 2 || k % every == 0;
+    if (shown) {
+      vx::print("\n%d\t", h.inum + number_shift);
+      vx::print("%02d/%02d/%4d\t", h.iday, h.imonth, v.year);
+      vx::print("%02d:%02d:%02d\t", h.ihour, h.iminute, h.isecond);
+      vx::print("%d\t%d\t%d\t%d", h.ilcol, h.ircol, h.iheight, 16 * h.isize);
+    } else if (k == 4 || k == count - 3) {
+      vx::print("\n...");
+    }
+    offset = vx::next_header_offset(offset, h.isize);
+  }
+  return Outcome::done;
 }
 
 }  // namespace
 
-int getfile(Varnox& v) {
-  if (vx::access(v.datfile, 4) != 0) {
-    vx::print("\nCan't access data file %s  ", v.datfile.c_str());
-    vx::tell_why_unreadable(v.datfile);
-    return kNoFile;
+Outcome survey(Varnox& v) {
+  if (vx::access(v.day_file, 4) != 0) {
+    vx::print("\nCan't access data file %s  ", v.day_file.c_str());
+    vx::tell_why_unreadable(v.day_file);
+    return Outcome::no_file;
   }
-  vx::File f = vx::File::open_read(v.datfile);
+  vx::File f = vx::File::open_read(v.day_file);
   if (!f.is_open()) {
-    vx::print("\nCan't open file %s  ", v.datfile.c_str());
-    vx::tell_system_reason(v.datfile, f.error());
-    return kNoFile;
+    vx::print("\nCan't open file %s  ", v.day_file.c_str());
+    vx::tell_system_reason(v.day_file, f.error());
+    return Outcome::no_file;
   }
   vx::Record r;
   if (vx::read_record(f, r) != vx::ReadResult::ok) {
     vx::print("\nError in file info.");
-    if (f.error() != 0) vx::tell_system_reason(v.datfile, f.error());
-    return kShortRead;
+    if (f.error() != 0) vx::tell_system_reason(v.day_file, f.error());
+    return Outcome::short_read;
   }
   const vx::fhead fh = vx::decode_fhead(r);
 
   const vx::Site site = vx::getsite(fh.fsite, vx::SiteVariant::varnox);
-  v.insite = site.insite;
-  v.dsite = site.dsite;
-  v.dname = site.dname;
-  v.dyear = fh.fyear;
-  v.filofset = vx::analysis_offset(fh.fofset);
-  v.bitofset = v.filofset;
+  v.site_number = site.insite;
+  v.station_row = site.dsite;
+  v.station_name = site.dname;
+  v.year = fh.fyear;
+  v.file_offset = vx::analysis_offset(fh.fofset);
+  v.display_offset = v.file_offset;
 
-  const int ntotl = fh.fnum;
-  if (ntotl == 0) {
+  const int count = fh.fnum;
+  if (count == 0) {
     f.close();
-    vx::print("\nFile %s is empty.", v.datfile.c_str());
-    return kEmptyFile;
+    vx::print("\nFile %s is empty.", v.day_file.c_str());
+    return Outcome::empty_file;
   }
-  vx::print("\n%s  File: %s.   %d Ionograms are:\n", v.dname.c_str(), v.datfile.c_str(), ntotl);
+  vx::print("\n%s  File: %s.   %d Ionograms are:\n", v.station_name.c_str(), v.day_file.c_str(),
+            count);
   vx::print("No.        DATE           TIME          FREQUENCIES   HEIGHTS  BYTES");
-
-  // A long day is shown by its first and last three ionograms and every 50th
-  // (every 100th beyond 400), with dots where ionograms are left out.
-  v.inad = 0;
-  std::int32_t off = vx::kFirstHeader;
-  const int j = ntotl > 400 ? 100 : 50;
-  for (int k = 1; k <= ntotl; ++k) {
-    if (!f.seek(off) || vx::read_record(f, r) != vx::ReadResult::ok) {
-      vx::tell_damaged_ionogram(v.datfile, k);
-      return kShortRead;
-    }
-    const vx::ihead h = vx::decode_ihead(r);
-    if (k == 1 && h.inum == 0) v.inad = 1;
-    const bool shown = ntotl <= 20 || k <= 3 || k >= ntotl - 2 || k % j == 0;
-    if (shown) {
-      vx::print("\n%d\t", h.inum + v.inad);
-      vx::print("%02d/%02d/%4d\t", h.iday, h.imonth, v.dyear);
-      vx::print("%02d:%02d:%02d\t", h.ihour, h.iminute, h.isecond);
-      vx::print("%d\t%d\t%d\t%d", h.ilcol, h.ircol, h.iheight, 16 * h.isize);
-    } else if (k == 4 || k == ntotl - 3) {
-      vx::print("\n...");
-    }
-    off = vx::next_header_offset(off, h.isize);
-  }
-  return 0;
+  return list_ionograms(v, f, count);
 }
 
-}  // namespace varnox
-
-int varnox_main(int argc, char** argv) {
-  using namespace varnox;
+vx::ExitStatus varnox_body(int argc, char** argv) {
   Varnox v;
 
   vx::clrscr();
@@ -128,58 +150,51 @@ int varnox_main(int argc, char** argv) {
   vx::print("\n        Version 5.0: day-file survey, ionogram display and scaling");
   vx::print("\n        Ionospheric Data Reduction, Ionosonde Network\n");
 
-  if (argc > 1) v.datfile = argv[1];
-  if (argc > 2) v.bofset = static_cast<std::int16_t>(vx::read_decimal(argv[2]));
+  if (argc > 1) v.day_file = argv[1];
+  if (argc > 2) v.operator_offset = static_cast<std::int16_t>(vx::read_decimal(argv[2]));
 
   bool ask = true;
-  if (v.datfile.size() > 3) {
+  if (v.day_file.size() > 3) {
     ask = false;
-  } else if (v.datfile.find_first_of("h?") != std::string::npos) {
+  } else if (v.day_file.find_first_of("h?") != std::string::npos) {
     help();
   }
 
   for (;;) {
-    if (ask) {
-      vx::print("\nEnter file name to analyse: ");
-      v.datfile = vx::scan_word();
-      if (v.datfile.size() < 2) return 0;
-    }
+    if (ask && !ask_name(v)) return vx::ExitStatus::success;
     ask = true;
 
-    const int e = getfile(v);
-    if (e != 0) {
-      vx::print("\n ##File error %d,  PageDn(Up) for Next(prev) file", e);
-      if (vx::getch() == 0) {
-        const int scan = vx::getch();
-        if (is_daystep(scan)) {
-          daystep(v, scan);
-          ask = false;
-        }
-      }
+    if (const Outcome e = survey(v); e != Outcome::done) {
+      vx::print("\n ##File error %d,  PageDn(Up) for Next(prev) file", number_of(e));
+      ask = !day_step_from_key(v);
       continue;
     }
 
-    const int a = analyse(v);
-    if (is_daystep(a)) {
-      daystep(v, a);
+    const Outcome a = analyse(v);
+    if (a == Outcome::no_room) return vx::ExitStatus::success;
+    if (a == Outcome::no_graphics) return vx::ExitStatus::stopped;
+    if (a == Outcome::previous_day || a == Outcome::next_day) {
+      step_to_day(v, a == Outcome::previous_day);
       ask = false;
       continue;
     }
-    if (a != kEndFile) {
-      vx::print("\nError %d in ANALYSE()", a);
-      if (a == kNoFile) vx::print(" - No File %s", v.datfile.c_str());
+    if (a != Outcome::end_of_file) {
+      vx::print("\nError %d in ANALYSE()", number_of(a));
+      if (a == Outcome::no_file) vx::print(" - No File %s", v.day_file.c_str());
     }
     vx::print("\nAnother file to analyse ? [Y or N;   PageDn,Up= Next,Prev day] ");
     const int c = vx::getch();
     if (c == 'Y' || c == 'y') continue;
-    if (c == 0) {
-      const int scan = vx::getch();
-      if (is_daystep(scan)) {
-        daystep(v, scan);
-        ask = false;
-        continue;
-      }
+    if (c == 0 && day_step_from_scan(v)) {
+      ask = false;
+      continue;
     }
-    return 0;
+    return vx::ExitStatus::success;
   }
+}
+
+}  // namespace varnox
+
+int varnox_main(int argc, char** argv) {
+  return vx::exit_code(varnox::varnox_body(argc, argv));
 }

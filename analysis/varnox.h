@@ -3,9 +3,8 @@
 // as a frequency-height picture on the graphics screen and gives the keyboard to
 // the scaling.
 //
-// The program-wide variables of the analysis live in one record, `Varnox`, under
-// their old names, so that a test can run the program (or any stage of it) on a
-// record of its own.
+// The state of one run of the program lives in one record, `Varnox`, so that a
+// test can run the program (or any stage of it) on a record of its own.
 #pragma once
 
 #include <cstddef>
@@ -13,116 +12,145 @@
 #include <memory>
 #include <string>
 
+#include "exit_status.h"
 #include "file.h"
 #include "scaling.h"
+#include "selection.h"
 
 namespace varnox {
 
 // The echo buffer of one load: 1125 blocks of 16 bytes. An ionogram with more
 // echo data than this cannot be loaded.
-inline constexpr std::size_t kDiskbuf = 18000;
-inline constexpr int kDiskbufBlocks = static_cast<int>(kDiskbuf / 16);
+inline constexpr std::size_t kEchoBufferBytes = 18000;
+inline constexpr int kEchoBufferBlocks = static_cast<int>(kEchoBufferBytes / 16);
 
-// The ionogram descriptor: the ionogram on show. It owns its echo data.
-struct iodes {
-  std::unique_ptr<std::uint8_t[]> bufp;  // echo data, run-length coded; null when empty
-  std::size_t length = 0;                // bytes of echo data loaded (16 * isize)
-  std::int16_t lcol = 1;                 // first frequency column held
-  std::int16_t rcol = 577;               // last frequency column held
-  std::int16_t height = 64;              // height bytes per column
-  std::int16_t year = 0;                 // the day file's year
+// The ionogram on show. It owns its echo data.
+struct Ionogram {
+  std::unique_ptr<std::uint8_t[]> echoes;  // echo data, run-length coded; null when empty
+  std::size_t echo_bytes = 0;              // bytes of echo data loaded (16 a block)
+  std::int16_t first_column = 1;           // first frequency column held
+  std::int16_t column_bytes = 64;          // height bytes per column
+  std::int16_t year = 0;                   // the day file's year
   std::uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  std::uint8_t flags = 8;  // iflags with bit 6 cleared and bit 7 set
-  std::int16_t age = 0;
-  std::uint16_t ionum = 0;  // number asked for (0xFFFF: same number, other day)
 };
 
 // Allocates the echo buffer of a load (nullptr when there is no room).
-using Diskalloc = std::uint8_t* (*)(std::size_t);
-std::uint8_t* default_diskalloc(std::size_t n);
+using EchoAllocator = std::uint8_t* (*)(std::size_t);
+std::uint8_t* default_echo_allocator(std::size_t bytes);
+
+// Where the screen stands.
+enum class Screen {
+  not_started,  // graphics not started since the file was surveyed
+  text,         // the text screen, graphics started before
+  picture,      // an ionogram picture on show
+};
+
+// A position the locator remembers: an ionogram number and its header's offset.
+struct Anchor {
+  int number = 0;
+  std::int32_t offset = 0;
+};
 
 struct Varnox {
   // The day file and the station it comes from (set by the survey).
-  std::string datfile;  // name of the day file, as typed or stepped to
-  int bofset = 0;       // the operator's additional echo offset (second argument)
-  std::string dname;    // station name
-  int dsite = 0;        // station row
-  int insite = 0;       // site number (above 99 replaced by 1)
-  int dyear = 0;        // year of the day file
-  int filofset = 0;     // echo offset of the day file
-  int bitofset = 0;     // echo offset the display uses
-  int inad = 0;         // 1 when the first ionogram is numbered 0
+  std::string day_file;      // name of the day file, as typed or stepped to
+  int operator_offset = 0;   // the operator's additional echo offset (second argument)
+  std::string station_name;  // station name
+  int station_row = 0;       // the station's row in the station tables
+  int site_number = 0;       // site number (above 99 replaced by 1)
+  int year = 0;              // year of the day file
+  int file_offset = 0;       // echo offset of the day file
+  int display_offset = 0;    // echo offset the display uses (file's plus operator's)
 
   // The selection loop.
-  int gmode = -1;    // -1 graphics not started, 0 text screen, 1 picture shown
-  int gramflag = 0;  // selection code: an ionogram number, or a code <= 0
-  int dbug = 0;      // trace switch
+  Screen screen = Screen::not_started;
+  int selection = 0;   // an ionogram number (above 0), or a Step (0 or below)
+  bool trace = false;  // the key codes and stage results are printed
 
   // The loader: the ionogram last loaded.
-  int lastload = 0;
-  std::uint8_t dmonth = 0, dday = 0, dhour = 0, dmin = 0, dsec = 0;
-  Diskalloc diskalloc = default_diskalloc;
+  int last_loaded = 0;
+  std::uint8_t loaded_month = 0, loaded_day = 0, loaded_hour = 0, loaded_minute = 0;
+  EchoAllocator echo_allocator = default_echo_allocator;
 
-  // The locator's memory: the ionogram last located and three anchors behind it.
-  int lasnum = 0;
-  std::int32_t lasoff = 0;
-  int b9num = 0;
-  std::int32_t b9off = 0;
-  int b18num = 0;
-  std::int32_t b18off = 0;
-  int b27num = 0;
-  std::int32_t b27off = 0;
-  int max = 0;              // ionogram count read at the last restart
-  std::int32_t offset = 0;  // header offset reached by the walk
+  // The locator's memory: the ionogram last located, and three anchors behind it
+  // (about 9, 18 and 27 ionograms back).
+  Anchor located;
+  Anchor near_anchor, middle_anchor, far_anchor;
+  int count_at_restart = 0;  // ionogram count read when the walk last began at the start
 
   // The display: the ionogram last passed to it.
-  int lasmin = 0, lashour = 0, lasday = 0;
-  int lasbitofset = 0;
+  int shown_minute = 0, shown_hour = 0, shown_day = 0;
+  int shown_offset = 0;
   // The display drew the picture afresh, with no cursor on it yet; false when
   // it left the picture on show as it was. The scaling reads and clears it.
   bool drawn = false;
 
   // The scaling: cursors, their values and the results table.
-  Scaling scl;
+  Scaling scaling;
 
-  iodes iode;
+  Ionogram ionogram;
 };
 
-// Result codes of the stages.
-inline constexpr int kEmptyFile = 1;
-inline constexpr int kEndFile = 4;
-inline constexpr int kNoFile = 40;
-inline constexpr int kShortRead = 41;
-inline constexpr int kOutside = 44;
+// How a stage ended. The numbered ones are shown to the operator by number.
+enum class Outcome : int {
+  done = 0,
+  empty_file = 1,   // the day file holds no ionogram
+  end_of_file = 4,  // the operator ended the file
+  no_file = 40,     // the day file cannot be opened
+  short_read = 41,  // a header or the echo data cannot be read whole
+  outside = 44,     // the number asked for is not in the file
+  previous_day,     // the operator asked for the previous day's file
+  next_day,         // the operator asked for the next day's file
+  no_room,          // no memory for the echo data: the program ends
+  no_graphics,      // the graphics cannot start: the program ends
+};
 
-// Survey: lists the day file named in datfile and sets the per-file state.
-// 0 listed, 1 empty, 40 not accessible, 41 a header cannot be read.
-int getfile(Varnox& v);
+inline int number_of(Outcome outcome) {
+  return static_cast<int>(outcome);
+}
 
-// The ionogram loop on the surveyed file: 4 the operator ended the file, 73 or 81
-// the previous or next day asked for at the first prompt, or the loader's 40, 41, 44.
-int analyse(Varnox& v);
-// Turns the key the scaling ended with into a selection code in gramflag (0), or
-// 4 (end the file), 73 or 81 (another day, from the first prompt only).
-int getinum(Varnox& v, int key);
-int empty(iodes& d);
-void beep(int herz);
+// How the scaling of an ionogram ended.
+struct ScalingEnd {
+  bool redraw = false;  // draw the same ionogram afresh (Return, Ctrl+R, Ctrl+O)
+  int scan = 0;         // otherwise the scan code of the key that ended it; 0 for Esc
+
+  bool operator==(const ScalingEnd&) const = default;
+};
+
+// Survey: lists the day file named in day_file and sets the per-file state.
+// done, empty_file, no_file (not accessible) or short_read (a header cannot be read).
+Outcome survey(Varnox& v);
+
+// The ionogram loop on the surveyed file: end_of_file, previous_day or
+// next_day (asked for at the first prompt), or the loader's and display's
+// failures.
+Outcome analyse(Varnox& v);
+// Turns the way the scaling ended into the next selection (done), or ends the
+// file (end_of_file) or moves to another day (previous_day, next_day; from the
+// first prompt only).
+Outcome choose_next(Varnox& v, const ScalingEnd& end);
+void beep(int hertz);
 
 // Positions the open day file at the header of ionogram n (-1: the one last
-// located, found afresh). 0, 41 (cannot position or read), 44 (n outside the file).
-int seek(Varnox& v, vx::File& f, int n);
-// Loads the ionogram gramflag selects. 0, 40, 41 or 44.
-int load(Varnox& v, iodes& d);
+// located, found afresh). done, short_read (cannot position or read) or outside.
+Outcome seek(Varnox& v, vx::File& f, int n);
+// Loads the ionogram the selection asks for: done, no_file, short_read,
+// outside, or no_room.
+Outcome load(Varnox& v, Ionogram& ionogram);
 
-// Draws the descriptor's ionogram, unless the same picture is already shown.
-void cdisplay(Varnox& v, const iodes& d);
-void grafmode();
+// Draws the ionogram, unless the same picture is already shown: done, or
+// no_graphics when the graphics cannot start.
+Outcome display(Varnox& v, const Ionogram& ionogram);
+// Starts the graphics; false (the operator told) when they cannot start.
+bool start_graphics();
 
-// The scaling's keyboard loop: 0 for Esc, -96 for a redraw of the same
-// ionogram, otherwise the scan code of the key that ended the scaling.
-int scale(Varnox& v, int key);
+// The scaling's keyboard loop on the picture on show.
+ScalingEnd scale(Varnox& v);
+
+// The program body.
+vx::ExitStatus varnox_body(int argc, char** argv);
 
 }  // namespace varnox
 
-// The program body, for vx::run_program and for tests.
+// The program body as vx::run_program and tests call it.
 int varnox_main(int argc, char** argv);

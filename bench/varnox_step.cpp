@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr int kDown = -97, kHome = -90;
+constexpr int kDown = varnox::selection_of(varnox::Step::forward_1);
+constexpr int kHome = varnox::selection_of(varnox::Step::first);
 
 // A surveyed busy day with its first ionogram on the screen.
 struct Session {
@@ -30,11 +31,13 @@ struct Session {
     auto c = std::make_unique<vx::Console>(std::make_unique<vx::HeadlessBackend>(std::string()));
     c->capture_output(&out);
     vx::install_console(std::move(c));
-    v.datfile = dir + "/JUN93.05";
-    if (varnox::getfile(v) != 0) throw std::runtime_error("busy day not surveyed");
-    v.gramflag = 1;
-    if (varnox::load(v, v.iode) != 0) throw std::runtime_error("first ionogram not loaded");
-    varnox::cdisplay(v, v.iode);
+    v.day_file = dir + "/JUN93.05";
+    if (varnox::survey(v) != varnox::Outcome::done)
+      throw std::runtime_error("busy day not surveyed");
+    v.selection = 1;
+    if (varnox::load(v, v.ionogram) != varnox::Outcome::done)
+      throw std::runtime_error("first ionogram not loaded");
+    varnox::display(v, v.ionogram);
   }
   ~Session() {
     vx::install_console(nullptr);
@@ -42,16 +45,17 @@ struct Session {
   }
 
   // The next ionogram, or the first again after the last.
-  int next_code() const { return v.lastload >= ionograms ? kHome : kDown; }
+  int next_code() const { return v.last_loaded >= ionograms ? kHome : kDown; }
 };
 
 void BM_StepLocateLoadDraw(benchmark::State& state) {
   Session s;
   for (auto _ : state) {
-    s.v.iode.bufp.reset();
-    s.v.gramflag = s.next_code();
-    if (varnox::load(s.v, s.v.iode) != 0) state.SkipWithError("load failed");
-    varnox::cdisplay(s.v, s.v.iode);
+    s.v.ionogram.echoes.reset();
+    s.v.selection = s.next_code();
+    if (varnox::load(s.v, s.v.ionogram) != varnox::Outcome::done)
+      state.SkipWithError("load failed");
+    varnox::display(s.v, s.v.ionogram);
   }
   state.counters["steps/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -61,9 +65,10 @@ BENCHMARK(BM_StepLocateLoadDraw);
 void BM_StepLocateLoad(benchmark::State& state) {
   Session s;
   for (auto _ : state) {
-    s.v.iode.bufp.reset();
-    s.v.gramflag = s.next_code();
-    if (varnox::load(s.v, s.v.iode) != 0) state.SkipWithError("load failed");
+    s.v.ionogram.echoes.reset();
+    s.v.selection = s.next_code();
+    if (varnox::load(s.v, s.v.ionogram) != varnox::Outcome::done)
+      state.SkipWithError("load failed");
   }
   state.counters["steps/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -73,15 +78,15 @@ BENCHMARK(BM_StepLocateLoad);
 // Drawing alone, of every ionogram of the day in turn (loaded beforehand).
 void BM_Draw(benchmark::State& state) {
   Session s;
-  std::vector<varnox::iodes> day(static_cast<std::size_t>(s.ionograms));
-  s.v.gramflag = kHome;
+  std::vector<varnox::Ionogram> day(static_cast<std::size_t>(s.ionograms));
+  s.v.selection = kHome;
   for (auto& d : day) {
-    if (varnox::load(s.v, d) != 0) throw std::runtime_error("day not loaded");
-    s.v.gramflag = kDown;
+    if (varnox::load(s.v, d) != varnox::Outcome::done) throw std::runtime_error("day not loaded");
+    s.v.selection = kDown;
   }
   std::size_t k = 0;
   for (auto _ : state) {
-    varnox::cdisplay(s.v, day[k]);
+    varnox::display(s.v, day[k]);
     k = (k + 1) % day.size();
   }
 }

@@ -30,14 +30,20 @@ constexpr std::size_t kDays = 3;
 constexpr int kDayOf[kDays] = {2, 3, 1};
 constexpr const char* kHelp = "varnox.hlp";
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  vxfuzz::absolute_artifacts(argc, argv);
-  // The results table is a DOS text file: every line ends in CR LF.
+// The results table the run wrote (in the scratch folder) is a DOS text file:
+// every line ends in CR LF.
+void expect_results_table_is_dos_text() {
   const std::string table = vxfuzz::read_bytes("VARNOX.DAT");
   for (std::size_t i = 0; i < table.size(); ++i)
     if (table[i] == '\n' && (i == 0 || table[i - 1] != '\r')) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // Only the artifacts go to the folder the fuzzer was started in; every run
+  // works in its own scratch folder, whatever the start folder holds.
+  vxfuzz::absolute_artifacts(argc, argv);
   return 0;
 }
 
@@ -64,9 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vxfuzz::show(status, output);
   if (status != 0 && status != vx::kEndOfInput) std::abort();
   vxfuzz::expect_days_unchanged(in, kDayOf);
-  // The results table is a DOS text file: every line ends in CR LF.
-  const std::string table = vxfuzz::read_bytes("VARNOX.DAT");
-  for (std::size_t i = 0; i < table.size(); ++i)
-    if (table[i] == '\n' && (i == 0 || table[i - 1] != '\r')) std::abort();
+  expect_results_table_is_dos_text();
   return 0;
 }

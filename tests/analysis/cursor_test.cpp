@@ -10,7 +10,6 @@
 // test: cursor lines exclusive-or, text and bars drawn plainly.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,11 +114,48 @@ std::string difference_below(const Raster& got, const Raster& want, int y0) {
 
 // --- Each layer at its start value, and moved ---------------------------------
 
+// The colour of each layer's cursor, label and box (index = layer code).
+constexpr int kColourOf[8] = {0, 2, 4, 1, 11, 7, 3, 13};
+// Top row of the frequency cursors; right end of the height lines.
+constexpr int kTopOf[5] = {0, 142, 30, 254, 366};
+constexpr int kRightOf[7] = {0, 0, 0, 0, 0, 296, 424};
+
+// One cursor on the screen: its layer and where it is drawn. Frequencies
+// (1..4): the line's column, then for foE and foF the X line's; heights (5, 6):
+// the rows of the lines; the curve (7): its start column.
+struct Placed {
+  int layer;
+  std::vector<int> at;
+};
+
+void draw_cursor(Raster& r, const Placed& c) {
+  const int colour = kColourOf[c.layer];
+  if (c.layer <= 4)
+    frequency(r, colour, kTopOf[c.layer], c.at[0], c.at.size() > 1 ? c.at[1] : -1);
+  else if (c.layer <= 6)
+    heights(r, colour, kRightOf[c.layer], c.at);
+  else
+    curve(r, c.at[0]);
+}
+
 struct ShapeCase {
   const char* name;
-  std::string keys;                   // after the first Return
-  std::function<void(Raster&)> draw;  // what the keys leave on the fresh picture
+  std::string keys;             // after the first Return
+  std::vector<int> labels;      // layers labelled over the plot
+  std::vector<Placed> cursors;  // the cursors the keys leave
+  int box_layer;                // the colour box shows this layer's colour (0: black; -1: no box)
+  std::vector<int> markers = {4};  // colours the SCALING marker is drawn in, in turn
 };
+
+// What the keys leave on the fresh picture: the marker first drawn, the labels,
+// the cursors, the colour box, then the marker drawn again by F10.
+void draw_expected(Raster& r, const ShapeCase& c) {
+  if (!c.markers.empty()) marker(r, c.markers.front());
+  for (int l : c.labels) label(r, l);
+  for (const Placed& p : c.cursors) draw_cursor(r, p);
+  if (c.box_layer >= 0) box(r, kColourOf[c.box_layer]);
+  for (std::size_t k = 1; k < c.markers.size(); ++k) marker(r, c.markers[k]);
+}
 
 class Shape : public ::testing::TestWithParam<ShapeCase> {};
 
@@ -128,9 +164,13 @@ TEST_P(Shape, EveryPixelOfTheCursor) {
   const auto s = shots(banded_day(), "<Return> " + c.keys);
   ASSERT_GE(s->screens.size(), 2u);
   Raster want = s->screens.front();
-  c.draw(want);
+  draw_expected(want, c);
   EXPECT_EQ(first_difference(s->screens.back(), want), "") << c.keys;
 }
+
+constexpr const char* kH2Up37 =
+    "<F6> <Ctrl+Right> <Ctrl+Right> <Ctrl+Right> <Ctrl+Right> "
+    "<Right> <Right> <Right> <Right> <Right>";
 
 INSTANTIATE_TEST_SUITE_P(
     Cursors, Shape,
@@ -139,179 +179,52 @@ INSTANTIATE_TEST_SUITE_P(
         // its X line (FH 0.725) at 280; foF 8.0 MHz at 425 over the whole
         // height, X line at 440; fmin 1.4142 MHz at 105 over the lower half;
         // fEs 4.0 MHz at 297 over the lower quarter.
-        ShapeCase{"foE", "<F1>",
-                  [](Raster& r) {
-                    marker(r, 4);
-                    label(r, 1);
-                    frequency(r, 2, 142, 233, 280);
-                    box(r, 2);
-                  }},
-        ShapeCase{"foF", "<F2>",
-                  [](Raster& r) {
-                    marker(r, 4);
-                    label(r, 2);
-                    frequency(r, 4, 30, 425, 440);
-                    box(r, 4);
-                  }},
-        ShapeCase{"fmin", "<F3>",
-                  [](Raster& r) {
-                    marker(r, 4);
-                    label(r, 3);
-                    frequency(r, 1, 254, 105);
-                    box(r, 1);
-                  }},
-        ShapeCase{"fEs", "<F4>",
-                  [](Raster& r) {
-                    marker(r, 4);
-                    label(r, 4);
-                    frequency(r, 11, 366, 297);
-                    box(r, 11);
-                  }},
+        ShapeCase{"foE", "<F1>", {1}, {{1, {233, 280}}}, 1},
+        ShapeCase{"foF", "<F2>", {2}, {{2, {425, 440}}}, 2},
+        ShapeCase{"fmin", "<F3>", {3}, {{3, {105}}}, 3},
+        ShapeCase{"fEs", "<F4>", {4}, {{4, {297}}}, 4},
         // h1 100 km: 56 pixels up, lines at h and 2h to the 4 MHz column.
-        ShapeCase{"h1", "<F5>",
-                  [](Raster& r) {
-                    marker(r, 4);
-                    label(r, 5);
-                    heights(r, 7, 296, {422, 366});
-                    box(r, 7);
-                  }},
+        ShapeCase{"h1", "<F5>", {5}, {{5, {422, 366}}}, 5},
         // H2 200 km: lines at h, 2h and 3h to the 8 MHz column.
-        ShapeCase{"H2", "<F6>",
-                  [](Raster& r) {
-                    marker(r, 4);
-                    label(r, 6);
-                    heights(r, 3, 424, {366, 254, 142});
-                    box(r, 3);
-                  }},
-        ShapeCase{"M3000", "<F7>",
-                  [](Raster& r) {
-                    marker(r, 4);
-                    label(r, 7);
-                    curve(r, 384);
-                    box(r, 13);
-                  }},
+        ShapeCase{"H2", "<F6>", {6}, {{6, {366, 254, 142}}}, 6},
+        ShapeCase{"M3000", "<F7>", {7}, {{7, {384}}}, 7},
         // Steps: one and eight columns; the X line where its frequency falls.
-        ShapeCase{"foFOneRight", "<F2> <Right>",
-                  [](Raster& r) {
-                    marker(r, 4);
-                    label(r, 2);
-                    frequency(r, 4, 30, 426, 441);
-                    box(r, 4);
-                  }},
-        ShapeCase{"foFEightRight", "<F2> <Ctrl+Right>",
-                  [](Raster& r) {
-                    marker(r, 4);
-                    label(r, 2);
-                    frequency(r, 4, 30, 433, 448);
-                    box(r, 4);
-                  }},
-        ShapeCase{"foEOneLeft", "<F1> <Left>",
-                  [](Raster& r) {
-                    marker(r, 4);
-                    label(r, 1);
-                    frequency(r, 2, 142, 232, 279);
-                    box(r, 2);
-                  }},
-        ShapeCase{"fminEightLeft", "<F3> <Ctrl+Left>",
-                  [](Raster& r) {
-                    marker(r, 4);
-                    label(r, 3);
-                    frequency(r, 1, 254, 97);
-                    box(r, 1);
-                  }},
+        ShapeCase{"foFOneRight", "<F2> <Right>", {2}, {{2, {426, 441}}}, 2},
+        ShapeCase{"foFEightRight", "<F2> <Ctrl+Right>", {2}, {{2, {433, 448}}}, 2},
+        ShapeCase{"foEOneLeft", "<F1> <Left>", {1}, {{1, {232, 279}}}, 1},
+        ShapeCase{"fminEightLeft", "<F3> <Ctrl+Left>", {3}, {{3, {97}}}, 3},
         // h1 one step up: 101.786 km, 57 pixels; the lines at 56 and 112 erased.
-        ShapeCase{"h1OneUp", "<F5> <Right>",
-                  [](Raster& r) {
-                    marker(r, 4);
-                    label(r, 5);
-                    heights(r, 7, 296, {421, 364});
-                    box(r, 7);
-                  }},
-        ShapeCase{"h1EightDown", "<F5> <Ctrl+Left>",
-                  [](Raster& r) {
-                    marker(r, 4);
-                    label(r, 5);
-                    heights(r, 7, 296, {430, 382});
-                    box(r, 7);
-                  }},
+        ShapeCase{"h1OneUp", "<F5> <Right>", {5}, {{5, {421, 364}}}, 5},
+        ShapeCase{"h1EightDown", "<F5> <Ctrl+Left>", {5}, {{5, {430, 382}}}, 5},
         // H2 up by 37 pixels (p = 149): the triple line at row 31 is inside the
         // plot and drawn; one more (p = 150) puts it at row 28, above the plot,
         // and it is not drawn, while the double line is.
-        ShapeCase{"H2TripleInside",
-                  "<F6> <Ctrl+Right> <Ctrl+Right> <Ctrl+Right> <Ctrl+Right> "
-                  "<Right> <Right> <Right> <Right> <Right>",
-                  [](Raster& r) {
-                    marker(r, 4);
-                    label(r, 6);
-                    heights(r, 3, 424, {329, 180, 31});
-                    box(r, 3);
-                  }},
-        ShapeCase{"H2TripleAbove",
-                  "<F6> <Ctrl+Right> <Ctrl+Right> <Ctrl+Right> <Ctrl+Right> "
-                  "<Right> <Right> <Right> <Right> <Right> <Right>",
-                  [](Raster& r) {
-                    marker(r, 4);
-                    label(r, 6);
-                    heights(r, 3, 424, {328, 178});
-                    box(r, 3);
-                  }},
+        ShapeCase{"H2TripleInside", kH2Up37, {6}, {{6, {329, 180, 31}}}, 6},
+        ShapeCase{"H2TripleAbove", std::string(kH2Up37) + " <Right>", {6}, {{6, {328, 178}}}, 6},
         // The curve moves as a whole.
-        ShapeCase{"CurveEightLeftOneRight", "<F7> <Ctrl+Left> <Right>",
-                  [](Raster& r) {
-                    marker(r, 4);
-                    label(r, 7);
-                    curve(r, 377);
-                    box(r, 13);
-                  }},
+        ShapeCase{"CurveEightLeftOneRight", "<F7> <Ctrl+Left> <Right>", {7}, {{7, {377}}}, 7},
         // All seven, and the labels at 172 to 292 in their colours; the box
         // in the colour of the current layer.
-        ShapeCase{"AllSeven", "<F1> <F2> <F3> <F4> <F5> <F6> <F7>",
-                  [](Raster& r) {
-                    marker(r, 4);
-                    for (int l = 1; l <= 7; ++l) label(r, l);
-                    frequency(r, 2, 142, 233, 280);
-                    frequency(r, 4, 30, 425, 440);
-                    frequency(r, 1, 254, 105);
-                    frequency(r, 11, 366, 297);
-                    heights(r, 7, 296, {422, 366});
-                    heights(r, 3, 424, {366, 254, 142});
-                    curve(r, 384);
-                    box(r, 13);
-                  }},
+        ShapeCase{"AllSeven",
+                  "<F1> <F2> <F3> <F4> <F5> <F6> <F7>",
+                  {1, 2, 3, 4, 5, 6, 7},
+                  {{1, {233, 280}},
+                   {2, {425, 440}},
+                   {3, {105}},
+                   {4, {297}},
+                   {5, {422, 366}},
+                   {6, {366, 254, 142}},
+                   {7, {384}}},
+                  7},
         // Erased: the picture under the lines comes back exactly; the label
         // and the marker stay, the box turns black.
-        ShapeCase{"foFSwitchedOff", "<F2> <F2>",
-                  [](Raster& r) {
-                    marker(r, 4);
-                    label(r, 2);
-                    box(r, 0);
-                  }},
-        ShapeCase{"AllSwitchedOff", "<F5> <F5> <F6> <F6> <F7> <F7> <F1> <F1>",
-                  [](Raster& r) {
-                    marker(r, 4);
-                    for (int l : {1, 5, 6, 7}) label(r, l);
-                    box(r, 0);
-                  }},
+        ShapeCase{"foFSwitchedOff", "<F2> <F2>", {2}, {}, 0},
+        ShapeCase{"AllSwitchedOff", "<F5> <F5> <F6> <F6> <F7> <F7> <F1> <F1>", {1, 5, 6, 7}, {}, 0},
         // F10 removes the marker (drawn black) and brings it back.
-        ShapeCase{"F10ClearsTheMarker", "<F2> <F10>",
-                  [](Raster& r) {
-                    marker(r, 4);
-                    label(r, 2);
-                    frequency(r, 4, 30, 425, 440);
-                    box(r, 4);
-                    marker(r, 0);
-                  }},
-        ShapeCase{"F10SetsItAgain", "<F2> <F10> <F10>",
-                  [](Raster& r) {
-                    marker(r, 4);
-                    label(r, 2);
-                    frequency(r, 4, 30, 425, 440);
-                    box(r, 4);
-                    marker(r, 0);
-                    marker(r, 4);
-                  }},
+        ShapeCase{"F10ClearsTheMarker", "<F2> <F10>", {2}, {{2, {425, 440}}}, 2, {4, 0}},
+        ShapeCase{"F10SetsItAgain", "<F2> <F10> <F10>", {2}, {{2, {425, 440}}}, 2, {4, 0, 4}},
         // With no layer active F10 does nothing.
-        ShapeCase{"F10WithNothingActive", "<F10>", [](Raster&) {}}),
+        ShapeCase{"F10WithNothingActive", "<F10>", {}, {}, -1, {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Cursors, XLinesFollowTheGyrofrequencyBelowThePrompt) {

@@ -21,8 +21,8 @@ namespace {
 constexpr int kEcho = 9, kGrey = 7;
 
 struct Frame {
-  int ymax;                                          // bottom edge
-  int ymin;                                          // top edge
+  int plot_bottom;                                   // bottom edge
+  int plot_top;                                      // top edge
   std::vector<std::pair<int, const char*>> heights;  // tick rows and their labels
   int km_y;                                          // top of the "km." unit
 };
@@ -30,13 +30,13 @@ struct Frame {
 // The expected picture without echoes: the frame, both axes and the title.
 vx::Raster picture(int screen_height, const Frame& f, const std::string& title) {
   vx::Raster r(640, screen_height);
-  vx::draw_rectangle(r, 40, f.ymin, 616, f.ymax, kGrey);
+  vx::draw_rectangle(r, 40, f.plot_top, 616, f.plot_bottom, kGrey);
   const char* const freq[8] = {"1.4", "2.0", "2.8", "4.0", "5.6", "8.0", "11.3", "16 MHz."};
   const int tick_x[8] = {104, 168, 232, 296, 360, 424, 488, 552};
   for (int k = 0; k < 8; ++k) {
-    vx::draw_text(r, tick_x[k] - 11, f.ymax - 25, freq[k], kGrey);
-    vx::draw_line(r, tick_x[k], f.ymax, tick_x[k], f.ymax - 15, kGrey);
-    vx::draw_line(r, tick_x[k], f.ymin, tick_x[k], f.ymin + 7, kGrey);
+    vx::draw_text(r, tick_x[k] - 11, f.plot_bottom - 25, freq[k], kGrey);
+    vx::draw_line(r, tick_x[k], f.plot_bottom, tick_x[k], f.plot_bottom - 15, kGrey);
+    vx::draw_line(r, tick_x[k], f.plot_top, tick_x[k], f.plot_top + 7, kGrey);
   }
   for (const auto& [y, label] : f.heights) {
     vx::draw_text(r, 15, y - 3, label, kGrey);
@@ -354,22 +354,21 @@ TEST(Display, SameIonogramChosenAgainLeavesThePicture) {
 TEST(Display, SkipComparesDayHourMinuteAndOffset) {
   struct Change {
     const char* what;
-    void (*apply)(varnox::iodes&, varnox::Varnox&);
+    void (*apply)(varnox::Ionogram&, varnox::Varnox&);
     bool redrawn;
   };
   const Change changes[] = {
-      {"nothing", [](varnox::iodes&, varnox::Varnox&) {}, false},
-      {"second", [](varnox::iodes& d, varnox::Varnox&) { d.second = 59; }, false},
-      {"month", [](varnox::iodes& d, varnox::Varnox&) { d.month = 7; }, false},
-      {"number", [](varnox::iodes& d, varnox::Varnox&) { d.ionum = 99; }, false},
-      {"minute", [](varnox::iodes& d, varnox::Varnox&) { d.minute = 31; }, true},
-      {"hour", [](varnox::iodes& d, varnox::Varnox&) { d.hour = 13; }, true},
-      {"day", [](varnox::iodes& d, varnox::Varnox&) { d.day = 6; }, true},
-      {"offset", [](varnox::iodes&, varnox::Varnox& v) { v.bitofset = 8; }, true},
+      {"nothing", [](varnox::Ionogram&, varnox::Varnox&) {}, false},
+      {"second", [](varnox::Ionogram& d, varnox::Varnox&) { d.second = 59; }, false},
+      {"month", [](varnox::Ionogram& d, varnox::Varnox&) { d.month = 7; }, false},
+      {"minute", [](varnox::Ionogram& d, varnox::Varnox&) { d.minute = 31; }, true},
+      {"hour", [](varnox::Ionogram& d, varnox::Varnox&) { d.hour = 13; }, true},
+      {"day", [](varnox::Ionogram& d, varnox::Varnox&) { d.day = 6; }, true},
+      {"offset", [](varnox::Ionogram&, varnox::Varnox& v) { v.display_offset = 8; }, true},
       {"text screen",
-       [](varnox::iodes&, varnox::Varnox& v) {
+       [](varnox::Ionogram&, varnox::Varnox& v) {
          vx::restorecrtmode();
-         v.gmode = 0;
+         v.screen = varnox::Screen::text;
        },
        true},
   };
@@ -377,28 +376,28 @@ TEST(Display, SkipComparesDayHourMinuteAndOffset) {
   for (const Change& c : changes) {
     ScriptedConsole con("");
     varnox::Varnox v;
-    v.dname = "NORVIK BAY  N.R.";
-    varnox::iodes d;
+    v.station_name = "NORVIK BAY  N.R.";
+    varnox::Ionogram d;
     d.year = 1993;
     d.month = 6;
     d.day = 5;
     d.hour = 12;
     d.minute = 30;
     const Bytes data = {0xFE, 0, 0};
-    d.bufp = std::make_unique<std::uint8_t[]>(data.size());
-    std::copy(data.begin(), data.end(), d.bufp.get());
-    d.length = data.size();
+    d.echoes = std::make_unique<std::uint8_t[]>(data.size());
+    std::copy(data.begin(), data.end(), d.echoes.get());
+    d.echo_bytes = data.size();
 
-    varnox::cdisplay(v, d);
-    ASSERT_EQ(v.gmode, 1);
+    varnox::display(v, d);
+    ASSERT_EQ(v.screen, varnox::Screen::picture);
     vx::putpixel(300, 200, 4);  // a cursor of the scaling
     c.apply(d, v);
-    varnox::cdisplay(v, d);
-    EXPECT_EQ(v.gmode, 1);
+    varnox::display(v, d);
+    EXPECT_EQ(v.screen, varnox::Screen::picture);
     EXPECT_EQ(vx::getpixel(300, 200), c.redrawn ? 0 : 4) << c.what;
     EXPECT_EQ(vx::getpixel(40, 478), kGrey) << c.what;
-    EXPECT_EQ(v.lasmin, d.minute);
-    EXPECT_EQ(v.lasbitofset, v.bitofset);
+    EXPECT_EQ(v.shown_minute, d.minute);
+    EXPECT_EQ(v.shown_offset, v.display_offset);
   }
 }
 

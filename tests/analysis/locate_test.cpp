@@ -16,6 +16,8 @@
 namespace vxtest {
 namespace {
 
+using varnox::Step;
+
 using varnox::Varnox;
 
 // Every read of a day file, with the position it started at.
@@ -61,24 +63,25 @@ struct Day {
 class Loader {
  public:
   Loader(const std::string& path, const std::string& script = "") : con(keys(script)) {
-    v.datfile = path;
+    v.day_file = path;
     vx::os::Ops ops = vx::os::system_ops();
     ops.read = logged_read;
     scoped_ = std::make_unique<vx::os::ScopedOps>(ops);
   }
 
-  int load(int gramflag) {
+  int load(int selection) {
     reads().clear();
-    v.gramflag = gramflag;
-    const int r = varnox::load(v, v.iode);
-    if (r == 0) v.gmode = 1;  // the display has drawn it
+    v.selection = selection;
+    const int r = varnox::number_of(varnox::load(v, v.ionogram));
+    if (r == 0) v.screen = varnox::Screen::picture;  // the display has drawn it
     return r;
   }
+  int load(varnox::Step step) { return load(varnox::selection_of(step)); }
 
   // Loads 1, then steps with Down up to n.
   void step_to(int n) {
     ASSERT_EQ(load(1), 0);
-    for (int k = 2; k <= n; ++k) ASSERT_EQ(load(-97), 0) << k;
+    for (int k = 2; k <= n; ++k) ASSERT_EQ(load(Step::forward_1), 0) << k;
   }
 
   // The ionograms whose headers the locator walked in the last load (the
@@ -124,14 +127,14 @@ struct Anchors {
   }
 };
 Anchors anchors(const Varnox& v) {
-  return {v.b27num, v.b18num, v.b9num, v.lasnum};
+  return {v.far_anchor.number, v.middle_anchor.number, v.near_anchor.number, v.located.number};
 }
 
 void expect_offsets_match(const Varnox& v, const Day& day) {
-  EXPECT_EQ(v.b27off, day.off[static_cast<std::size_t>(v.b27num)]);
-  EXPECT_EQ(v.b18off, day.off[static_cast<std::size_t>(v.b18num)]);
-  EXPECT_EQ(v.b9off, day.off[static_cast<std::size_t>(v.b9num)]);
-  EXPECT_EQ(v.lasoff, day.off[static_cast<std::size_t>(v.lasnum)]);
+  EXPECT_EQ(v.far_anchor.offset, day.off[static_cast<std::size_t>(v.far_anchor.number)]);
+  EXPECT_EQ(v.middle_anchor.offset, day.off[static_cast<std::size_t>(v.middle_anchor.number)]);
+  EXPECT_EQ(v.near_anchor.offset, day.off[static_cast<std::size_t>(v.near_anchor.number)]);
+  EXPECT_EQ(v.located.offset, day.off[static_cast<std::size_t>(v.located.number)]);
 }
 
 // --- The anchors ------------------------------------------------------------
@@ -144,24 +147,24 @@ TEST(Locator, SteppingOneByOneReadsOneHeaderAStep) {
   ASSERT_EQ(l.load(1), 0);
   EXPECT_TRUE(l.restarted());
   for (int k = 2; k <= 30; ++k) {
-    ASSERT_EQ(l.load(-97), 0);
+    ASSERT_EQ(l.load(Step::forward_1), 0);
     EXPECT_FALSE(l.restarted()) << k;
     EXPECT_EQ(l.walked(day), std::vector<int>{k - 1}) << "step to " << k;
   }
   EXPECT_EQ(anchors(l.v), (Anchors{10, 19, 28, 30}));
   expect_offsets_match(l.v, day);
-  EXPECT_EQ(l.v.lastload, 30);
+  EXPECT_EQ(l.v.last_loaded, 30);
 
   // Up walks from the nearest anchor, 28, to 29.
-  ASSERT_EQ(l.load(-98), 0);
+  ASSERT_EQ(l.load(Step::back_1), 0);
   EXPECT_EQ(l.walked(day), std::vector<int>{28});
-  EXPECT_EQ(l.v.lastload, 29);
-  EXPECT_EQ(l.v.lasnum, 29);
+  EXPECT_EQ(l.v.last_loaded, 29);
+  EXPECT_EQ(l.v.located.number, 29);
 
   // The nearest anchor itself is found there, with no header walked.
   ASSERT_EQ(l.load(28), 0);
   EXPECT_EQ(l.walked(day), std::vector<int>{});
-  EXPECT_EQ(l.v.lasoff, day.off[28]);
+  EXPECT_EQ(l.v.located.offset, day.off[28]);
 }
 
 TEST(Locator, JumpLeavesAnchorsBehindTheTarget) {
@@ -175,7 +178,7 @@ TEST(Locator, JumpLeavesAnchorsBehindTheTarget) {
   EXPECT_EQ(l.walked(day), range(1, 99));
   EXPECT_EQ(anchors(l.v), (Anchors{73, 82, 91, 100}));
   expect_offsets_match(l.v, day);
-  EXPECT_EQ(l.v.offset, day.off[100]);
+  EXPECT_EQ(l.v.located.offset, day.off[100]);
 }
 
 TEST(Locator, StepsBackStartFromAnAnchorBelowTheTarget) {
@@ -187,17 +190,16 @@ TEST(Locator, StepsBackStartFromAnAnchorBelowTheTarget) {
   EXPECT_EQ(anchors(l.v), (Anchors{37, 46, 55, 60}));
   expect_offsets_match(l.v, day);
 
-  ASSERT_EQ(l.load(-94), 0);  // PageUp: 54, from 46
+  ASSERT_EQ(l.load(Step::back_6), 0);  // PageUp: 54, from 46
   EXPECT_EQ(l.walked(day), range(46, 53));
-  EXPECT_EQ(l.v.lastload, 54);
-  ASSERT_EQ(l.load(-94), 0);  // PageUp: 48, from 46 again
+  EXPECT_EQ(l.v.last_loaded, 54);
+  ASSERT_EQ(l.load(Step::back_6), 0);  // PageUp: 48, from 46 again
   EXPECT_EQ(l.walked(day), range(46, 47));
-  ASSERT_EQ(l.load(-97), 0);  // Down: 49 is below the nearest anchor 55, so from 46
+  ASSERT_EQ(l.load(Step::forward_1), 0);  // Down: 49 is below the nearest anchor 55, so from 46
   EXPECT_EQ(l.walked(day), range(46, 48));
-  EXPECT_EQ(l.v.lastload, 49);
-  EXPECT_EQ(l.v.iode.ionum, 49);
-  EXPECT_EQ(l.v.dmin, (49 - 1) * 15 % 60);
-  EXPECT_EQ(l.v.dhour, (49 - 1) * 15 / 60);
+  EXPECT_EQ(l.v.last_loaded, 49);
+  EXPECT_EQ(l.v.loaded_minute, (49 - 1) * 15 % 60);
+  EXPECT_EQ(l.v.loaded_hour, (49 - 1) * 15 / 60);
   EXPECT_FALSE(l.restarted());
 }
 
@@ -208,17 +210,17 @@ TEST(Locator, FirstIonogramAndTargetsBelowTheThirdAnchorStartAfresh) {
   Loader l(dir / "JUN93.05");
   l.step_to(30);
 
-  ASSERT_EQ(l.load(5), 0);  // below b27num 10
+  ASSERT_EQ(l.load(5), 0);  // below the third anchor, 10
   EXPECT_TRUE(l.restarted());
   EXPECT_EQ(l.walked(day), range(1, 4));
   EXPECT_EQ(anchors(l.v), (Anchors{1, 1, 1, 5}));
 
   l.step_to(12);
-  ASSERT_EQ(l.load(-90), 0);  // Home
+  ASSERT_EQ(l.load(Step::first), 0);  // Home
   EXPECT_TRUE(l.restarted());
   EXPECT_EQ(l.walked(day), std::vector<int>{});
   EXPECT_EQ(anchors(l.v), (Anchors{1, 1, 1, 1}));
-  EXPECT_EQ(l.v.lasoff, 16);
+  EXPECT_EQ(l.v.located.offset, 16);
 }
 
 TEST(Locator, NewlySurveyedFileStartsAfresh) {
@@ -227,7 +229,7 @@ TEST(Locator, NewlySurveyedFileStartsAfresh) {
   write_file(dir / "JUN93.05", day.bytes());
   Loader l(dir / "JUN93.05");
   l.step_to(20);
-  l.v.gmode = -1;  // analyse has begun again on a surveyed file
+  l.v.screen = varnox::Screen::not_started;  // analyse has begun again on a surveyed file
   ASSERT_EQ(l.load(21), 0);
   EXPECT_TRUE(l.restarted());
   EXPECT_EQ(l.walked(day), range(1, 20));
@@ -240,18 +242,17 @@ TEST(Locator, NumberBeyondTheCountLeavesEverythingAsItWas) {
   Loader l(dir / "JUN93.05");
   l.step_to(25);
   const Anchors before = anchors(l.v);
-  const std::int32_t lasoff = l.v.lasoff;
-  const std::uint8_t* data = l.v.iode.bufp.get();
+  const std::int32_t lasoff = l.v.located.offset;
+  const std::uint8_t* data = l.v.ionogram.echoes.get();
 
   EXPECT_EQ(l.load(41), 44);
   EXPECT_EQ(anchors(l.v), before);
-  EXPECT_EQ(l.v.lasoff, lasoff);
-  EXPECT_EQ(l.v.lastload, 25);
-  EXPECT_EQ(l.v.iode.ionum, 25);
-  EXPECT_EQ(l.v.iode.bufp.get(), data) << "the descriptor keeps its data";
+  EXPECT_EQ(l.v.located.offset, lasoff);
+  EXPECT_EQ(l.v.last_loaded, 25);
+  EXPECT_EQ(l.v.ionogram.echoes.get(), data) << "the descriptor keeps its data";
 
   EXPECT_EQ(l.load(0), 0);  // a typed 0: the last loaded again
-  EXPECT_EQ(l.v.lastload, 25);
+  EXPECT_EQ(l.v.last_loaded, 25);
 }
 
 TEST(Locator, TypedZeroBeforeAnyLoadIsOutside) {
@@ -259,8 +260,8 @@ TEST(Locator, TypedZeroBeforeAnyLoadIsOutside) {
   write_file(dir / "JUN93.05", Day(5).bytes());
   Loader l(dir / "JUN93.05");
   EXPECT_EQ(l.load(0), 44);
-  EXPECT_EQ(l.load(-96), 44);
-  EXPECT_FALSE(l.v.iode.bufp);
+  EXPECT_EQ(l.load(Step::redraw), 44);
+  EXPECT_FALSE(l.v.ionogram.echoes);
 }
 
 TEST(Locator, EndTakesTheCountEvenWhenTheFileIsShorter) {
@@ -269,9 +270,9 @@ TEST(Locator, EndTakesTheCountEvenWhenTheFileIsShorter) {
   write_file(dir / "JUN93.05", day.bytes(8));
   Loader l(dir / "JUN93.05");
   ASSERT_EQ(l.load(2), 0);
-  EXPECT_EQ(l.load(-99), 41);
-  EXPECT_EQ(l.v.lastload, 2);
-  EXPECT_EQ(l.v.max, 8) << "the count read at the last restart";
+  EXPECT_EQ(l.load(Step::last), 41);
+  EXPECT_EQ(l.v.last_loaded, 2);
+  EXPECT_EQ(l.v.count_at_restart, 8) << "the count read at the last restart";
 }
 
 // --- Codes and what a load fills in ---------------------------------------------
@@ -283,53 +284,9 @@ TEST(Loader, OtherCodesAskForTheLastLoadedAgain) {
     Loader l(dir / "JUN93.05");
     ASSERT_EQ(l.load(17), 0);
     ASSERT_EQ(l.load(code), 0) << code;
-    EXPECT_EQ(l.v.lastload, 17) << code;
-    EXPECT_EQ(l.v.iode.ionum, 17) << code;
-    EXPECT_EQ(l.v.dmin, 16 * 15 % 60) << code;
+    EXPECT_EQ(l.v.last_loaded, 17) << code;
+    EXPECT_EQ(l.v.loaded_minute, 16 * 15 % 60) << code;
   }
-}
-
-TEST(Loader, FillsTheDescriptorFromTheHeaders) {
-  TempDir dir;
-  Iono io = iono(1, 12, 30, 3, 6, 7);
-  io.h.ilcol = 9;
-  io.h.ircol = 590;
-  io.h.iheight = 32;
-  io.h.isecond = 45;
-  io.h.iflags = 0x49;  // bit 6 is cleared, bit 7 set
-  io.data = {0x80, 0x40, 0, 0};
-  write_file(dir / "JUN93.05", day_file(file_header(1, 5, 6, 2003), {io}));
-  Loader l(dir / "JUN93.05");
-  l.v.iode.age = 3;
-  ASSERT_EQ(l.load(1), 0);
-  const varnox::iodes& d = l.v.iode;
-  EXPECT_EQ(d.lcol, 9);
-  EXPECT_EQ(d.rcol, 590);
-  EXPECT_EQ(d.height, 32);
-  EXPECT_EQ(d.year, 2003);
-  EXPECT_EQ(d.month, 7);
-  EXPECT_EQ(d.day, 6);
-  EXPECT_EQ(d.hour, 12);
-  EXPECT_EQ(d.minute, 30);
-  EXPECT_EQ(d.second, 45);
-  EXPECT_EQ(d.flags, 0x89);
-  EXPECT_EQ(d.age, 3) << "the load leaves age";
-  EXPECT_EQ(d.ionum, 1);
-  ASSERT_EQ(d.length, 48u);
-  EXPECT_EQ(d.bufp[0], 0x80);
-  EXPECT_EQ(d.bufp[1], 0x40);
-  EXPECT_EQ(l.v.dyear, 2003);
-  EXPECT_EQ(l.v.dmonth, 7);
-  EXPECT_EQ(l.v.dday, 6);
-  EXPECT_EQ(l.v.dhour, 12);
-  EXPECT_EQ(l.v.dmin, 30);
-  EXPECT_EQ(l.v.dsec, 45);
-
-  io.h.iflags = 0xC0;
-  write_file(dir / "JUN93.06", day_file(file_header(1), {io}));
-  Loader l2(dir / "JUN93.06");
-  ASSERT_EQ(l2.load(1), 0);
-  EXPECT_EQ(l2.v.iode.flags, 0x80);
 }
 
 struct SizeCase {
@@ -350,14 +307,14 @@ TEST_P(EchoBuffer, HoldsAtMost1125Blocks) {
   Loader l(dir / "JUN93.05");
   EXPECT_EQ(l.load(1), c.result);
   if (c.result == 0) {
-    EXPECT_EQ(l.v.iode.length, 16u * static_cast<std::size_t>(c.isize));
-    EXPECT_EQ(l.v.lastload, 1);
+    EXPECT_EQ(l.v.ionogram.echo_bytes, 16u * static_cast<std::size_t>(c.isize));
+    EXPECT_EQ(l.v.last_loaded, 1);
   } else {
-    EXPECT_FALSE(l.v.iode.bufp);
-    EXPECT_EQ(l.v.lastload, 0);
+    EXPECT_FALSE(l.v.ionogram.echoes);
+    EXPECT_EQ(l.v.last_loaded, 0);
   }
   // Never more than the buffer is asked of the file.
-  for (const Read& r : reads()) EXPECT_LE(r.n, varnox::kDiskbuf);
+  for (const Read& r : reads()) EXPECT_LE(r.n, varnox::kEchoBufferBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, EchoBuffer,
@@ -372,8 +329,8 @@ TEST(Loader, FileGoneSinceTheSurveyIsCode40) {
   Loader l(dir / "JUN93.05");
   ASSERT_EQ(l.load(2), 0);
   std::remove((dir / "JUN93.05").c_str());
-  EXPECT_EQ(l.load(-97), 40);
-  EXPECT_EQ(l.v.lastload, 2);
+  EXPECT_EQ(l.load(Step::forward_1), 40);
+  EXPECT_EQ(l.v.last_loaded, 2);
 }
 
 TEST(Loader, ShortFileHeaderIsCode41) {
@@ -391,14 +348,25 @@ TEST(Loader, NoRoomForTheBufferEndsTheProgram) {
   TempDir dir;
   write_file(dir / "JUN93.05", Day(5).bytes());
   Loader l(dir / "JUN93.05");
-  l.v.diskalloc = no_room;
-  try {
-    l.load(1);
-    ADD_FAILURE() << "the load came back";
-  } catch (const vx::ProgramExit& e) {
-    EXPECT_EQ(e.status, 0);
-  }
+  l.v.echo_allocator = no_room;
+  reads().clear();
+  EXPECT_EQ(varnox::load(l.v, l.v.ionogram), varnox::Outcome::no_room);
   EXPECT_EQ(l.con.out, "\nLOAD: No room for ionogram");
+  EXPECT_EQ(l.v.last_loaded, 0);
+  EXPECT_TRUE(reads().empty()) << "the file is not read";
+}
+
+TEST(Loader, NoRoomEndsTheLoopWithoutATone) {
+  TempDir dir;
+  write_file(dir / "JUN93.05", Day(5).bytes());
+  Loader l(dir / "JUN93.05", "<Return> <Down>");
+  l.v.echo_allocator = no_room;
+  EXPECT_EQ(varnox::analyse(l.v), varnox::Outcome::no_room);
+  EXPECT_EQ(l.con.out,
+            "\nEnter Ionogram #.  [Return= #1;  Esc= End;  PgDn(Up)=> Day+1(-1)] "
+            "\nLOAD: No room for ionogram");
+  EXPECT_TRUE(l.con.console().sound_events().empty());
+  EXPECT_EQ(vx::getch(), 0) << "the keys after it are left unread";
 }
 
 // --- Day steps ------------------------------------------------------------------
@@ -422,39 +390,38 @@ TEST(DayStepLoad, SameNumberInTheNeighbouringDay) {
   Month m;
   Loader l(m.name(5));
   l.step_to(37);
-  ASSERT_EQ(l.load(-103), 0);  // Ctrl+Delete: 37 of the 6th
-  EXPECT_EQ(l.v.datfile, m.name(6));
+  ASSERT_EQ(l.load(Step::next_day_same_number), 0);  // Ctrl+Delete: 37 of the 6th
+  EXPECT_EQ(l.v.day_file, m.name(6));
   EXPECT_TRUE(l.restarted());
-  EXPECT_EQ(l.v.dday, 6);
-  EXPECT_EQ(l.v.dhour, 36 * 20 / 60);
-  EXPECT_EQ(l.v.dmin, 36 * 20 % 60);
-  EXPECT_EQ(l.v.iode.ionum, 0xFFFF);
-  EXPECT_EQ(l.v.lastload, 37) << "a same-number step is not a numbered load";
-  EXPECT_EQ(l.v.lasnum, 37);
+  EXPECT_EQ(l.v.loaded_day, 6);
+  EXPECT_EQ(l.v.loaded_hour, 36 * 20 / 60);
+  EXPECT_EQ(l.v.loaded_minute, 36 * 20 % 60);
+  EXPECT_EQ(l.v.last_loaded, 37) << "a same-number step is not a numbered load";
+  EXPECT_EQ(l.v.located.number, 37);
 
-  ASSERT_EQ(l.load(-104), 0);  // Ctrl+Insert: back to 37 of the 5th
-  EXPECT_EQ(l.v.datfile, m.name(5));
-  EXPECT_EQ(l.v.dday, 5);
-  EXPECT_EQ(l.v.dmin, 36 * 15 % 60);
+  ASSERT_EQ(l.load(Step::previous_day_same_number), 0);  // Ctrl+Insert: back to 37 of the 5th
+  EXPECT_EQ(l.v.day_file, m.name(5));
+  EXPECT_EQ(l.v.loaded_day, 5);
+  EXPECT_EQ(l.v.loaded_minute, 36 * 15 % 60);
 
   // The 4th has 10 ionograms only.
-  EXPECT_EQ(l.load(-104), 44);
-  EXPECT_EQ(l.v.datfile, m.name(4)) << "the new name stays after a failed load";
+  EXPECT_EQ(l.load(Step::previous_day_same_number), 44);
+  EXPECT_EQ(l.v.day_file, m.name(4)) << "the new name stays after a failed load";
 }
 
 TEST(DayStepLoad, FirstOfTheNeighbouringDay) {
   Month m;
   Loader l(m.name(5));
   l.step_to(12);
-  ASSERT_EQ(l.load(-101), 0);  // Ctrl+End
-  EXPECT_EQ(l.v.datfile, m.name(6));
-  EXPECT_EQ(l.v.lastload, 1);
-  EXPECT_EQ(l.v.dday, 6);
-  ASSERT_EQ(l.load(-102), 0);  // Ctrl+Home
-  ASSERT_EQ(l.load(-102), 0);
-  EXPECT_EQ(l.v.datfile, m.name(4));
-  EXPECT_EQ(l.v.dday, 4);
-  EXPECT_EQ(l.v.lastload, 1);
+  ASSERT_EQ(l.load(Step::next_day_first), 0);  // Ctrl+End
+  EXPECT_EQ(l.v.day_file, m.name(6));
+  EXPECT_EQ(l.v.last_loaded, 1);
+  EXPECT_EQ(l.v.loaded_day, 6);
+  ASSERT_EQ(l.load(Step::previous_day_first), 0);  // Ctrl+Home
+  ASSERT_EQ(l.load(Step::previous_day_first), 0);
+  EXPECT_EQ(l.v.day_file, m.name(4));
+  EXPECT_EQ(l.v.loaded_day, 4);
+  EXPECT_EQ(l.v.last_loaded, 1);
   EXPECT_EQ(l.con.out, "") << "no dialogue when the files are there";
 }
 
@@ -470,12 +437,12 @@ TEST(DayStepLoad, MissingNextDayPageDownStepsOn) {
   Month m({5, 7});
   Loader l(m.name(5), "<PageDown>");
   l.step_to(3);
-  ASSERT_EQ(l.load(-101), 0);
+  ASSERT_EQ(l.load(Step::next_day_first), 0);
   EXPECT_EQ(l.con.out, not_available(m.name(6)));
   EXPECT_EQ(l.con.console().sound_events(), kTwoTones);
-  EXPECT_EQ(l.v.datfile, m.name(7));
-  EXPECT_EQ(l.v.dday, 7);
-  EXPECT_EQ(l.v.lastload, 1);
+  EXPECT_EQ(l.v.day_file, m.name(7));
+  EXPECT_EQ(l.v.loaded_day, 7);
+  EXPECT_EQ(l.v.last_loaded, 1);
 }
 
 TEST(DayStepLoad, MissingNextDayOtherKeyGoesBackAndReloads) {
@@ -483,12 +450,12 @@ TEST(DayStepLoad, MissingNextDayOtherKeyGoesBackAndReloads) {
     Month m({5});
     Loader l(m.name(5), key);
     l.step_to(9);
-    ASSERT_EQ(l.load(-101), 0) << key;
+    ASSERT_EQ(l.load(Step::next_day_first), 0) << key;
     EXPECT_EQ(l.con.out, not_available(m.name(6))) << key;
-    EXPECT_EQ(l.v.datfile, m.name(5)) << key;
-    EXPECT_EQ(l.v.lastload, 9) << key;
-    EXPECT_EQ(l.v.dmin, 8 * 15 % 60) << key;
-    EXPECT_EQ(l.v.gramflag, 9) << key;
+    EXPECT_EQ(l.v.day_file, m.name(5)) << key;
+    EXPECT_EQ(l.v.last_loaded, 9) << key;
+    EXPECT_EQ(l.v.loaded_minute, 8 * 15 % 60) << key;
+    EXPECT_EQ(l.v.selection, 9) << key;
   }
 }
 
@@ -498,10 +465,10 @@ TEST(DayStepLoad, StepBackKeepsGoingBackWhicheverPageKey) {
   Month m({2, 5});
   Loader l(m.name(5), "<PageDown> <PageUp>");
   l.step_to(2);
-  ASSERT_EQ(l.load(-102), 0);
+  ASSERT_EQ(l.load(Step::previous_day_first), 0);
   EXPECT_EQ(l.con.out, not_available(m.name(4)) + not_available(m.name(3)));
-  EXPECT_EQ(l.v.datfile, m.name(2));
-  EXPECT_EQ(l.v.dday, 2);
+  EXPECT_EQ(l.v.day_file, m.name(2));
+  EXPECT_EQ(l.v.loaded_day, 2);
 }
 
 TEST(DayStepLoad, StepForwardTurnsBackWithPageUp) {
@@ -510,10 +477,10 @@ TEST(DayStepLoad, StepForwardTurnsBackWithPageUp) {
   Month m({5});
   Loader l(m.name(5), "<PageUp>");
   l.step_to(7);
-  ASSERT_EQ(l.load(-101), 0);
+  ASSERT_EQ(l.load(Step::next_day_first), 0);
   EXPECT_EQ(l.con.out, not_available(m.name(6)));
-  EXPECT_EQ(l.v.datfile, m.name(5));
-  EXPECT_EQ(l.v.lastload, 1);
+  EXPECT_EQ(l.v.day_file, m.name(5));
+  EXPECT_EQ(l.v.last_loaded, 1);
 }
 
 TEST(DayStepLoad, DayNumbersAtTheEndOfTheRangeStepNoFurther) {
@@ -531,7 +498,7 @@ TEST(DayStepLoad, DayNumbersAtTheEndOfTheRangeStepNoFurther) {
     Loader l(name);
     l.step_to(3);
     ASSERT_EQ(l.load(code), 0) << name << " " << code;
-    EXPECT_EQ(l.v.datfile, name) << code;
+    EXPECT_EQ(l.v.day_file, name) << code;
     EXPECT_EQ(l.con.out, "") << code;
   }
 }

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <ostream>
 #include <string>
 
 #include "graphics.h"
@@ -24,7 +26,25 @@
 namespace vxtest {
 namespace {
 
+using varnox::ScalingEnd;
 using varnox::Varnox;
+
+ScalingEnd ended_by(int scan) {
+  return {.scan = scan};
+}
+const ScalingEnd kRedrawn{.redraw = true};
+
+}  // namespace
+}  // namespace vxtest
+
+namespace varnox {
+void PrintTo(const ScalingEnd& end, std::ostream* os) {
+  *os << (end.redraw ? "redraw" : "scan " + std::to_string(end.scan));
+}
+}  // namespace varnox
+
+namespace vxtest {
+namespace {
 
 // The working directory changed for the lifetime of the object.
 class ScopedCwd {
@@ -51,57 +71,57 @@ struct Scaler {
   int status = -1;  // the program's exit status when the keys ran out
 
   explicit Scaler(const std::string& script) : con(keys(script)) {
-    v.dname = "NORVIK BAY  N.R.";
-    v.dsite = 1;
-    v.insite = 1;
-    v.dyear = 1993;
-    v.dmonth = 6;
-    v.dday = 5;
-    v.dhour = 12;
-    v.dmin = 0;
-    varnox::grafmode();
-    v.gmode = 1;
+    v.station_name = "NORVIK BAY  N.R.";
+    v.station_row = 1;
+    v.site_number = 1;
+    v.year = 1993;
+    v.loaded_month = 6;
+    v.loaded_day = 5;
+    v.loaded_hour = 12;
+    v.loaded_minute = 0;
+    varnox::start_graphics();
+    v.screen = varnox::Screen::picture;
     v.drawn = true;
   }
 
-  // One call of the scaling; -1000 when the keys ran out inside it.
-  int scale() {
+  // One call of the scaling; none when the keys ran out inside it.
+  std::optional<ScalingEnd> scale() {
     try {
-      return varnox::scale(v, 0);
+      return varnox::scale(v);
     } catch (const vx::ProgramExit& e) {
       status = e.status;
-      return -1000;
+      return std::nullopt;
     }
   }
   std::string table() const {
     return std::filesystem::is_regular_file(dir / "VARNOX.DAT") ? read_text(dir / "VARNOX.DAT")
                                                                 : "";
   }
-  const varnox::Scaling& s() const { return v.scl; }
+  const varnox::Scaling& s() const { return v.scaling; }
 };
 
 // --- What the keys return -----------------------------------------------------
 
 struct ReturnCase {
   const char* keys;
-  int result;
+  ScalingEnd result;
 };
 
 TEST(Scale, KeysThatEndTheScalingAndWhatTheyReturn) {
   for (const ReturnCase c : {
-           ReturnCase{"<Esc>", 0},
-           ReturnCase{"<Return>", -96},
-           ReturnCase{"<Ctrl+R>", -96},
-           ReturnCase{"<Ctrl+O> 0<Return>", -96},
-           ReturnCase{"<Down>", 80},
-           ReturnCase{"<Up>", 72},
-           ReturnCase{"<PageDown>", 81},
-           ReturnCase{"<Ctrl+Home>", 119},
-           ReturnCase{"<Ctrl+Delete>", 147},
-           ReturnCase{"<Insert>", 82},  // any scan code the scaling does not know
-           ReturnCase{"<F8> <F9> <F11> <Up>", 72},
-           ReturnCase{"x <Ctrl+L> <Space> } { <Down>", 80},
-           ReturnCase{"<F2> <Right> <Ctrl+Left> <F12> <F10> <End>", 79},
+           ReturnCase{"<Esc>", ended_by(0)},
+           ReturnCase{"<Return>", kRedrawn},
+           ReturnCase{"<Ctrl+R>", kRedrawn},
+           ReturnCase{"<Ctrl+O> 0<Return>", kRedrawn},
+           ReturnCase{"<Down>", ended_by(80)},
+           ReturnCase{"<Up>", ended_by(72)},
+           ReturnCase{"<PageDown>", ended_by(81)},
+           ReturnCase{"<Ctrl+Home>", ended_by(119)},
+           ReturnCase{"<Ctrl+Delete>", ended_by(147)},
+           ReturnCase{"<Insert>", ended_by(82)},  // any scan code the scaling does not know
+           ReturnCase{"<F8> <F9> <F11> <Up>", ended_by(72)},
+           ReturnCase{"x <Ctrl+L> <Space> } { <Down>", ended_by(80)},
+           ReturnCase{"<F2> <Right> <Ctrl+Left> <F12> <F10> <End>", ended_by(79)},
        }) {
     Scaler t(c.keys);
     EXPECT_EQ(t.scale(), c.result) << c.keys;
@@ -111,26 +131,26 @@ TEST(Scale, KeysThatEndTheScalingAndWhatTheyReturn) {
 
 TEST(Scale, OtherCharacterKeysAreShownByTheirCode) {
   Scaler t("1 <Tab> <Ctrl+A> <Down>");
-  EXPECT_EQ(t.scale(), 80);
+  EXPECT_EQ(t.scale(), ended_by(80));
   EXPECT_EQ(t.con.out, " ?Key#49? ?Key#9? ?Key#1?");
 }
 
 TEST(Scale, TraceShowsEveryKeyRead) {
   Scaler t("} <F2> x <Return> { <Down>");
-  EXPECT_EQ(t.scale(), 80);
+  EXPECT_EQ(t.scale(), ended_by(80));
   // The key is shown as read (x is 120); the qualify dialogue reads the Return
   // itself; { ends the trace.
   EXPECT_EQ(t.con.out, "|Key0Ext60|Key120\rQualify F: X|Key123");
-  EXPECT_EQ(t.v.dbug, 0);
+  EXPECT_FALSE(t.v.trace);
 }
 
 // --- The current layer ----------------------------------------------------------
 
 struct LayerCase {
   const char* keys;  // Down is added
-  int lay;           // current layer afterwards
-  int active;        // lon[0]
-  int laslay;
+  int layer;         // current layer afterwards
+  int active;        // number of active layers
+  int last_drawn_layer;
 };
 
 class CurrentLayer : public ::testing::TestWithParam<LayerCase> {};
@@ -138,10 +158,10 @@ class CurrentLayer : public ::testing::TestWithParam<LayerCase> {};
 TEST_P(CurrentLayer, AfterTheKeys) {
   const LayerCase& c = GetParam();
   Scaler t(std::string(c.keys) + " <Down>");
-  EXPECT_EQ(t.scale(), 80);
-  EXPECT_EQ(t.s().lay, c.lay);
-  EXPECT_EQ(t.s().lon[0], c.active);
-  EXPECT_EQ(t.s().laslay, c.laslay);
+  EXPECT_EQ(t.scale(), ended_by(80));
+  EXPECT_EQ(t.s().layer, c.layer);
+  EXPECT_EQ(t.s().active_count, c.active);
+  EXPECT_EQ(t.s().last_drawn_layer, c.last_drawn_layer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scale, CurrentLayer,
@@ -168,10 +188,10 @@ INSTANTIATE_TEST_SUITE_P(Scale, CurrentLayer,
 
 TEST(Scale, NoCurrentLayerLeavesTheCursorsWhereTheyAre) {
   Scaler t("<F1> <F2> <Space> <F2> <Right> <Ctrl+Right> <Ctrl+G> <Return> <Down>");
-  EXPECT_EQ(t.scale(), 80);
-  EXPECT_FLOAT_EQ(t.s().fon[1], 2.8284f);
-  EXPECT_EQ(t.s().co[1], 233);
-  EXPECT_EQ(t.s().lon[1], 1);
+  EXPECT_EQ(t.scale(), ended_by(80));
+  EXPECT_FLOAT_EQ(t.s().value[1], 2.8284f);
+  EXPECT_EQ(t.s().line[1], 233);
+  EXPECT_TRUE(t.s().active[1]);
 }
 
 // --- Cursor values and positions ---------------------------------------------
@@ -180,7 +200,7 @@ struct StepCase {
   const char* keys;  // Shift+Down is added
   int layer;
   float value;
-  int co, cx;
+  int line, x_line;
 };
 
 class Cursor : public ::testing::TestWithParam<StepCase> {};
@@ -189,11 +209,11 @@ TEST_P(Cursor, ValueAndPositionsAfterTheKeys) {
   const StepCase& c = GetParam();
   // Leaving without the save, which would compute M(3000) into layer 7.
   Scaler t(std::string(c.keys) + " <Shift+Down>");
-  EXPECT_EQ(t.scale(), 80);
+  EXPECT_EQ(t.scale(), ended_by(80));
   const auto l = static_cast<std::size_t>(c.layer);
-  EXPECT_NEAR(t.s().fon[l], c.value, 0.0005) << c.keys;
-  EXPECT_EQ(t.s().co[l], c.co) << c.keys;
-  EXPECT_EQ(t.s().cx[l], c.cx) << c.keys;
+  EXPECT_NEAR(t.s().value[l], c.value, 0.0005) << c.keys;
+  EXPECT_EQ(t.s().line[l], c.line) << c.keys;
+  EXPECT_EQ(t.s().x_line[l], c.x_line) << c.keys;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -224,100 +244,98 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Cursor, H2TripleLineRow) {
   Scaler t("<F6> <Down>");
-  EXPECT_EQ(t.scale(), 80);
-  EXPECT_EQ(t.s().c3[6], 142);
+  EXPECT_EQ(t.scale(), ended_by(80));
+  EXPECT_EQ(t.s().triple_line[6], 142);
 }
 
 TEST(Cursor, OneStepFromOneMegahertzIsOneColumn) {
   Scaler t("<F1> <Right> <Down>");
-  t.v.scl.fon[1] = 1.0f;
-  EXPECT_EQ(t.scale(), 80);
-  EXPECT_EQ(t.s().co[1], 42);
+  t.v.scaling.value[1] = 1.0f;
+  EXPECT_EQ(t.scale(), ended_by(80));
+  EXPECT_EQ(t.s().line[1], 42);
 }
 
 TEST(Cursor, MovingAnInactiveLayerMakesItActiveAtTheMovedPlace) {
   Scaler t("");
-  EXPECT_FLOAT_EQ(varnox::CalPlot(t.v, 2, varnox::kOneRight), 8.04344f);
-  EXPECT_EQ(t.s().lon[2], 1);
-  EXPECT_EQ(t.s().lon[0], 0);  // -1 at start: the first redraw-all recounts it
-  EXPECT_EQ(t.s().co[2], 426);
+  varnox::move_cursor(t.v, 2, varnox::kOneColumnRight);
+  EXPECT_FLOAT_EQ(t.s().value[2], 8.04344f);
+  EXPECT_TRUE(t.s().active[2]);
+  EXPECT_EQ(t.s().active_count, 0);  // -1 at start: the first redraw of all recounts it
+  EXPECT_EQ(t.s().line[2], 426);
 }
 
 TEST(Cursor, RedrawInPlaceChangesNoValueOrPosition) {
   Scaler t("");
-  varnox::CalPlot(t.v, 0, 1.0f);
-  for (int l = 1; l <= 7; ++l) varnox::CalPlot(t.v, l, varnox::kOneRight);
+  varnox::redraw_cursors(t.v);
+  for (int l = 1; l <= 7; ++l) varnox::move_cursor(t.v, l, varnox::kOneColumnRight);
   const varnox::Scaling before = [&] {
     varnox::Scaling copy;
-    copy.fon = t.s().fon;
-    copy.co = t.s().co;
-    copy.cx = t.s().cx;
-    copy.c3 = t.s().c3;
+    copy.value = t.s().value;
+    copy.line = t.s().line;
+    copy.x_line = t.s().x_line;
+    copy.triple_line = t.s().triple_line;
     return copy;
   }();
   for (int l = 1; l <= 7; ++l) {
-    varnox::CalPlot(t.v, l, varnox::kRedrawInPlace);
-    EXPECT_EQ(t.s().laslay, l);
-    EXPECT_EQ(t.s().lon[static_cast<std::size_t>(l)], 1);
+    varnox::redraw_cursor(t.v, l);
+    EXPECT_EQ(t.s().last_drawn_layer, l);
+    EXPECT_TRUE(t.s().active[static_cast<std::size_t>(l)]);
   }
-  EXPECT_EQ(t.s().fon, before.fon);
-  EXPECT_EQ(t.s().co, before.co);
-  EXPECT_EQ(t.s().cx, before.cx);
-  EXPECT_EQ(t.s().c3, before.c3);
-  EXPECT_EQ(t.s().lon[0], 7);
+  EXPECT_EQ(t.s().value, before.value);
+  EXPECT_EQ(t.s().line, before.line);
+  EXPECT_EQ(t.s().x_line, before.x_line);
+  EXPECT_EQ(t.s().triple_line, before.triple_line);
+  EXPECT_EQ(t.s().active_count, 7);
 }
 
 TEST(Cursor, RedrawAllWithNothingActiveDrawsNothing) {
   Scaler t("");
-  varnox::CalPlot(t.v, 0, 1.0f);  // counts: none
+  varnox::redraw_cursors(t.v);  // counts: none
   const vx::Raster before = vx::console().screen().gfx;
-  EXPECT_EQ(varnox::CalPlot(t.v, 0, 1.0f), 0.0f);
+  varnox::redraw_cursors(t.v);
   EXPECT_EQ(first_difference(vx::console().screen().gfx, before), "");
-  EXPECT_EQ(t.s().lon[0], 0);
+  EXPECT_EQ(t.s().active_count, 0);
 }
 
-TEST(Cursor, GeometryIsSetUpOnceWithTheFirstStation) {
+TEST(Cursor, GyrofrequencyIsTakenOnceWithTheFirstStation) {
   Scaler t("");
-  varnox::CalPlot(t.v, 2, 1.0f);
-  EXPECT_EQ(t.s().ymax, 478);
-  EXPECT_EQ(t.s().ymin, 30);
-  EXPECT_EQ(t.s().yt, (std::array<std::int16_t, 8>{0, 142, 30, 254, 366, 296, 424, 0}));
-  EXPECT_FLOAT_EQ(t.s().FH2E, 0.725f);
+  varnox::move_cursor(t.v, 2, 1.0f);
+  EXPECT_EQ(t.s().x_line[2], 440);
   // A day file of station row 2 (1.55 MHz) later in the run: the X line stays
-  // at the first station's gyrofrequency.
-  t.v.dsite = 2;
-  varnox::CalPlot(t.v, 2, varnox::kRedrawInPlace);
-  EXPECT_EQ(t.s().cx[2], 440);
-  EXPECT_FLOAT_EQ(t.s().FH2E, 0.725f);
+  // at the first station's gyrofrequency (1.45 MHz).
+  t.v.station_row = 2;
+  varnox::redraw_cursor(t.v, 2);
+  EXPECT_EQ(t.s().x_line[2], 440);
+  EXPECT_FLOAT_EQ(t.s().half_gyrofrequency, 0.725f);
 }
 
 // --- M(3000) ------------------------------------------------------------------
 
 TEST(M3000, CurveAt384AgainstFoFAtEightMegahertz) {
   Scaler t("<F2> <F7> <Ctrl+L> <F12> <Down>");
-  EXPECT_EQ(t.scale(), 80);
+  EXPECT_EQ(t.scale(), ended_by(80));
   EXPECT_EQ(t.con.out, "\nCursors at: 8.00 3.65");
-  EXPECT_NEAR(t.s().fon[7], 3.648f, 0.0005f);
+  EXPECT_NEAR(t.s().value[7], 3.648f, 0.0005f);
   EXPECT_NE(t.table().find("\r\n  5  12:00     8.00    3.65  "), std::string::npos) << t.table();
 }
 
 TEST(M3000, FollowsTheColumnsOfCurveAndFoF) {
   // Eight columns left of the curve and one right of foF: 239 - 9 = 230.
   Scaler t("<F2> <Right> <F7> <Ctrl+Left> <Ctrl+L> <Down>");
-  EXPECT_EQ(t.scale(), 80);
+  EXPECT_EQ(t.scale(), ended_by(80));
   EXPECT_EQ(t.con.out, "\nCursors at: 8.04 3.47");
-  EXPECT_NEAR(t.s().fon[7], 3.4747f, 0.0005f);
+  EXPECT_NEAR(t.s().value[7], 3.4747f, 0.0005f);
 }
 
 TEST(M3000, BeforeFoFWasEverDrawnReadsAgainstColumnZero) {
   Scaler t("<F7> <Ctrl+L> <Down>");
-  EXPECT_EQ(t.scale(), 80);
+  EXPECT_EQ(t.scale(), ended_by(80));
   EXPECT_EQ(t.con.out, "\nCursors at: 36.44");
 }
 
 TEST(Listing, ValuesOfTheActiveLayersInCodeOrder) {
   Scaler t("<F6> <F3> <F1> <Right> <Ctrl+L> <Down>");
-  EXPECT_EQ(t.scale(), 80);
+  EXPECT_EQ(t.scale(), ended_by(80));
   EXPECT_EQ(t.con.out, "\nCursors at: 2.84 1.41 200.00");
 }
 
@@ -325,8 +343,8 @@ TEST(Listing, ValuesOfTheActiveLayersInCodeOrder) {
 
 struct OffsetCase {
   std::string reply;
-  int filofset;
-  int bofset, bitofset;
+  int file_offset;
+  int operator_offset, display_offset;
 };
 
 TEST(BitOffset, EachHundredOfTheReplyIsAWholeColumn) {
@@ -335,46 +353,47 @@ TEST(BitOffset, EachHundredOfTheReplyIsAWholeColumn) {
            OffsetCase{"68", 0, 68, 480}, OffsetCase{"-133", 0, -133, -545},
            OffsetCase{"0", 0, 0, 0}, OffsetCase{"100", 7, 100, 519},
            OffsetCase{"  200 and whatever else the operator typed", 0, 200, 1024},
-           OffsetCase{"none", 0, 0, 0},  // no number: bofset stays, bitofset is made again
+           OffsetCase{"none", 0, 0,
+                      0},  // no number: the operator's offset stays, the display's is made again
            OffsetCase{"99999999999999999999", 0, 32767, 32767 + 412 * 327},  // held to 16 bits
        }) {
     Scaler t("<Ctrl+O> " + c.reply + "<Return>");
-    t.v.filofset = c.filofset;
-    t.v.bitofset = 1234;
-    EXPECT_EQ(t.scale(), -96) << c.reply;
+    t.v.file_offset = c.file_offset;
+    t.v.display_offset = 1234;
+    EXPECT_EQ(t.scale(), kRedrawn) << c.reply;
     EXPECT_EQ(t.con.out, "Bitofset=0 [+100=>f+1]. Change to: ") << c.reply;
-    EXPECT_EQ(t.v.bofset, c.bofset) << c.reply;
-    EXPECT_EQ(t.v.bitofset, c.bitofset) << c.reply;
+    EXPECT_EQ(t.v.operator_offset, c.operator_offset) << c.reply;
+    EXPECT_EQ(t.v.display_offset, c.display_offset) << c.reply;
   }
 }
 
 TEST(BitOffset, PromptShowsTheOffsetInForce) {
   Scaler t("<Ctrl+O> 68<Return>");
-  t.v.bofset = -5;
-  EXPECT_EQ(t.scale(), -96);
+  t.v.operator_offset = -5;
+  EXPECT_EQ(t.scale(), kRedrawn);
   EXPECT_EQ(t.con.out, "Bitofset=-5 [+100=>f+1]. Change to: ");
-  EXPECT_EQ(t.v.bitofset, 480);
+  EXPECT_EQ(t.v.display_offset, 480);
 }
 
 TEST(ScanDelay, WaitsAfterUpAndDownOnly) {
   {
     Scaler t("<Ctrl+D> 250<Return> <Down>");
-    EXPECT_EQ(t.scale(), 80);
+    EXPECT_EQ(t.scale(), ended_by(80));
     EXPECT_EQ(t.con.out, "Scan delay=0msec. Change to ?");
-    EXPECT_EQ(t.s().sdelay, 250);
+    EXPECT_EQ(t.s().scan_delay, 250);
     EXPECT_EQ(vx::console().sound_events(),
               (std::vector<vx::SoundEvent>{{vx::SoundEvent::delay, 250}}));
   }
   {
     Scaler t("<Ctrl+D> 250<Return> <Ctrl+D> ms<Return> <PageDown>");
-    EXPECT_EQ(t.scale(), 81);
+    EXPECT_EQ(t.scale(), ended_by(81));
     EXPECT_EQ(t.con.out, "Scan delay=0msec. Change to ?Scan delay=250msec. Change to ?");
-    EXPECT_EQ(t.s().sdelay, 250);
+    EXPECT_EQ(t.s().scan_delay, 250);
     EXPECT_TRUE(vx::console().sound_events().empty());
   }
   {
     Scaler t("<Up>");
-    EXPECT_EQ(t.scale(), 72);
+    EXPECT_EQ(t.scale(), ended_by(72));
     EXPECT_TRUE(vx::console().sound_events().empty());
   }
 }
@@ -382,51 +401,51 @@ TEST(ScanDelay, WaitsAfterUpAndDownOnly) {
 TEST(Qualify, PromptsAndTheirEcho) {
   {
     Scaler t("<F2> e f <Down>");
-    EXPECT_EQ(t.scale(), 80);
+    EXPECT_EQ(t.scale(), ended_by(80));
     EXPECT_EQ(t.con.out, "\rQualify F: E\b\bEF");
   }
   {
     Scaler t("<F2> E <Backspace> <Shift+Down>");
-    EXPECT_EQ(t.scale(), 80);
+    EXPECT_EQ(t.scale(), ended_by(80));
     EXPECT_EQ(t.con.out, "\rQualify F: E\b\b  ");
-    EXPECT_EQ(t.s().LET[2], "  ");
+    EXPECT_EQ(t.s().qualifiers[2], "  ");
   }
   {
     // With no current layer the letters go to row 0, which no row holds.
     Scaler t("Q R <Shift+Down>");
-    EXPECT_EQ(t.scale(), 80);
+    EXPECT_EQ(t.scale(), ended_by(80));
     EXPECT_EQ(t.con.out, "\rQualify : Q\b\bQR");
-    EXPECT_EQ(t.s().LET[0], "QR");
+    EXPECT_EQ(t.s().qualifiers[0], "QR");
   }
 }
 
 struct AfterLetter {
   const char* keys;
-  int result;
+  ScalingEnd result;
   const char* pair;
 };
 
 TEST(Qualify, KeyAfterTheLetterIsActedOnOrDropped) {
   for (const AfterLetter c : {
-           AfterLetter{"<F2> E <Return> <Shift+Down>", 80, " E"},  // used up
-           AfterLetter{"<F2> E <Esc> <Shift+Down>", 80, " E"},     // dropped
-           AfterLetter{"<F2> E 7 <Shift+Down>", 80, " E"},         // dropped
-           AfterLetter{"<F2> E <Ctrl+R>", -96, " E"},              // acted on
-           AfterLetter{"<F2> E <Shift+PageUp>", 73, " E"},         // acted on
-           AfterLetter{"<F2> E <Ctrl+O> 1<Return>", -96, "  "},    // acted on, save allowed
+           AfterLetter{"<F2> E <Return> <Shift+Down>", ended_by(80), " E"},  // used up
+           AfterLetter{"<F2> E <Esc> <Shift+Down>", ended_by(80), " E"},     // dropped
+           AfterLetter{"<F2> E 7 <Shift+Down>", ended_by(80), " E"},         // dropped
+           AfterLetter{"<F2> E <Ctrl+R>", kRedrawn, " E"},                   // acted on
+           AfterLetter{"<F2> E <Shift+PageUp>", ended_by(73), " E"},         // acted on
+           AfterLetter{"<F2> E <Ctrl+O> 1<Return>", kRedrawn, "  "},  // acted on, save allowed
        }) {
     Scaler t(c.keys);
     EXPECT_EQ(t.scale(), c.result) << c.keys;
-    EXPECT_EQ(t.s().LET[2], c.pair) << c.keys;
+    EXPECT_EQ(t.s().qualifiers[2], c.pair) << c.keys;
   }
   {
     Scaler t("<F1> <F2> E <Space> <Shift+Down>");
-    EXPECT_EQ(t.scale(), 80);
-    EXPECT_EQ(t.s().lay, 1);  // the Space after the letter cycled
+    EXPECT_EQ(t.scale(), ended_by(80));
+    EXPECT_EQ(t.s().layer, 1);  // the Space after the letter cycled
   }
   {
     Scaler t("<F2> E <Ctrl+L> <Shift+Down>");
-    EXPECT_EQ(t.scale(), 80);
+    EXPECT_EQ(t.scale(), ended_by(80));
     EXPECT_EQ(t.con.out, "\rQualify F: E\nCursors at: 8.00");
   }
 }
@@ -454,35 +473,35 @@ TEST(FhDialogue, RepliesAndWhatTheyLeave) {
            FhCase{"0", 1.45f, "\r\n" + pad + "FH(120km) changed to 1.450.", 440},
        }) {
     Scaler t("<F2> <Ctrl+G> " + c.reply + "<Return> <Shift+Down>");
-    EXPECT_EQ(t.scale(), 80) << c.reply;
+    EXPECT_EQ(t.scale(), ended_by(80)) << c.reply;
     EXPECT_EQ(t.con.out, "\rFH at 120km = 1.450, change to : ") << c.reply;
-    EXPECT_FLOAT_EQ(t.s().FH120[1], c.fh) << c.reply;
-    EXPECT_FLOAT_EQ(t.s().FH2E, c.fh * 0.5f) << c.reply;
+    EXPECT_FLOAT_EQ(t.s().gyrofrequency_120km[1], c.fh) << c.reply;
+    EXPECT_FLOAT_EQ(t.s().half_gyrofrequency, c.fh * 0.5f) << c.reply;
     EXPECT_EQ(t.table(), c.note) << c.reply;
-    EXPECT_EQ(t.s().cx[2], c.x_column) << c.reply;
-    EXPECT_EQ(t.s().laslay, 2) << c.reply;
+    EXPECT_EQ(t.s().x_line[2], c.x_column) << c.reply;
+    EXPECT_EQ(t.s().last_drawn_layer, 2) << c.reply;
   }
 }
 
 TEST(FhDialogue, ChangesTheEntryOfTheCurrentStation) {
   Scaler t("<F1> <F2> <F1> <Ctrl+G> 1.55<Return> <Shift+Down>");
-  EXPECT_EQ(t.scale(), 80);
-  EXPECT_FLOAT_EQ(t.s().FH120[1], 1.55f);
-  EXPECT_FLOAT_EQ(t.s().FH120[2], 1.55f);
-  EXPECT_FLOAT_EQ(t.s().FH120[0], 1.45f);
+  EXPECT_EQ(t.scale(), ended_by(80));
+  EXPECT_FLOAT_EQ(t.s().gyrofrequency_120km[1], 1.55f);
+  EXPECT_FLOAT_EQ(t.s().gyrofrequency_120km[2], 1.55f);
+  EXPECT_FLOAT_EQ(t.s().gyrofrequency_120km[0], 1.45f);
   // Both X lines follow; foE, the current layer, is drawn last.
-  EXPECT_EQ(t.s().cx[1], 283);
-  EXPECT_EQ(t.s().cx[2], 441);
-  EXPECT_EQ(t.s().laslay, 1);
+  EXPECT_EQ(t.s().x_line[1], 283);
+  EXPECT_EQ(t.s().x_line[2], 441);
+  EXPECT_EQ(t.s().last_drawn_layer, 1);
 }
 
 TEST(FhDialogue, StationRowsSixAndSevenHaveAnEntryOfTheirOwn) {
   Scaler t("<Ctrl+G> 1.6<Return> <Down>");
-  t.v.dsite = 7;
-  EXPECT_EQ(t.scale(), 80);
-  EXPECT_FLOAT_EQ(t.s().FH120[7], 1.6f);
-  EXPECT_FLOAT_EQ(t.s().FH120[6], 1.45f);
-  EXPECT_FLOAT_EQ(t.s().FH120[1], 1.45f);
+  t.v.station_row = 7;
+  EXPECT_EQ(t.scale(), ended_by(80));
+  EXPECT_FLOAT_EQ(t.s().gyrofrequency_120km[7], 1.6f);
+  EXPECT_FLOAT_EQ(t.s().gyrofrequency_120km[6], 1.45f);
+  EXPECT_FLOAT_EQ(t.s().gyrofrequency_120km[1], 1.45f);
 }
 
 // --- Values past the screen -----------------------------------------------------
@@ -493,19 +512,19 @@ TEST(Cursor, ValuesDrivenPastTheScreenAreHeldAtTheEndsOfThePositions) {
     for (int i = 0; i < 2100; ++i) s += "<Ctrl+Right>";  // 1.044274^2100 overflows
     return s;
   }() + " <F3> <Ctrl+Left> <F7> <Ctrl+Right> <F6> <Ctrl+Right> <F12> <Down>");
-  t.v.scl.fon[3] = 0.0f;     // no frequency at all: its logarithm is -inf
-  t.v.scl.co[7] = 32760;     // eight columns more are past the 16 bits
-  t.v.scl.fon[6] = 1.0e30f;  // 0.56 pixels per km: far above the screen
-  EXPECT_EQ(t.scale(), 80);
-  EXPECT_TRUE(std::isinf(t.s().fon[2]));
-  EXPECT_EQ(t.s().co[2], INT16_MAX);
-  EXPECT_EQ(t.s().cx[2], INT16_MAX);
-  EXPECT_EQ(t.s().fon[3], 0.0f);
-  EXPECT_EQ(t.s().co[3], INT16_MIN);
-  EXPECT_EQ(t.s().co[7], INT16_MAX);
-  EXPECT_EQ(t.s().co[6], 478 - INT16_MAX);
-  EXPECT_EQ(t.s().cx[6], INT16_MIN);
-  EXPECT_EQ(t.s().c3[6], INT16_MIN);
+  t.v.scaling.value[3] = 0.0f;     // no frequency at all: its logarithm is -inf
+  t.v.scaling.line[7] = 32760;     // eight columns more are past the 16 bits
+  t.v.scaling.value[6] = 1.0e30f;  // 0.56 pixels per km: far above the screen
+  EXPECT_EQ(t.scale(), ended_by(80));
+  EXPECT_TRUE(std::isinf(t.s().value[2]));
+  EXPECT_EQ(t.s().line[2], INT16_MAX);
+  EXPECT_EQ(t.s().x_line[2], INT16_MAX);
+  EXPECT_EQ(t.s().value[3], 0.0f);
+  EXPECT_EQ(t.s().line[3], INT16_MIN);
+  EXPECT_EQ(t.s().line[7], INT16_MAX);
+  EXPECT_EQ(t.s().line[6], 478 - INT16_MAX);
+  EXPECT_EQ(t.s().x_line[6], INT16_MIN);
+  EXPECT_EQ(t.s().triple_line[6], INT16_MIN);
   EXPECT_NE(t.table().find("\r\n  5  12:00      inf    0.00"), std::string::npos) << t.table();
 }
 
@@ -529,9 +548,9 @@ TEST(Cursor, ValueConversionTurnsWhatFloatsCannotHoldIntoInfinity) {
 TEST(M3000, CurveAndFoFAtOppositeEndsOfThePositions) {
   // exp(65815 / 184.665) is far beyond a float: the factor is infinite.
   Scaler t("<F7> <Ctrl+L> <Shift+Down>");
-  t.v.scl.co[7] = INT16_MAX - 1;
-  t.v.scl.co[2] = INT16_MIN;
-  EXPECT_EQ(t.scale(), 80);
+  t.v.scaling.line[7] = INT16_MAX - 1;
+  t.v.scaling.line[2] = INT16_MIN;
+  EXPECT_EQ(t.scale(), ended_by(80));
   EXPECT_EQ(t.con.out, "\nCursors at: inf");
 }
 
@@ -584,7 +603,7 @@ TEST(ResultsFailure, ReportedAndTheNextSaveBeginsWithAHeaderBlock) {
       ops.write = failing_write;
     const vx::os::ScopedOps scoped(ops);
     Scaler t("<F2> <F12> <Ctrl+L> <F12> <Shift+Down>");
-    EXPECT_EQ(t.scale(), 80) << c.name;
+    EXPECT_EQ(t.scale(), ended_by(80)) << c.name;
     // The failure is told once, and the scaling goes on.
     EXPECT_EQ(t.con.out, std::string(c.message) + "\nCursors at: 8.00") << c.name;
     const std::string table = t.table();
@@ -601,7 +620,7 @@ TEST(ResultsFailure, ReportedAndTheNextSaveBeginsWithAHeaderBlock) {
 
 TEST(ResultsFile, WhatIsWrittenIsOnDiskWhileTheTableIsStillOpen) {
   Scaler t("<F2> <F12> <Ctrl+G> 1.5<Return>");
-  EXPECT_EQ(t.scale(), -1000);  // the keys ran out in the scaling
+  EXPECT_EQ(t.scale(), std::nullopt);  // the keys ran out in the scaling
   EXPECT_EQ(t.status, vx::kEndOfInput);
   ASSERT_TRUE(t.s().results.is_open());
   const std::string table = t.table();
@@ -625,9 +644,9 @@ std::string station_line_today() {
 
 TEST(ResultsFile, TwoLayersAsTheyAreWritten) {
   Scaler t("<F1> A <F2> <Down>");
-  t.v.scl.fon[1] = 3.25f;
-  t.v.scl.fon[2] = 7.85f;
-  EXPECT_EQ(t.scale(), 80);
+  t.v.scaling.value[1] = 3.25f;
+  t.v.scaling.value[2] = 7.85f;
+  EXPECT_EQ(t.scale(), ended_by(80));
   EXPECT_EQ(t.table(), station_line_today() +
                            "\r\n       DATA for  JUNE  1993.   FH(120km)= 1.450"
                            "\r\nDay  Hr:Min     foE     foF "
@@ -636,9 +655,9 @@ TEST(ResultsFile, TwoLayersAsTheyAreWritten) {
 
 TEST(ResultsFile, AllSevenLayersAsTheyAreWritten) {
   Scaler t("<F1> <F2> <F3> <F4> <F5> <F6> <F7> <Down>");
-  t.v.scl.fon = {0.0f, 3.25f, 7.85f, 1.60f, 4.20f, 101.786f, 250.0f, 6.0f};
-  t.v.scl.co[7] = 352;  // 70 columns left of foF at 7.85 MHz (422): M(3000) 3.12
-  EXPECT_EQ(t.scale(), 80);
+  t.v.scaling.value = {0.0f, 3.25f, 7.85f, 1.60f, 4.20f, 101.786f, 250.0f, 6.0f};
+  t.v.scaling.line[7] = 352;  // 70 columns left of foF at 7.85 MHz (422): M(3000) 3.12
+  EXPECT_EQ(t.scale(), ended_by(80));
   EXPECT_EQ(t.table(),
             station_line_today() +
                 "\r\n       DATA for  JUNE  1993.   FH(120km)= 1.450"

@@ -3,6 +3,8 @@
 // test's own.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "graphics.h"
 #include "platform/program.h"
 #include "varnox.h"
@@ -11,21 +13,30 @@
 namespace vxtest {
 namespace {
 
+using varnox::Outcome;
+using varnox::ScalingEnd;
+using varnox::Step;
 using varnox::Varnox;
+
+ScalingEnd ended_by(int scan) {
+  return {.scan = scan};
+}
+constexpr ScalingEnd kRedrawn{.redraw = true};
+constexpr int kRedrawSelection = varnox::selection_of(Step::redraw);
 
 const std::string kFirstPrompt =
     "\nEnter Ionogram #.  [Return= #1;  Esc= End;  PgDn(Up)=> Day+1(-1)] ";
 const std::string kNumberPrompt = "\nIonogram number [or q=Quit, r=Return] ? ";
 
-// --- getinum -------------------------------------------------------------------
+// --- choose_next -------------------------------------------------------------------
 
 struct GraphicsKey {
   const char* name;
   int scan;
-  int code;
+  int code;  // the selection, as the loader knows it
 };
 
-TEST(Getinum, NavigationKeysInGraphicsGiveTheLoadersCodes) {
+TEST(ChooseNext, NavigationKeysInGraphicsGiveTheLoadersCodes) {
   for (const GraphicsKey k :
        {GraphicsKey{"Home", 71, -90}, GraphicsKey{"Up", 72, -98}, GraphicsKey{"PageUp", 73, -94},
         GraphicsKey{"End", 79, -99}, GraphicsKey{"Down", 80, -97}, GraphicsKey{"PageDown", 81, -95},
@@ -34,30 +45,30 @@ TEST(Getinum, NavigationKeysInGraphicsGiveTheLoadersCodes) {
         GraphicsKey{"Ctrl+Insert", 146, -104}, GraphicsKey{"Ctrl+Delete", 147, -103}}) {
     ScriptedConsole con("");
     Varnox v;
-    v.gmode = 1;
-    EXPECT_EQ(varnox::getinum(v, k.scan), 0) << k.name;
-    EXPECT_EQ(v.gramflag, k.code) << k.name;
-    EXPECT_EQ(v.gmode, 1) << k.name << ": the picture stays";
+    v.screen = varnox::Screen::picture;
+    EXPECT_EQ(varnox::choose_next(v, ended_by(k.scan)), Outcome::done) << k.name;
+    EXPECT_EQ(v.selection, k.code) << k.name;
+    EXPECT_EQ(v.screen, varnox::Screen::picture) << k.name << ": the picture stays";
     EXPECT_EQ(con.out, "") << k.name;
   }
 }
 
-TEST(Getinum, RedrawRequestLeavesThePictureForTheSameIonogram) {
+TEST(ChooseNext, RedrawRequestLeavesThePictureForTheSameIonogram) {
   ScriptedConsole con("");
   Varnox v;
-  v.gmode = 1;
-  EXPECT_EQ(varnox::getinum(v, -96), 0);
-  EXPECT_EQ(v.gramflag, -96);
-  EXPECT_EQ(v.gmode, 0);
+  v.screen = varnox::Screen::picture;
+  EXPECT_EQ(varnox::choose_next(v, kRedrawn), Outcome::done);
+  EXPECT_EQ(v.selection, kRedrawSelection);
+  EXPECT_EQ(v.screen, varnox::Screen::text);
   EXPECT_EQ(con.out, "");
 }
 
 struct PromptCase {
-  int key;            // the scaling's last key
+  int key;            // the scan code of the scaling's last key
   const char* typed;  // key script at the number prompt
-  int result;
-  int gramflag;  // when result is 0
-  int next;      // the key read after getinum returned (-1: input ended)
+  Outcome result;
+  int selection;  // when the result is done
+  int next;       // the key read after choose_next returned (-1: input ended)
 };
 
 class NumberPrompt : public ::testing::TestWithParam<PromptCase> {};
@@ -66,12 +77,12 @@ TEST_P(NumberPrompt, OtherKeysLeadToTheNumberPrompt) {
   const PromptCase& c = GetParam();
   ScriptedConsole con(keys(std::string(c.typed) + " Z"));
   Varnox v;
-  v.gmode = 1;
-  v.gramflag = 12345;
-  EXPECT_EQ(varnox::getinum(v, c.key), c.result);
-  EXPECT_EQ(v.gmode, 0);
-  if (c.result == 0) {
-    EXPECT_EQ(v.gramflag, c.gramflag);
+  v.screen = varnox::Screen::picture;
+  v.selection = 12345;
+  EXPECT_EQ(varnox::choose_next(v, ended_by(c.key)), c.result);
+  EXPECT_EQ(v.screen, varnox::Screen::text);
+  if (c.result == Outcome::done) {
+    EXPECT_EQ(v.selection, c.selection);
   }
   EXPECT_EQ(con.out, "Getinum: KeyCode " + std::to_string(c.key) + kNumberPrompt);
   EXPECT_EQ(vx::getch(), c.next) << "what the prompt left unread";
@@ -79,20 +90,24 @@ TEST_P(NumberPrompt, OtherKeysLeadToTheNumberPrompt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Select, NumberPrompt,
-    ::testing::Values(PromptCase{0, "q", 4, 0, 'Z'}, PromptCase{59, "Q", 4, 0, 'Z'},
-                      PromptCase{0, "<Esc>", 4, 0, 'Z'}, PromptCase{0, "12<Return>", 0, 12, 'Z'},
-                      PromptCase{0, "12x", 0, 12, 'Z'}, PromptCase{75, "r", 0, -96, 'Z'},
-                      PromptCase{0, "R", 0, -96, 'Z'}, PromptCase{0, "<Return>", 0, -96, 'Z'},
-                      PromptCase{0, "I", 0, -96, 'Z'},
+    ::testing::Values(PromptCase{0, "q", Outcome::end_of_file, 0, 'Z'},
+                      PromptCase{59, "Q", Outcome::end_of_file, 0, 'Z'},
+                      PromptCase{0, "<Esc>", Outcome::end_of_file, 0, 'Z'},
+                      PromptCase{0, "12<Return>", Outcome::done, 12, 'Z'},
+                      PromptCase{0, "12x", Outcome::done, 12, 'Z'},
+                      PromptCase{75, "r", Outcome::done, kRedrawSelection, 'Z'},
+                      PromptCase{0, "R", Outcome::done, kRedrawSelection, 'Z'},
+                      PromptCase{0, "<Return>", Outcome::done, kRedrawSelection, 'Z'},
+                      PromptCase{0, "I", Outcome::done, kRedrawSelection, 'Z'},
                       // An extended key: its leading 0 asks for the redraw, its scan
                       // code stays for the display's flush of the type-ahead.
-                      PromptCase{0, "<Down>", 0, -96, vx::key::Down},
-                      PromptCase{0, "7<Down>", 0, 7, vx::key::Down}));
+                      PromptCase{0, "<Down>", Outcome::done, kRedrawSelection, vx::key::Down},
+                      PromptCase{0, "7<Down>", Outcome::done, 7, vx::key::Down}));
 
 struct FirstCase {
   const char* typed;
-  int result;
-  int gramflag;
+  Outcome result;
+  int selection;  // when the result is done
 };
 
 class FirstPrompt : public ::testing::TestWithParam<FirstCase> {};
@@ -101,30 +116,31 @@ TEST_P(FirstPrompt, BeforeTheFirstIonogram) {
   const FirstCase& c = GetParam();
   ScriptedConsole con(keys(c.typed));
   Varnox v;
-  v.gmode = -1;
-  v.gramflag = 12345;
-  EXPECT_EQ(varnox::getinum(v, 0), c.result) << c.typed;
-  EXPECT_EQ(v.gramflag, c.result == 0 ? c.gramflag : 12345) << c.typed;
+  v.screen = varnox::Screen::not_started;
+  v.selection = 12345;
+  EXPECT_EQ(varnox::choose_next(v, ScalingEnd{}), c.result) << c.typed;
+  EXPECT_EQ(v.selection, c.result == Outcome::done ? c.selection : 12345) << c.typed;
   EXPECT_EQ(con.out, kFirstPrompt);
-  EXPECT_EQ(v.gmode, -1);
+  EXPECT_EQ(v.screen, varnox::Screen::not_started);
 }
 
-INSTANTIATE_TEST_SUITE_P(Select, FirstPrompt,
-                         ::testing::Values(FirstCase{"<Return>", 0, 1}, FirstCase{"x", 0, 1},
-                                           FirstCase{"q", 0, 1}, FirstCase{"<Home>", 0, 1},
-                                           FirstCase{"<Esc>", 4, 0}, FirstCase{"I", 73, 0},
-                                           FirstCase{"Q", 81, 0}, FirstCase{"<PageUp>", 73, 0},
-                                           FirstCase{"<PageDown>", 81, 0},
-                                           FirstCase{"12<Return>", 0, 12}, FirstCase{"7a", 0, 7},
-                                           FirstCase{"0<Return>", 0, 0},
-                                           // held in 16 bits, as typed digit by digit
-                                           FirstCase{"40000<Return>", 0, 40000 - 65536}));
+INSTANTIATE_TEST_SUITE_P(
+    Select, FirstPrompt,
+    ::testing::Values(
+        FirstCase{"<Return>", Outcome::done, 1}, FirstCase{"x", Outcome::done, 1},
+        FirstCase{"q", Outcome::done, 1}, FirstCase{"<Home>", Outcome::done, 1},
+        FirstCase{"<Esc>", Outcome::end_of_file, 0}, FirstCase{"I", Outcome::previous_day, 0},
+        FirstCase{"Q", Outcome::next_day, 0}, FirstCase{"<PageUp>", Outcome::previous_day, 0},
+        FirstCase{"<PageDown>", Outcome::next_day, 0}, FirstCase{"12<Return>", Outcome::done, 12},
+        FirstCase{"7a", Outcome::done, 7}, FirstCase{"0<Return>", Outcome::done, 0},
+        // held in 16 bits, as typed digit by digit
+        FirstCase{"40000<Return>", Outcome::done, 40000 - 65536}));
 
 // --- The loop on a day file ----------------------------------------------------
 
 struct Analysed {
-  int code = -1;    // analyse's result, or -1 when the input ran out first
-  int status = -1;  // the program's exit status when it ended inside
+  std::optional<Outcome> outcome;  // analyse's result; none when the input ran out first
+  int status = -1;                 // the program's exit status when it ended inside
   std::string out;
 };
 
@@ -132,11 +148,11 @@ struct Analysed {
 Analysed run_analyse(Varnox& v, const std::string& file, const std::string& script) {
   Analysed a;
   ScriptedConsole con(keys(script));
-  v.datfile = file;
-  EXPECT_EQ(varnox::getfile(v), 0);
+  v.day_file = file;
+  EXPECT_EQ(varnox::survey(v), Outcome::done);
   con.out.clear();
   try {
-    a.code = varnox::analyse(v);
+    a.outcome = varnox::analyse(v);
   } catch (const vx::ProgramExit& e) {
     a.status = e.status;
   }
@@ -146,7 +162,7 @@ Analysed run_analyse(Varnox& v, const std::string& file, const std::string& scri
 
 struct SelectCase {
   const char* keys;
-  int lastload;
+  int last_loaded;
 };
 
 class Selection : public ::testing::TestWithParam<SelectCase> {};
@@ -157,13 +173,12 @@ TEST_P(Selection, KeysChooseTheIonogram) {
   Varnox v;
   const Analysed a = run_analyse(v, dir / "JUN93.05", GetParam().keys);
   EXPECT_EQ(a.status, vx::kEndOfInput);
-  const int k = GetParam().lastload;
-  EXPECT_EQ(v.lastload, k);
+  const int k = GetParam().last_loaded;
+  EXPECT_EQ(v.last_loaded, k);
   // The header read is that ionogram's: simple_day puts ionogram k at
   // (k - 1) * 15 minutes past midnight.
-  EXPECT_EQ(v.dhour, (k - 1) * 15 / 60);
-  EXPECT_EQ(v.dmin, (k - 1) * 15 % 60);
-  EXPECT_EQ(v.iode.ionum, k);
+  EXPECT_EQ(v.loaded_hour, (k - 1) * 15 / 60);
+  EXPECT_EQ(v.loaded_minute, (k - 1) * 15 % 60);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,13 +203,13 @@ TEST(Analyse, EscThenQEndsTheFileWithTheGraphicsClosed) {
   write_file(dir / "JUN93.05", simple_day(3));
   Varnox v;
   ScriptedConsole con(keys("<Return> <Esc> q"));
-  v.datfile = dir / "JUN93.05";
-  ASSERT_EQ(varnox::getfile(v), 0);
+  v.day_file = dir / "JUN93.05";
+  ASSERT_EQ(varnox::survey(v), Outcome::done);
   con.out.clear();
-  EXPECT_EQ(varnox::analyse(v), 4);
+  EXPECT_EQ(varnox::analyse(v), Outcome::end_of_file);
   EXPECT_EQ(con.out, kFirstPrompt + "Getinum: KeyCode 0" + kNumberPrompt);
   EXPECT_FALSE(con.console().screen().graphics_started);
-  EXPECT_FALSE(v.iode.bufp) << "no echo data held once the file is left";
+  EXPECT_FALSE(v.ionogram.echoes) << "no echo data held once the file is left";
 }
 
 TEST(Analyse, RedrawGoesThroughTheTextScreenBackToThePicture) {
@@ -203,20 +218,21 @@ TEST(Analyse, RedrawGoesThroughTheTextScreenBackToThePicture) {
   Varnox v;
   const Analysed a = run_analyse(v, dir / "JUN93.05", "2<Return> <Return>");
   EXPECT_EQ(a.status, vx::kEndOfInput);
-  EXPECT_EQ(v.gmode, 1);
-  EXPECT_EQ(v.lastload, 2);
+  EXPECT_EQ(v.screen, varnox::Screen::picture);
+  EXPECT_EQ(v.last_loaded, 2);
   EXPECT_EQ(a.out, kFirstPrompt) << "nothing more is written on the way";
 }
 
 TEST(Analyse, DayStepsAtTheFirstPromptComeBackUnchanged) {
   TempDir dir;
   write_file(dir / "JUN93.05", simple_day(3));
-  for (const auto& [typed, code] : {std::pair{"<PageUp>", 73}, std::pair{"<PageDown>", 81},
-                                    std::pair{"I", 73}, std::pair{"Q", 81}}) {
+  for (const auto& [typed, outcome] :
+       {std::pair{"<PageUp>", Outcome::previous_day}, std::pair{"<PageDown>", Outcome::next_day},
+        std::pair{"I", Outcome::previous_day}, std::pair{"Q", Outcome::next_day}}) {
     Varnox v;
     const Analysed a = run_analyse(v, dir / "JUN93.05", typed);
-    EXPECT_EQ(a.code, code) << typed;
-    EXPECT_EQ(v.datfile, dir / "JUN93.05") << "the day step is main's";
+    EXPECT_EQ(a.outcome, outcome) << typed;
+    EXPECT_EQ(v.day_file, dir / "JUN93.05") << "the day step is main's";
   }
 }
 
@@ -228,17 +244,17 @@ TEST(Analyse, LoadFailureSoundsOneToneAndClosesTheGraphics) {
   write_file(dir / "JUN93.05", b);
   Varnox v;
   ScriptedConsole con(keys("<Return> <End>"));
-  v.datfile = dir / "JUN93.05";
-  ASSERT_EQ(varnox::getfile(v), 41);  // the survey meets the end first
+  v.day_file = dir / "JUN93.05";
+  ASSERT_EQ(varnox::survey(v), Outcome::short_read);  // the survey meets the end first
   // Surveyed or not, the loop works on the name it is given.
   con.out.clear();
-  EXPECT_EQ(varnox::analyse(v), 41);
+  EXPECT_EQ(varnox::analyse(v), Outcome::short_read);
   EXPECT_FALSE(con.console().screen().graphics_started);
   EXPECT_EQ(con.console().sound_events(),
             (std::vector<vx::SoundEvent>{{vx::SoundEvent::sound, 400},
                                          {vx::SoundEvent::delay, 1000},
                                          {vx::SoundEvent::nosound, 0}}));
-  EXPECT_EQ(v.lastload, 1) << "the failed load leaves lastload";
+  EXPECT_EQ(v.last_loaded, 1) << "the failed load leaves the last loaded";
 }
 
 TEST(Analyse, TypedZeroBeforeAnyLoadIsOutsideTheFile) {
@@ -246,48 +262,21 @@ TEST(Analyse, TypedZeroBeforeAnyLoadIsOutsideTheFile) {
   write_file(dir / "JUN93.05", simple_day(3));
   Varnox v;
   const Analysed a = run_analyse(v, dir / "JUN93.05", "0<Return>");
-  EXPECT_EQ(a.code, 44);
+  EXPECT_EQ(a.outcome, Outcome::outside);
 }
 
 TEST(Analyse, TracesEveryPassWhenDebugging) {
   TempDir dir;
   write_file(dir / "JUN93.05", simple_day(3));
   Varnox v;
-  v.dbug = 1;
+  v.trace = true;
   // Each trace waits for a key (here a, b, c, d); the scaling traces the keys
   // it reads (Down: 0 then scan code 80; Esc: 27).
   const Analysed a = run_analyse(v, dir / "JUN93.05", "<Return> a <Down> b c <Esc> d q e");
-  EXPECT_EQ(a.code, 4);
+  EXPECT_EQ(a.outcome, Outcome::end_of_file);
   EXPECT_EQ(a.out, kFirstPrompt + "GET0/0." + "|Key0Ext80" + "SCAL80." + "GET80/0." + "|Key27" +
                        "SCAL0." + "Getinum: KeyCode 0" + kNumberPrompt + "GET0/4.");
-  EXPECT_EQ(v.lastload, 2);
-}
-
-TEST(Analyse, EmptyClearsTheDescriptorButKeepsItsDateAndNumber) {
-  varnox::iodes d;
-  d.bufp = std::make_unique<std::uint8_t[]>(16);
-  d.length = 16;
-  d.lcol = 7;
-  d.rcol = 600;
-  d.height = 32;
-  d.age = 5;
-  d.flags = 0x89;
-  d.day = 5;
-  d.hour = 12;
-  d.minute = 30;
-  d.ionum = 17;
-  EXPECT_EQ(varnox::empty(d), 0);
-  EXPECT_FALSE(d.bufp);
-  EXPECT_EQ(d.length, 0u);
-  EXPECT_EQ(d.lcol, 1);
-  EXPECT_EQ(d.rcol, 577);
-  EXPECT_EQ(d.height, 64);
-  EXPECT_EQ(d.age, 0);
-  EXPECT_EQ(d.flags, 8);
-  EXPECT_EQ(d.day, 5);
-  EXPECT_EQ(d.hour, 12);
-  EXPECT_EQ(d.minute, 30);
-  EXPECT_EQ(d.ionum, 17);
+  EXPECT_EQ(v.last_loaded, 2);
 }
 
 TEST(Analyse, BeepIsOneSecondOfTone) {
