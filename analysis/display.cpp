@@ -12,6 +12,7 @@
 #include "graphics.h"
 #include "platform/console.h"
 #include "platform/program.h"
+#include "text.h"
 #include "varnox.h"
 
 namespace varnox {

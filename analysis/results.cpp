@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "scaling.h"
+#include "text.h"
 #include "varnox.h"
 
 namespace varnox {

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/program.h"
 #include "stations.h"
+#include "text.h"
 #include "varnox.h"
 
 namespace varnox {

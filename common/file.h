@@ -129,8 +129,4 @@ class DosText {
   File file_;
 };
 
-// printf into a std::string, of any length.
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string vformat(const char* fmt, va_list args) __attribute__((format(printf, 1, 0)));
-
 }  // namespace vx

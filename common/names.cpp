@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdio>
 
+#include "text.h"
+
 namespace vx {
 
 const std::array<const char*, 12> month = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -72,25 +74,6 @@ std::string fnmerge(std::string_view drive, std::string_view dir, std::string_vi
 
 std::string fnmerge(const PathParts& p) {
   return fnmerge(p.drive, p.dir, p.name, p.ext);
-}
-
-long read_decimal(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    const int d = text[i] - '0';
-    if (value > (LONG_MAX - d) / 10) {
-      value = LONG_MAX;
-      // Swallow the rest of the digits.
-      while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
-      break;
-    }
-    value = value * 10 + d;
-  }
-  return negative ? -value : value;
 }
 
 int getday(std::string_view name) {

@@ -26,11 +26,6 @@ std::string fnmerge(const PathParts& parts);
 std::string fnmerge(std::string_view drive, std::string_view dir, std::string_view name,
                     std::string_view ext);
 
-// Reads a decimal integer as the C library's atoi/atol do: leading blanks, an
-// optional sign, digits; anything else ends it; no digits give 0. Saturates
-// instead of overflowing.
-long read_decimal(std::string_view text);
-
 // Day number of a day-file name: the number in its extension (".05" gives 5),
 // 0 when the extension holds none (no extension, ".X").
 int getday(std::string_view name);

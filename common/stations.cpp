@@ -5,9 +5,8 @@ namespace vx {
 const std::array<int, 9> numsite = {0, 1, 2, 3, 24, 13, 11, 16, 0};
 
 const std::array<const char*, 9> station_varnox = {
-    "(UNKNOWN I.D. #)", "NORVIK BAY  N.R.", "CALDER POINT NR.", " ",
-    "ESKHOLM FIELD E.", "TAMBERLY, Ridge.", "ORRIN VALLEY  S.", "BRANNOCKS Island",
-    ""};
+    "(UNKNOWN I.D. #)", "NORVIK BAY  N.R.", "CALDER POINT NR.", " ", "ESKHOLM FIELD E.",
+    "TAMBERLY, Ridge.", "ORRIN VALLEY  S.", "BRANNOCKS Island", ""};
 
 const std::array<const char*, 10> station_vxsite = {
     "(UNKNOWN I.D. #)", "NORVIK BAY  N.R.", "CALDER POINT NR.", " (Site 3 blank) ",

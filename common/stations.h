@@ -23,9 +23,9 @@ enum class SiteVariant {
 };
 
 struct Site {
-  int dsite = 0;              // station row
-  int insite = 0;             // site number, after the analysis program's replacement
-  const char* dname = "";     // station name from the variant's table
+  int dsite = 0;           // station row
+  int insite = 0;          // site number, after the analysis program's replacement
+  const char* dname = "";  // station name from the variant's table
 };
 
 // Station row and name of a site number (0..255).

@@ -8,6 +8,7 @@
 
 #include "names.h"
 #include "platform/console.h"
+#include "text.h"
 #include "vxmend.h"
 
 namespace vxmend {

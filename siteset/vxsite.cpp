@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/program.h"
 #include "stations.h"
+#include "text.h"
 
 namespace {
 

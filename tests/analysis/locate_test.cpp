@@ -8,8 +8,9 @@
 #include <cstdio>
 #include <map>
 
-#include "platform/os.h"
+#include "os.h"
 #include "platform/program.h"
+#include "text.h"
 #include "varnox.h"
 #include "varnox_support.h"
 

@@ -15,9 +15,10 @@
 
 #include "graphics.h"
 #include "names.h"
-#include "platform/os.h"
+#include "os.h"
 #include "platform/program.h"
 #include "scaling.h"
+#include "text.h"
 #include "varnox.h"
 #include "varnox_support.h"
 

@@ -6,7 +6,8 @@
 
 #include "file.h"
 #include "platform/headless.h"
-#include "png_write.h"
+#include "support/png_read.h"
+#include "text.h"
 
 namespace vxtest {
 
@@ -55,13 +56,13 @@ RunResult run_varnox(const TempDir& dir, const std::vector<std::string>& args,
 
 vx::Raster snapshot(const std::string& dir, int n) {
   const std::string path = vx::format("%s/screen-%04d.png", dir.c_str(), n);
-  vx::RgbImage img;
+  vxtest::RgbImage img;
   vx::Raster r;
-  if (!vx::read_png(path, img)) {
+  if (!vxtest::read_png(path, img)) {
     ADD_FAILURE() << "no snapshot " << path;
     return r;
   }
-  if (!vx::to_raster(img, r)) ADD_FAILURE() << "snapshot " << path << " is not in the palette";
+  if (!vxtest::to_raster(img, r)) ADD_FAILURE() << "snapshot " << path << " is not in the palette";
   return r;
 }
 

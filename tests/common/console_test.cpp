@@ -22,7 +22,8 @@ int read_codes(int, char**) {
 
 TEST(Console, KeysArriveAsCharactersOrZeroAndScanCode) {
   std::string out;
-  const int status = vx::run_scripted(read_codes, {"t"}, vxtest::keys("a<Return><F2><Shift+Down>"), out);
+  const int status =
+      vx::run_scripted(read_codes, {"t"}, vxtest::keys("a<Return><F2><Shift+Down>"), out);
   EXPECT_EQ(status, vx::kEndOfInput);
   EXPECT_EQ(g_codes, (std::vector<int>{'a', 13, 0, 60, 0, 80}));
   EXPECT_EQ(out, "");  // nothing from a pipe is echoed
@@ -32,7 +33,7 @@ bool g_shift_after_down = false, g_shift_after_next = false, g_kbhit_pending = f
      g_kbhit_after = true;
 
 int shift_probe(int, char**) {
-  vx::getch();  // 0 of Shift+Down
+  vx::getch();                         // 0 of Shift+Down
   g_kbhit_pending = vx::kbhit() != 0;  // the scan code is waiting
   vx::getch();
   g_kbhit_after = vx::kbhit() != 0;  // keys of a pipe are never waiting
@@ -132,8 +133,8 @@ TEST(Console, TextScreenFollowsThePcsCursorRules) {
   vx::put_text("ab\rX\tY\nZ\bW");
   const vx::Screen& s = vx::console().screen();
   EXPECT_EQ(s.text[0], 'X');
-  EXPECT_EQ(s.text[1], ' ');  // the tab writes blanks up to column 8
-  EXPECT_EQ(s.text[8], 'Y');  // the tab went on to column 8
+  EXPECT_EQ(s.text[1], ' ');   // the tab writes blanks up to column 8
+  EXPECT_EQ(s.text[8], 'Y');   // the tab went on to column 8
   EXPECT_EQ(s.text[80], 'W');  // line end went to the next row, column 0; backspace stepped back
   EXPECT_EQ(s.row, 1);
   EXPECT_EQ(s.col, 1);

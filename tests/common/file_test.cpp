@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <numeric>
 
-#include "platform/os.h"
+#include "os.h"
 #include "support/tempdir.h"
+#include "text.h"
 
 namespace {
 

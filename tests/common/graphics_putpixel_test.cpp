@@ -1,11 +1,10 @@
 // putpixel of the graphics layer, the one drawing call a picture makes per echo.
-#include "graphics.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 
+#include "graphics.h"
 #include "platform/console.h"
 #include "platform/headless.h"
 

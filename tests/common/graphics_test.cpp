@@ -6,7 +6,7 @@
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "platform/program.h"
-#include "png_write.h"
+#include "support/png_read.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -115,10 +115,10 @@ TEST_F(Graphics, SnapshotsAreWrittenAtEachKeyWaitWhileThePictureIsShown) {
   vx::putpixel(41, 478, 9);
   vx::rectangle(40, 30, 616, 478);
   EXPECT_THROW(vx::getch(), vx::ProgramExit);  // no keys: end of input, after the snapshot
-  vx::RgbImage img;
-  ASSERT_TRUE(vx::read_png(dir / "screen-0001.png", img));
+  vxtest::RgbImage img;
+  ASSERT_TRUE(vxtest::read_png(dir / "screen-0001.png", img));
   vx::Raster back;
-  ASSERT_TRUE(vx::to_raster(img, back));
+  ASSERT_TRUE(vxtest::to_raster(img, back));
   EXPECT_EQ(back.width, 640);
   EXPECT_EQ(back.height, 480);
   EXPECT_EQ(back.at(41, 478), 9);

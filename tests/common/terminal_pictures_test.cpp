@@ -15,8 +15,8 @@
 
 #include "platform/screen.h"
 #include "platform/terminal.h"
-#include "png_write.h"
 #include "raster.h"
+#include "support/png_read.h"
 #include "support/sixel_decode.h"
 #include "support/tempdir.h"
 
@@ -191,10 +191,10 @@ TEST_P(NoSixel, SaysSoOnceAndWritesEachPictureAsPng) {
             "written as a PNG file to " +
                 folder + "\r\n");
 
-  vx::RgbImage png;
+  vxtest::RgbImage png;
   vx::Raster pic;
-  ASSERT_TRUE(vx::read_png(folder + "/screen-0001.png", png));
-  ASSERT_TRUE(vx::to_raster(png, pic));
+  ASSERT_TRUE(vxtest::read_png(folder + "/screen-0001.png", png));
+  ASSERT_TRUE(vxtest::to_raster(png, pic));
   expect_same(pic, screen_.gfx);
 
   b.present(screen_);  // unchanged: no new file
@@ -202,8 +202,8 @@ TEST_P(NoSixel, SaysSoOnceAndWritesEachPictureAsPng) {
   vx::fill_bar(screen_.gfx, 0, 0, 5, 5, 2);
   ++screen_.version;
   b.present(screen_);
-  ASSERT_TRUE(vx::read_png(folder + "/screen-0002.png", png));
-  ASSERT_TRUE(vx::to_raster(png, pic));
+  ASSERT_TRUE(vxtest::read_png(folder + "/screen-0002.png", png));
+  ASSERT_TRUE(vxtest::to_raster(png, pic));
   expect_same(pic, screen_.gfx);
 
   // The key typed before the answer is kept, the answer is not a key.

@@ -17,11 +17,12 @@
 
 #include "file.h"
 #include "platform/program.h"
-#include "png_write.h"
 #include "support/keyscript.h"
+#include "support/png_read.h"
 #include "support/process.h"
 #include "support/sixel_decode.h"
 #include "support/tempdir.h"
+#include "text.h"
 
 namespace {
 
@@ -141,10 +142,10 @@ class TerminalProgram : public ::testing::Test {
     ASSERT_EQ(h_.status, 0) << h_.err;
   }
   vx::Raster snapshot(int n) {
-    vx::RgbImage img;
+    vxtest::RgbImage img;
     vx::Raster r;
     const std::string path = vx::format("%s/shots/screen-%04d.png", headless_.c_str(), n);
-    EXPECT_TRUE(vx::read_png(path, img) && vx::to_raster(img, r)) << path;
+    EXPECT_TRUE(vxtest::read_png(path, img) && vxtest::to_raster(img, r)) << path;
     return r;
   }
   static int differences(const vx::Raster& a, const vx::Raster& b) {
@@ -218,10 +219,10 @@ TEST_F(TerminalProgram, ATerminalWithoutSixelsGetsTheNoteAndPngFiles) {
   EXPECT_EQ(count(out, "cannot show pictures"), 1);
   EXPECT_EQ(count(out, "\x1bP"), 0);
   for (int n = 1; n <= kPictures + 1; ++n) {
-    vx::RgbImage img;
+    vxtest::RgbImage img;
     vx::Raster r;
     const std::string path = vx::format("%s/varnox-pictures/screen-%04d.png", term_.c_str(), n);
-    ASSERT_TRUE(vx::read_png(path, img) && vx::to_raster(img, r)) << path;
+    ASSERT_TRUE(vxtest::read_png(path, img) && vxtest::to_raster(img, r)) << path;
     EXPECT_EQ(differences(r, snapshot(n)), 0) << path;
   }
   EXPECT_FALSE(vxtest::file_exists(

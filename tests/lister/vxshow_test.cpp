@@ -13,12 +13,13 @@
 
 #include "dayfile.h"
 #include "gtest/gtest.h"
-#include "platform/os.h"
+#include "os.h"
 #include "platform/program.h"
 #include "support/dayfile_builder.h"
 #include "support/keyscript.h"
 #include "support/process.h"
 #include "support/tempdir.h"
+#include "text.h"
 
 namespace {
 

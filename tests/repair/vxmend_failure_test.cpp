@@ -9,7 +9,7 @@
 #include <cerrno>
 
 #include "mend_fixture.h"
-#include "platform/os.h"
+#include "os.h"
 #include "platform/program.h"
 #include "vxmend.h"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "mend_fixture.h"
+#include "text.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "mend_fixture.h"
 #include "platform/program.h"
+#include "text.h"
 #include "vxmend.h"
 
 namespace {

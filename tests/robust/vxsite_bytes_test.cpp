@@ -20,6 +20,7 @@
 #include "support/dayfile_builder.h"
 #include "support/process.h"
 #include "support/tempdir.h"
+#include "text.h"
 
 namespace vxtest {
 namespace {
