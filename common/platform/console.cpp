@@ -9,7 +9,6 @@
 
 #include "exit_status.h"
 #include "file.h"
-#include "names.h"
 #include "platform/headless.h"
 #include "png_write.h"
 #include "text.h"

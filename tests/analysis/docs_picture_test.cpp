@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "support/png_read.h"
 #include "raster.h"
+#include "support/png_read.h"
 #include "varnox_support.h"
 
 namespace vxtest {
