@@ -6,20 +6,14 @@
 
 #include "graphics.h"
 #include "platform/console.h"
-#include "platform/headless.h"
+#include "support/scripted_console.h"
 
 namespace {
 
 // A headless console of its own for each test.
 class Putpixel : public ::testing::Test {
  protected:
-  void SetUp() override {
-    unsetenv("VARNOX_ADAPTER");
-    saved_ = vx::release_console();
-    vx::install_console(
-        std::make_unique<vx::Console>(std::make_unique<vx::HeadlessBackend>(std::string())));
-  }
-  void TearDown() override { vx::install_console(std::move(saved_)); }
+  void SetUp() override { unsetenv("VARNOX_ADAPTER"); }
   static void start() {
     int driver = vx::DETECT, mode = 0;
     vx::initgraph(&driver, &mode, "");
@@ -27,7 +21,7 @@ class Putpixel : public ::testing::Test {
   }
 
  private:
-  std::unique_ptr<vx::Console> saved_;
+  vxtest::ScriptedConsole console_;
 };
 
 TEST_F(Putpixel, DrawsOnlyOnTheShownGraphicsScreen) {
