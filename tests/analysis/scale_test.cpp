@@ -18,6 +18,7 @@
 #include "os.h"
 #include "platform/program.h"
 #include "scaling.h"
+#include "support/in_directory.h"
 #include "text.h"
 #include "varnox.h"
 #include "varnox_support.h"
@@ -27,26 +28,12 @@ namespace {
 
 using varnox::Varnox;
 
-// The working directory changed for the lifetime of the object.
-class ScopedCwd {
- public:
-  explicit ScopedCwd(const std::string& dir) : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~ScopedCwd() { std::filesystem::current_path(saved_); }
-  ScopedCwd(const ScopedCwd&) = delete;
-  ScopedCwd& operator=(const ScopedCwd&) = delete;
-
- private:
-  std::filesystem::path saved_;
-};
-
 // The scaling of ionogram 1 of a station-1 day file (5 June 1993, 12:00), the
 // graphics started and the picture fresh, in a directory of its own for the
 // results table.
 struct Scaler {
   TempDir dir;
-  ScopedCwd cwd{dir.path()};
+  InDirectory cwd{dir.path()};
   ScriptedConsole con;
   Varnox v;
   int status = -1;  // the program's exit status when the keys ran out

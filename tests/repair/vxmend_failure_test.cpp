@@ -11,6 +11,7 @@
 #include "mend_fixture.h"
 #include "os.h"
 #include "platform/program.h"
+#include "support/in_directory.h"
 #include "vxmend.h"
 
 namespace {
@@ -26,14 +27,10 @@ using vxtest::file_header;
 // Runs vxmend in this process with `dir` as the current directory.
 int run_here(const std::string& dir, const std::vector<std::string>& args, const std::string& keys,
              std::string& out) {
-  char* was = getcwd(nullptr, 0);
-  EXPECT_EQ(chdir(dir.c_str()), 0);
+  const vxtest::InDirectory here(dir);
   std::vector<std::string> argv = {"vxmend"};
   argv.insert(argv.end(), args.begin(), args.end());
-  const int status = vx::run_scripted(vxmend_main, argv, keys, out);
-  EXPECT_EQ(chdir(was), 0);
-  std::free(was);
-  return status;
+  return vx::run_scripted(vxmend_main, argv, keys, out);
 }
 
 // Writes succeed for the first g_write_budget bytes, then the disk is full.
