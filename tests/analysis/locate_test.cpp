@@ -24,14 +24,6 @@ struct Read {
   long at;
   std::size_t n;
 };
-std::vector<Read>& reads() {
-  static std::vector<Read> r;
-  return r;
-}
-ssize_t logged_read(int fd, void* buf, std::size_t n) {
-  reads().push_back({static_cast<long>(vx::os::system_ops().lseek(fd, 0, SEEK_CUR)), n});
-  return vx::os::system_ops().read(fd, buf, n);
-}
 
 // A day whose ionograms differ in size (2 to 4 blocks), so that every header
 // lies at an offset of its own and echo data are never read as 16 bytes.
@@ -64,7 +56,10 @@ class Loader {
   Loader(const std::string& path, const std::string& script = "") : con(keys(script)) {
     v.datfile = path;
     vx::os::Ops ops = vx::os::system_ops();
-    ops.read = logged_read;
+    ops.read = [this](int fd, void* buf, std::size_t n) {
+      reads_.push_back({static_cast<long>(vx::os::system_ops().lseek(fd, 0, SEEK_CUR)), n});
+      return vx::os::system_ops().read(fd, buf, n);
+    };
     scoped_ = std::make_unique<vx::os::ScopedOps>(ops);
   }
 
@@ -104,10 +99,15 @@ class Loader {
     return n == 2;
   }
 
+  // Every read of the day file since the last load began.
+  std::vector<Read>& reads() { return reads_; }
+  const std::vector<Read>& reads() const { return reads_; }
+
   ScriptedConsole con;
   Varnox v;
 
  private:
+  std::vector<Read> reads_;
   std::unique_ptr<vx::os::ScopedOps> scoped_;
 };
 
@@ -358,7 +358,7 @@ TEST_P(EchoBuffer, HoldsAtMost1125Blocks) {
     EXPECT_EQ(l.v.lastload, 0);
   }
   // Never more than the buffer is asked of the file.
-  for (const Read& r : reads()) EXPECT_LE(r.n, varnox::kDiskbuf);
+  for (const Read& r : l.reads()) EXPECT_LE(r.n, varnox::kDiskbuf);
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, EchoBuffer,

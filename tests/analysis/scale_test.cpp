@@ -19,6 +19,7 @@
 #include "platform/program.h"
 #include "scaling.h"
 #include "support/in_directory.h"
+#include "support/text_search.h"
 #include "text.h"
 #include "varnox.h"
 #include "varnox_support.h"
@@ -525,25 +526,6 @@ TEST(M3000, CurveAndFoFAtOppositeEndsOfThePositions) {
 
 // --- The results table when writing fails ---------------------------------------
 
-int g_calls = 0;
-int g_fail_on = 0;  // the call that fails (counting from 1), 0: none
-
-ssize_t failing_write(int fd, const void* buf, std::size_t n) {
-  if (++g_calls == g_fail_on) {
-    errno = ENOSPC;
-    return -1;
-  }
-  return vx::os::system_ops().write(fd, buf, n);
-}
-
-int failing_open(const char* path, int flags, mode_t mode) {
-  if (std::strcmp(path, "VARNOX.DAT") == 0 && ++g_calls == g_fail_on) {
-    errno = EACCES;
-    return -1;
-  }
-  return vx::os::system_ops().open(path, flags, mode);
-}
-
 struct FailCase {
   const char* name;
   bool open;    // the open fails (else a write)
@@ -563,24 +545,31 @@ TEST(ResultsFailure, ReportedAndTheNextSaveBeginsWithAHeaderBlock) {
            FailCase{"row", false, 2,
                     "\nCan't write results file VARNOX.DAT (No space left on device)", 2},
        }) {
-    g_calls = 0;
-    g_fail_on = c.fail_on;
+    int calls = 0;  // of the call that fails, counting from 1
     vx::os::Ops ops = vx::os::system_ops();
     if (c.open)
-      ops.open = failing_open;
+      ops.open = [&calls, &c](const char* path, int flags, mode_t mode) {
+        if (std::strcmp(path, "VARNOX.DAT") == 0 && ++calls == c.fail_on) {
+          errno = EACCES;
+          return -1;
+        }
+        return vx::os::system_ops().open(path, flags, mode);
+      };
     else
-      ops.write = failing_write;
+      ops.write = [&calls, &c](int fd, const void* buf, std::size_t n) -> ssize_t {
+        if (++calls == c.fail_on) {
+          errno = ENOSPC;
+          return -1;
+        }
+        return vx::os::system_ops().write(fd, buf, n);
+      };
     const vx::os::ScopedOps scoped(ops);
     Scaler t("<F2> <F12> <Ctrl+L> <F12> <Shift+Down>");
     EXPECT_EQ(t.scale(), 80) << c.name;
     // The failure is told once, and the scaling goes on.
     EXPECT_EQ(t.con.out, std::string(c.message) + "\nCursors at: 8.00") << c.name;
     const std::string table = t.table();
-    std::size_t blocks = 0;
-    for (std::size_t at = table.find(header); at != std::string::npos;
-         at = table.find(header, at + 1))
-      ++blocks;
-    EXPECT_EQ(blocks, static_cast<std::size_t>(c.header_blocks)) << c.name << table;
+    EXPECT_EQ(occurrences(table, header), c.header_blocks) << c.name << table;
     const std::string end = "\r\nDay  Hr:Min     foF \r\n  5  12:00     8.00  ";
     EXPECT_EQ(table.substr(table.size() - std::min(end.size(), table.size())), end)
         << c.name << table;

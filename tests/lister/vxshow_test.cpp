@@ -429,7 +429,6 @@ TEST(VxshowName, MissingFileIsReportedAndTheWalkGoesOn) {
 // Day files are only read. In this process the system calls are swapped, so a
 // write-protected medium can be shown to a test that runs as root.
 
-int g_writes = 0;
 int open_read_only_medium(const char* path, int flags, mode_t mode) {
   if ((flags & O_ACCMODE) != O_RDONLY) {
     errno = EROFS;
@@ -441,11 +440,6 @@ int open_refused(const char*, int, mode_t) {
   errno = EACCES;
   return -1;
 }
-ssize_t counted_write(int fd, const void* buf, std::size_t n) {
-  ++g_writes;
-  return vx::os::system_ops().write(fd, buf, n);
-}
-
 TEST(VxshowReadOnly, AWriteProtectedDayFileListsLikeAnyOther) {
   TempDir d;
   const std::string file = d / "JUN93.05";
@@ -453,8 +447,11 @@ TEST(VxshowReadOnly, AWriteProtectedDayFileListsLikeAnyOther) {
   vxtest::write_file(file, bytes);
   vx::os::Ops ops = vx::os::system_ops();
   ops.open = open_read_only_medium;
-  ops.write = counted_write;
-  g_writes = 0;
+  int writes = 0;
+  ops.write = [&writes](int fd, const void* buf, std::size_t n) {
+    ++writes;
+    return vx::os::system_ops().write(fd, buf, n);
+  };
   std::string out;
   int status = 0;
   {
@@ -464,7 +461,7 @@ TEST(VxshowReadOnly, AWriteProtectedDayFileListsLikeAnyOther) {
   EXPECT_EQ(status, 0);
   EXPECT_NE(out.find(title(file, 5, 3) + kColumns), std::string::npos) << out;
   EXPECT_NE(out.find("   3 O.K. " + kNextDay), std::string::npos);
-  EXPECT_EQ(g_writes, 0);
+  EXPECT_EQ(writes, 0);
   EXPECT_EQ(vxtest::read_file(file), bytes);
 }
 
