@@ -59,9 +59,9 @@ std::string header_block(Varnox& v) {
   vx::date today{};
   vx::getdate(&today);
   std::string h = vx::format("\nVARNOX.DATA for  Station%3d =  %s", v.insite, v.dname.c_str());
-  h += vx::format("  Scaled on: %d-%s-%d.", today.da_day, vx::mon_name(today.da_mon).c_str(),
+  h += vx::format("  Scaled on: %d-%s-%d.", today.da_day, vx::month_heading(today.da_mon).c_str(),
                   today.da_year);
-  h += vx::format("\n       DATA for  %s  %d.", vx::mon_name(v.dmonth).c_str(), v.dyear);
+  h += vx::format("\n       DATA for  %s  %d.", vx::month_heading(v.dmonth).c_str(), v.dyear);
   h += vx::format("   FH(120km)=%6.3f", static_cast<double>(fh120(v)));
   h += "\nDay  Hr:Min ";
   for (int l = 1; l <= lamax; ++l)

@@ -95,7 +95,7 @@ void setgraphmode(int graph_mode) {
 void cleardevice() {
   if (!drawing()) return;
   scr().gfx.clear(0);
-  set().cp_x = set().cp_y = 0;
+  set().current_x = set().current_y = 0;
   console().touched();
 }
 
@@ -153,13 +153,13 @@ void line(int x1, int y1, int x2, int y2) {
 }
 
 void moveto(int x, int y) {
-  set().cp_x = x;
-  set().cp_y = y;
+  set().current_x = x;
+  set().current_y = y;
 }
 
 void linerel(int dx, int dy) {
-  const int x = set().cp_x + dx, y = set().cp_y + dy;
-  line(set().cp_x, set().cp_y, x, y);
+  const int x = set().current_x + dx, y = set().current_y + dy;
+  line(set().current_x, set().current_y, x, y);
   moveto(x, y);
 }
 

@@ -46,7 +46,7 @@ void stepday(std::string& name, int step);
 std::string day_extension(int day);
 
 // Month and year of a base name: a leading small "n" (the repaired copy's
-// prefix) is skipped, the next three letters are matched against `month`
+// prefix) is skipped, the next three letters are matched against kMonthAbbreviations
 // without regard to case (1..12, 0 for no match), and the year is 1900 plus the
 // number after them.
 struct MonthYear {
@@ -55,16 +55,16 @@ struct MonthYear {
 };
 MonthYear getmonth(std::string_view base_name);
 
-// Month names. `month` reads month numbers out of file names (repair utility);
-// `MON` names the months in the results table's headings, row 0 empty, with the
-// trailing blanks and unequal lengths it has always had.
-extern const std::array<const char*, 12> month;
-extern const std::array<const char*, 13> MON;
-// MON for any month number: numbers outside 1..12 have no row and are written
-// as their number.
-std::string mon_name(int m);
+// Month names. kMonthAbbreviations ("Jan" ... "Dec") reads month numbers out of
+// file names; kMonthHeadings names the months in the results table's headings,
+// row 0 empty, with the trailing blanks and unequal lengths it has always had.
+extern const std::array<const char*, 12> kMonthAbbreviations;
+extern const std::array<const char*, 13> kMonthHeadings;
+// The heading name of any month number: numbers outside 1..12 have no row and
+// are written as their number.
+std::string month_heading(int month);
 
 // Day strings "01" ... "31" of the station utility's month walk; row k-1 is day k.
-extern const std::array<const char*, 31> dy;
+extern const std::array<const char*, 31> kDayDigits;
 
 }  // namespace vx

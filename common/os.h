@@ -1,11 +1,12 @@
 // The one thin place where the suite calls the operating system for files.
 //
-// The bottom layer of the shared code: it includes nothing of ours. Every open,
-// read, write, seek, close, truncation, status query, directory listing and
-// directory creation of the shared code goes through this table, so a test can
-// make a single call fail (a disk that fills, a write that is refused, a close
-// that reports an error, a folder that cannot be made) and see what the program
-// says. An entry may be any callable, so a test's fake keeps its own state.
+// The bottom layer of the shared code: it includes nothing of ours. The files
+// of the suite are opened, read, written, positioned, truncated, queried and
+// closed through this table, and directories are listed and made through it,
+// so that a test can make a single call fail (a disk that fills, a write that
+// is refused, a close that reports an error) and see what the program says. An
+// entry may be any callable, so a test's fake keeps its own state. (The few
+// calls that still go around it are listed in docs/architecture.md.)
 #pragma once
 
 #include <sys/stat.h>

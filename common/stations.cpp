@@ -2,7 +2,7 @@
 
 namespace vx {
 
-const std::array<int, 9> numsite = {0, 1, 2, 3, 24, 13, 11, 16, 0};
+const std::array<int, 9> kSiteNumbers = {0, 1, 2, 3, 24, 13, 11, 16, 0};
 
 const std::array<const char*, 9> station_varnox = {
     "(UNKNOWN I.D. #)", "NORVIK BAY  N.R.", "CALDER POINT NR.", " ", "ESKHOLM FIELD E.",
@@ -22,7 +22,7 @@ Site getsite(int fsite, SiteVariant variant) {
     if (s.insite > 99) s.insite = 1;
   }
   for (int row = 1; row < maxsite; ++row) {
-    if (numsite[static_cast<std::size_t>(row)] == s.insite) {
+    if (kSiteNumbers[static_cast<std::size_t>(row)] == s.insite) {
       s.dsite = row;
       break;
     }

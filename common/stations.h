@@ -10,7 +10,7 @@ namespace vx {
 
 // Row k holds the site number that the station of row k writes into fsite.
 // Row 0 is never searched; it is the "unknown" row.
-extern const std::array<int, 9> numsite;
+extern const std::array<int, 9> kSiteNumbers;
 
 // Station names of the analysis program (9 rows) and of the station utility
 // (10 rows).

@@ -147,7 +147,7 @@ bool one_file(Vxsite& s) {
 // to a run.
 void walk_month(Vxsite& s) {
   for (s.day = 1; s.day <= 31; ++s.day) {
-    s.getfile = s.datfile + "." + vx::dy[static_cast<std::size_t>(s.day - 1)];
+    s.getfile = s.datfile + "." + vx::kDayDigits[static_cast<std::size_t>(s.day - 1)];
     if (vx::access(s.getfile, 4) != 0) {
       if (s.nodat == 0)
         vx::print("\nNo Data on %s", s.getfile.c_str());

@@ -212,7 +212,7 @@ void Console::put_char_text(unsigned char ch) {
 void Console::put_char_graphics(unsigned char ch) {
   Screen& s = screen_;
   teletype(
-      ch, s.gcol, s.grow, s.text_rows_graphics(),
+      ch, s.graphics_col, s.graphics_row, s.text_rows_graphics(),
       [&](int c, int r, unsigned char x) {
         draw_cell(s.gfx, c * 8, r * s.cell_height, x, kTextColour, 0, s.cell_height);
       },
@@ -230,7 +230,7 @@ void Console::enter_graphics(int width, int height) {
   screen_.mode = Screen::Mode::graphics;
   screen_.gfx = Raster(width, height);
   screen_.cell_height = height >= 480 ? 16 : 14;
-  screen_.gcol = screen_.grow = 0;
+  screen_.graphics_col = screen_.graphics_row = 0;
   ++screen_.version;
 }
 

@@ -597,7 +597,7 @@ std::string station_line_today() {
   vx::date d{};
   vx::getdate(&d);
   return vx::format("\r\nVARNOX.DATA for  Station  1 =  NORVIK BAY  N.R.  Scaled on: %d-%s-%d.",
-                    d.da_day, vx::mon_name(d.da_mon).c_str(), d.da_year);
+                    d.da_day, vx::month_heading(d.da_mon).c_str(), d.da_year);
 }
 
 TEST(ResultsFile, TwoLayersAsTheyAreWritten) {

@@ -144,8 +144,8 @@ TEST(Console, TextOnTheGraphicsScreenIsDrawnAtItsCursor) {
   const vx::Screen& s = vx::console().screen();
   ASSERT_EQ(s.mode, vx::Screen::Mode::graphics);
   vx::put_text("\rFH");
-  EXPECT_EQ(s.gcol, 2);
-  EXPECT_EQ(s.grow, 0);
+  EXPECT_EQ(s.graphics_col, 2);
+  EXPECT_EQ(s.graphics_row, 0);
   // 'F' has its top row lit across its left part: cell (0,0), 8 x 16 pixels.
   int lit = 0;
   for (int y = 0; y < 16; ++y)

@@ -75,11 +75,11 @@ std::string parse_name(const std::string& name, Vxsynth& v) {
       !std::isdigit(static_cast<unsigned char>(name[4])))
     return bad;
   v.month = 0;
-  for (std::size_t m = 0; m < vx::month.size(); ++m) {
+  for (std::size_t m = 0; m < vx::kMonthAbbreviations.size(); ++m) {
     bool same = true;
     for (std::size_t i = 0; i < 3; ++i)
       same = same && std::tolower(static_cast<unsigned char>(name[i])) ==
-                         std::tolower(static_cast<unsigned char>(vx::month[m][i]));
+                         std::tolower(static_cast<unsigned char>(vx::kMonthAbbreviations[m][i]));
     if (same) v.month = static_cast<int>(m) + 1;
   }
   if (v.month == 0) return bad;
