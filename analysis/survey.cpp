@@ -70,9 +70,9 @@ int getfile(Varnox& v) {
   const vx::fhead fh = vx::decode_fhead(r);
 
   const vx::Site site = vx::getsite(fh.fsite, vx::SiteVariant::varnox);
-  v.insite = site.insite;
-  v.dsite = site.dsite;
-  v.dname = site.dname;
+  v.insite = site.site_number;
+  v.dsite = site.row;
+  v.dname = site.name;
   v.dyear = fh.fyear;
   v.filofset = vx::analysis_offset(fh.fofset);
   v.bitofset = v.filofset;

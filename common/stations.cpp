@@ -15,20 +15,20 @@ const std::array<const char*, 10> station_vxsite = {
 
 Site getsite(int fsite, SiteVariant variant) {
   Site s;
-  s.insite = fsite;
-  int maxsite = 9;
+  s.site_number = fsite;
+  int rows_searched = 9;
   if (variant == SiteVariant::varnox) {
-    maxsite = 8;
-    if (s.insite > 99) s.insite = 1;
+    rows_searched = 8;
+    if (s.site_number > 99) s.site_number = 1;
   }
-  for (int row = 1; row < maxsite; ++row) {
-    if (kSiteNumbers[static_cast<std::size_t>(row)] == s.insite) {
-      s.dsite = row;
+  for (int row = 1; row < rows_searched; ++row) {
+    if (kSiteNumbers[static_cast<std::size_t>(row)] == s.site_number) {
+      s.row = row;
       break;
     }
   }
-  s.dname = variant == SiteVariant::varnox ? station_varnox[static_cast<std::size_t>(s.dsite)]
-                                           : station_vxsite[static_cast<std::size_t>(s.dsite)];
+  s.name = variant == SiteVariant::varnox ? station_varnox[static_cast<std::size_t>(s.row)]
+                                          : station_vxsite[static_cast<std::size_t>(s.row)];
   return s;
 }
 

@@ -103,9 +103,9 @@ bool one_file(Vxsite& s) {
   }
   s.fp = vx::decode_fhead(r);
   const vx::Site site = vx::getsite(s.fp.fsite, vx::SiteVariant::vxsite);
-  s.insite = site.insite;
-  s.dsite = site.dsite;
-  s.dname = site.dname;
+  s.insite = site.site_number;
+  s.dsite = site.row;
+  s.dname = site.name;
   s.bofset = s.fp.fofset;
   s.ntotl = s.fp.fnum;
   if (s.ntotl == 0) {
