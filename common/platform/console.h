@@ -76,7 +76,6 @@ class Console {
   // Writes a PNG snapshot of the graphics screen to VARNOX_SNAPSHOT (or the
   // folder set here) each time a key is awaited while the picture is shown.
   void set_snapshot_dir(std::string dir) { snapshot_dir_ = std::move(dir); }
-  const std::string& snapshot_dir() const { return snapshot_dir_; }
 
  private:
   KeyPress wait_for_key();
