@@ -11,6 +11,7 @@
 #include "file.h"
 #include "graphics.h"
 #include "platform/console.h"
+#include "text.h"
 #include "varnox.h"
 
 namespace varnox {

@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "scaling.h"
+#include "text.h"
 #include "varnox.h"
 
 namespace varnox {
@@ -59,9 +60,9 @@ std::string header_block(Varnox& v) {
   vx::getdate(&today);
   std::string h =
       vx::format("\nVARNOX.DATA for  Station%3d =  %s", v.site_number, v.station_name.c_str());
-  h += vx::format("  Scaled on: %d-%s-%d.", today.da_day, vx::mon_name(today.da_mon).c_str(),
+  h += vx::format("  Scaled on: %d-%s-%d.", today.da_day, vx::month_heading(today.da_mon).c_str(),
                   today.da_year);
-  h += vx::format("\n       DATA for  %s  %d.", vx::mon_name(v.loaded_month).c_str(), v.year);
+  h += vx::format("\n       DATA for  %s  %d.", vx::month_heading(v.loaded_month).c_str(), v.year);
   h += vx::format("   FH(120km)=%6.3f", static_cast<double>(station_gyrofrequency(v)));
   h += "\nDay  Hr:Min ";
   for (int l = 1; l <= kLayers; ++l)

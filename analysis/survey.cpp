@@ -12,6 +12,7 @@
 #include "names.h"
 #include "platform/console.h"
 #include "stations.h"
+#include "text.h"
 #include "varnox.h"
 
 namespace varnox {
@@ -123,9 +124,9 @@ Outcome survey(Varnox& v) {
   const vx::fhead fh = vx::decode_fhead(r);
 
   const vx::Site site = vx::getsite(fh.fsite, vx::SiteVariant::varnox);
-  v.site_number = site.insite;
-  v.station_row = site.dsite;
-  v.station_name = site.dname;
+  v.site_number = site.site_number;
+  v.station_row = site.row;
+  v.station_name = site.name;
   v.year = fh.fyear;
   v.file_offset = vx::analysis_offset(fh.fofset);
   v.display_offset = v.file_offset;

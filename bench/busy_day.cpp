@@ -8,6 +8,7 @@
 #include "dayfile.h"
 #include "file.h"
 #include "synth.h"
+#include "text.h"
 
 namespace vxbench {
 

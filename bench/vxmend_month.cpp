@@ -23,6 +23,7 @@
 
 #include "busy_day.h"
 #include "file.h"
+#include "text.h"
 
 extern char** environ;
 

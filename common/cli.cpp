@@ -9,7 +9,7 @@
 
 #include "filenames.h"
 #include "platform/console.h"
-#include "platform/os.h"
+#include "os.h"
 
 #ifndef VX_VERSION
 #error "VX_VERSION is given by the build from the project's version"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/os.h"
+#include "os.h"
 
 #if !defined(VX_DATADIR_FROM_BINDIR) || !defined(VX_DATADIR)
 #error "VX_DATADIR_FROM_BINDIR and VX_DATADIR are given by the build's install directories"

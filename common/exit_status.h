@@ -32,7 +32,9 @@ enum class ExitStatus : int {
   end_of_input = 3,
 };
 
-inline int exit_code(ExitStatus status) { return static_cast<int>(status); }
+constexpr int exit_code(ExitStatus status) {
+  return static_cast<int>(status);
+}
 
 // What was being done to a file when the system refused.
 enum class FileAction { open, create, read, write, close };
@@ -45,5 +47,16 @@ struct FileError {
   // The system's words for the failure, e.g. "No such file or directory".
   const char* reason() const { return std::strerror(system_error); }
 };
+
+// Thrown by the platform layer (and by vx::exit) at the end of the input
+// (status 3) or when the window is closed (status 0); caught by the program
+// runner, so that every object of the program is destroyed and its files are
+// closed on the way out.
+struct ProgramExit {
+  int status;
+};
+
+// Exit status when the keyboard input ends while a program waits for a key.
+inline constexpr int kEndOfInput = exit_code(ExitStatus::end_of_input);
 
 }  // namespace vx

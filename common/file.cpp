@@ -8,7 +8,8 @@
 #include <utility>
 
 #include "filenames.h"
-#include "platform/os.h"
+#include "os.h"
+#include "text.h"
 
 namespace vx {
 
@@ -199,28 +200,6 @@ bool BufferedReader::seek(std::int64_t offset) {
 }
 
 // ---------------------------------------------------------------------------
-
-std::string vformat(const char* fmt, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  char small[256];
-  const int n = std::vsnprintf(small, sizeof small, fmt, copy);
-  va_end(copy);
-  if (n < 0) return {};
-  if (static_cast<std::size_t>(n) < sizeof small) return std::string(small, static_cast<std::size_t>(n));
-  std::string out(static_cast<std::size_t>(n) + 1, '\0');
-  std::vsnprintf(out.data(), out.size(), fmt, args);
-  out.resize(static_cast<std::size_t>(n));
-  return out;
-}
-
-std::string format(const char* fmt, ...) {
-  va_list args;
-  va_start(args, fmt);
-  std::string s = vformat(fmt, args);
-  va_end(args);
-  return s;
-}
 
 DosText DosText::append(const std::string& path) {
   DosText t;

@@ -1,4 +1,4 @@
-// Files, through the system-call table of platform/os.h.
+// Files, through the system-call table of os.h.
 //
 // Day files are binary and read in whole 16-byte records; the results table and
 // the check report are DOS text files appended to. File reports every failure
@@ -128,9 +128,5 @@ class DosText {
  private:
   File file_;
 };
-
-// printf into a std::string, of any length.
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string vformat(const char* fmt, va_list args) __attribute__((format(printf, 1, 0)));
 
 }  // namespace vx

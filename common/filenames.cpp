@@ -1,18 +1,19 @@
 #include "filenames.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <vector>
 
-#include "platform/os.h"
+#include "os.h"
 
 namespace vx {
 namespace {
 
-bool exists(const std::string& p) { return !p.empty() && os::ops().access(p.c_str(), F_OK) == 0; }
+bool exists(const std::string& p) {
+  return !p.empty() && os::ops().access(p.c_str(), F_OK) == 0;
+}
 
 bool same_ignoring_case(const std::string& a, const std::string& b) {
   return a.size() == b.size() &&
@@ -25,14 +26,12 @@ bool same_ignoring_case(const std::string& a, const std::string& b) {
 // sorted order when there are several, so the choice does not depend on the
 // order the directory lists them in.
 std::string find_ignoring_case(const std::string& dir, const std::string& want) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return {};
+  std::vector<std::string> names;
+  if (os::ops().list_directory(dir.empty() ? "." : dir.c_str(), names) != 0) return {};
   std::vector<std::string> hits;
-  while (const dirent* e = readdir(d)) {
-    const std::string n = e->d_name;
-    if (same_ignoring_case(n, want)) hits.push_back(n);
+  for (const std::string& name : names) {
+    if (same_ignoring_case(name, want)) hits.push_back(name);
   }
-  closedir(d);
   if (hits.empty()) return {};
   std::sort(hits.begin(), hits.end());
   return hits.front();

@@ -11,12 +11,20 @@ namespace {
 
 int g_result = grOk;
 
-Screen& scr() { return console().screen(); }
-Screen::Settings& set() { return scr().settings; }
+Screen& scr() {
+  return console().screen();
+}
+Screen::Settings& set() {
+  return scr().settings;
+}
 
-bool drawing() { return scr().graphics_started && scr().mode == Screen::Mode::graphics; }
+bool drawing() {
+  return scr().graphics_started && scr().mode == Screen::Mode::graphics;
+}
 
-WriteMode mode() { return set().exclusive_or ? WriteMode::exclusive_or : WriteMode::copy; }
+WriteMode mode() {
+  return set().exclusive_or ? WriteMode::exclusive_or : WriteMode::copy;
+}
 
 void start_mode(int graph_mode) {
   const bool ega = graph_mode == EGAHI;
@@ -28,7 +36,9 @@ void start_mode(int graph_mode) {
 
 }  // namespace
 
-int registerbgidriver(int) { return 0; }
+int registerbgidriver(int) {
+  return 0;
+}
 
 void initgraph(int* graphdriver, int* graphmode, const char*) {
   const char* adapter = std::getenv("VARNOX_ADAPTER");
@@ -52,10 +62,14 @@ int graphresult() {
 
 const char* grapherrormsg(int code) {
   switch (code) {
-    case grOk: return "No error";
-    case grNoInitGraph: return "(BGI) graphics not installed";
-    case grNotDetected: return "Graphics hardware not detected";
-    default: return "Graphics error";
+    case grOk:
+      return "No error";
+    case grNoInitGraph:
+      return "(BGI) graphics not installed";
+    case grNotDetected:
+      return "Graphics hardware not detected";
+    default:
+      return "Graphics error";
   }
 }
 
@@ -66,7 +80,9 @@ void restorecrtmode() {
   if (scr().graphics_started) console().leave_graphics();
 }
 
-int getgraphmode() { return scr().graph_mode; }
+int getgraphmode() {
+  return scr().graph_mode;
+}
 
 void setgraphmode(int graph_mode) {
   if (!scr().graphics_started) {
@@ -79,7 +95,7 @@ void setgraphmode(int graph_mode) {
 void cleardevice() {
   if (!drawing()) return;
   scr().gfx.clear(0);
-  set().cp_x = set().cp_y = 0;
+  set().current_x = set().current_y = 0;
   console().touched();
 }
 
@@ -89,19 +105,35 @@ void closegraph() {
   scr().graphics_started = false;
 }
 
-void setcolor(int colour) { set().colour = static_cast<std::uint8_t>(colour & 15); }
-int getcolor() { return set().colour; }
+void setcolor(int colour) {
+  set().colour = static_cast<std::uint8_t>(colour & 15);
+}
+int getcolor() {
+  return set().colour;
+}
 
-void setwritemode(int m) { set().exclusive_or = m == XOR_PUT; }
+void setwritemode(int m) {
+  set().exclusive_or = m == XOR_PUT;
+}
 
 void setlinestyle(int style, unsigned pattern, int) {
   // One pixel wide in every style; the patterns are this suite's own.
   switch (style) {
-    case DOTTED_LINE: set().line_pattern = 0xCCCC; break;
-    case CENTER_LINE: set().line_pattern = 0xFC78; break;
-    case DASHED_LINE: set().line_pattern = kDashed; break;
-    case USERBIT_LINE: set().line_pattern = static_cast<std::uint16_t>(pattern); break;
-    default: set().line_pattern = kSolid; break;
+    case DOTTED_LINE:
+      set().line_pattern = 0xCCCC;
+      break;
+    case CENTER_LINE:
+      set().line_pattern = 0xFC78;
+      break;
+    case DASHED_LINE:
+      set().line_pattern = kDashed;
+      break;
+    case USERBIT_LINE:
+      set().line_pattern = static_cast<std::uint16_t>(pattern);
+      break;
+    default:
+      set().line_pattern = kSolid;
+      break;
   }
 }
 
@@ -110,7 +142,9 @@ void setfillstyle(int pattern, int colour) {
   set().fill_colour = static_cast<std::uint8_t>(colour & 15);
 }
 
-void settextstyle(int, int, int charsize) { set().text_size = charsize < 1 ? 1 : charsize; }
+void settextstyle(int, int, int charsize) {
+  set().text_size = charsize < 1 ? 1 : charsize;
+}
 
 void line(int x1, int y1, int x2, int y2) {
   if (!drawing()) return;
@@ -119,13 +153,13 @@ void line(int x1, int y1, int x2, int y2) {
 }
 
 void moveto(int x, int y) {
-  set().cp_x = x;
-  set().cp_y = y;
+  set().current_x = x;
+  set().current_y = y;
 }
 
 void linerel(int dx, int dy) {
-  const int x = set().cp_x + dx, y = set().cp_y + dy;
-  line(set().cp_x, set().cp_y, x, y);
+  const int x = set().current_x + dx, y = set().current_y + dy;
+  line(set().current_x, set().current_y, x, y);
   moveto(x, y);
 }
 
@@ -152,7 +186,9 @@ void putpixel(int x, int y, int colour) {
   c.touched();
 }
 
-int getpixel(int x, int y) { return scr().gfx.at(x, y); }
+int getpixel(int x, int y) {
+  return scr().gfx.at(x, y);
+}
 
 void outtextxy(int x, int y, const char* text) {
   if (!drawing() || text == nullptr) return;
@@ -160,7 +196,11 @@ void outtextxy(int x, int y, const char* text) {
   console().touched();
 }
 
-int getmaxx() { return scr().gfx.width > 0 ? scr().gfx.width - 1 : 639; }
-int getmaxy() { return scr().gfx.height > 0 ? scr().gfx.height - 1 : 479; }
+int getmaxx() {
+  return scr().gfx.width > 0 ? scr().gfx.width - 1 : 639;
+}
+int getmaxy() {
+  return scr().gfx.height > 0 ? scr().gfx.height - 1 : 479;
+}
 
 }  // namespace vx

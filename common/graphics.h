@@ -32,11 +32,11 @@ const char* grapherrormsg(int code);
 void setactivepage(int page);
 void setvisualpage(int page);
 
-void restorecrtmode();         // back to the text screen, graphics kept for later
+void restorecrtmode();  // back to the text screen, graphics kept for later
 int getgraphmode();
-void setgraphmode(int mode);   // back to graphics: screen cleared, settings reset
+void setgraphmode(int mode);  // back to graphics: screen cleared, settings reset
 void cleardevice();
-void closegraph();             // nothing when the graphics were never started
+void closegraph();  // nothing when the graphics were never started
 
 void setcolor(int colour);
 int getcolor();

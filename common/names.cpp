@@ -5,21 +5,24 @@
 #include <climits>
 #include <cstdio>
 
+#include "text.h"
+
 namespace vx {
 
-const std::array<const char*, 12> month = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const std::array<const char*, 12> kMonthAbbreviations = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-const std::array<const char*, 13> MON = {"",     "JAN ",   "FEB ", "MARCH", "APRIL", "MAY ", "JUNE",
-                                         "JULY", "AUGUST", "SEPT", "OCT ",  "NOV ",  "DEC "};
+const std::array<const char*, 13> kMonthHeadings = {"",     "JAN ", "FEB ", "MARCH",  "APRIL",
+                                                    "MAY ", "JUNE", "JULY", "AUGUST", "SEPT",
+                                                    "OCT ", "NOV ", "DEC "};
 
-const std::array<const char*, 31> dy = {
+const std::array<const char*, 31> kDayDigits = {
     "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "13", "14", "15", "16",
     "17", "18", "19", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29", "30", "31"};
 
-std::string mon_name(int m) {
-  if (m >= 1 && m <= 12) return MON[static_cast<std::size_t>(m)];
-  return std::to_string(m);
+std::string month_heading(int month) {
+  if (month >= 1 && month <= 12) return kMonthHeadings[static_cast<std::size_t>(month)];
+  return std::to_string(month);
 }
 
 namespace {
@@ -74,25 +77,6 @@ std::string fnmerge(const PathParts& p) {
   return fnmerge(p.drive, p.dir, p.name, p.ext);
 }
 
-long read_decimal(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    const int d = text[i] - '0';
-    if (value > (LONG_MAX - d) / 10) {
-      value = LONG_MAX;
-      // Swallow the rest of the digits.
-      while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
-      break;
-    }
-    value = value * 10 + d;
-  }
-  return negative ? -value : value;
-}
-
 int getday(std::string_view name) {
   std::string ext = fnsplit(name).ext;
   if (ext.empty()) return 0;
@@ -128,11 +112,11 @@ MonthYear getmonth(std::string_view base_name) {
   if (!s.empty() && s[0] == 'n') s.remove_prefix(1);
   MonthYear my;
   if (s.size() >= 3) {
-    for (std::size_t m = 0; m < month.size(); ++m) {
+    for (std::size_t m = 0; m < kMonthAbbreviations.size(); ++m) {
       bool same = true;
       for (std::size_t i = 0; i < 3; ++i)
         same = same && std::tolower(static_cast<unsigned char>(s[i])) ==
-                           std::tolower(static_cast<unsigned char>(month[m][i]));
+                           std::tolower(static_cast<unsigned char>(kMonthAbbreviations[m][i]));
       if (same) {
         my.month = static_cast<int>(m) + 1;
         break;

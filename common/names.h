@@ -26,11 +26,6 @@ std::string fnmerge(const PathParts& parts);
 std::string fnmerge(std::string_view drive, std::string_view dir, std::string_view name,
                     std::string_view ext);
 
-// Reads a decimal integer as the C library's atoi/atol do: leading blanks, an
-// optional sign, digits; anything else ends it; no digits give 0. Saturates
-// instead of overflowing.
-long read_decimal(std::string_view text);
-
 // Day number of a day-file name: the number in its extension (".05" gives 5),
 // 0 when the extension holds none (no extension, ".X").
 int getday(std::string_view name);
@@ -51,7 +46,7 @@ void stepday(std::string& name, int step);
 std::string day_extension(int day);
 
 // Month and year of a base name: a leading small "n" (the repaired copy's
-// prefix) is skipped, the next three letters are matched against `month`
+// prefix) is skipped, the next three letters are matched against kMonthAbbreviations
 // without regard to case (1..12, 0 for no match), and the year is 1900 plus the
 // number after them.
 struct MonthYear {
@@ -60,16 +55,16 @@ struct MonthYear {
 };
 MonthYear getmonth(std::string_view base_name);
 
-// Month names. `month` reads month numbers out of file names (repair utility);
-// `MON` names the months in the results table's headings, row 0 empty, with the
-// trailing blanks and unequal lengths it has always had.
-extern const std::array<const char*, 12> month;
-extern const std::array<const char*, 13> MON;
-// MON for any month number: numbers outside 1..12 have no row and are written
-// as their number.
-std::string mon_name(int m);
+// Month names. kMonthAbbreviations ("Jan" ... "Dec") reads month numbers out of
+// file names; kMonthHeadings names the months in the results table's headings,
+// row 0 empty, with the trailing blanks and unequal lengths it has always had.
+extern const std::array<const char*, 12> kMonthAbbreviations;
+extern const std::array<const char*, 13> kMonthHeadings;
+// The heading name of any month number: numbers outside 1..12 have no row and
+// are written as their number.
+std::string month_heading(int month);
 
 // Day strings "01" ... "31" of the station utility's month walk; row k-1 is day k.
-extern const std::array<const char*, 31> dy;
+extern const std::array<const char*, 31> kDayDigits;
 
 }  // namespace vx

@@ -41,7 +41,8 @@ std::vector<std::uint8_t> encode_png(const Raster& r) {
   png_set_PLTE(png, info, palette, 16);
   png_write_info(png, info);
   for (int y = 0; y < r.height; ++y)
-    png_write_row(png, const_cast<png_bytep>(r.pixels.data() + static_cast<std::size_t>(y * r.width)));
+    png_write_row(png,
+                  const_cast<png_bytep>(r.pixels.data() + static_cast<std::size_t>(y * r.width)));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return out;
@@ -52,37 +53,6 @@ bool write_png(const Raster& r, const std::string& path) {
   if (bytes.empty()) return false;
   File f = File::create(path);
   return f.is_open() && f.write_all(bytes.data(), bytes.size()) && f.close();
-}
-
-bool read_png(const std::string& path, RgbImage& out) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return false;
-  }
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
-  for (std::size_t i = 0; i < out.pixels.size(); ++i)
-    out.pixels[i] = (static_cast<std::uint32_t>(rgb[3 * i]) << 16) |
-                    (static_cast<std::uint32_t>(rgb[3 * i + 1]) << 8) | rgb[3 * i + 2];
-  return true;
-}
-
-bool to_raster(const RgbImage& img, Raster& out) {
-  out = Raster(img.width, img.height);
-  for (std::size_t i = 0; i < img.pixels.size(); ++i) {
-    int index = -1;
-    for (int c = 0; c < 16; ++c)
-      if (kPalette[static_cast<std::size_t>(c)] == img.pixels[i]) index = c;
-    if (index < 0) return false;
-    out.pixels[i] = static_cast<std::uint8_t>(index);
-  }
-  return true;
 }
 
 }  // namespace vx

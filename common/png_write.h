@@ -1,5 +1,6 @@
 // PNG pictures of the graphics screen: snapshots for the operator and for
-// tests, in the standard 16-colour palette.
+// tests, in the standard 16-colour palette. (Tests read them back with
+// tests/support/png_read.h.)
 #pragma once
 
 #include <cstdint>
@@ -16,17 +17,5 @@ bool write_png(const Raster& r, const std::string& path);
 
 // The PNG encoding of the raster, in memory.
 std::vector<std::uint8_t> encode_png(const Raster& r);
-
-// Reads a PNG of any colour type as 0xRRGGBB pixels, row-major.
-struct RgbImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
-};
-bool read_png(const std::string& path, RgbImage& out);
-
-// The raster of an RGB image whose colours are all of the standard palette;
-// false when one is not.
-bool to_raster(const RgbImage& img, Raster& out);
 
 }  // namespace vx

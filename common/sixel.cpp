@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "file.h"
+#include "text.h"
 
 namespace vx {
 

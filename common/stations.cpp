@@ -2,12 +2,11 @@
 
 namespace vx {
 
-const std::array<int, 9> numsite = {0, 1, 2, 3, 24, 13, 11, 16, 0};
+const std::array<int, 9> kSiteNumbers = {0, 1, 2, 3, 24, 13, 11, 16, 0};
 
 const std::array<const char*, 9> station_varnox = {
-    "(UNKNOWN I.D. #)", "NORVIK BAY  N.R.", "CALDER POINT NR.", " ",
-    "ESKHOLM FIELD E.", "TAMBERLY, Ridge.", "ORRIN VALLEY  S.", "BRANNOCKS Island",
-    ""};
+    "(UNKNOWN I.D. #)", "NORVIK BAY  N.R.", "CALDER POINT NR.", " ", "ESKHOLM FIELD E.",
+    "TAMBERLY, Ridge.", "ORRIN VALLEY  S.", "BRANNOCKS Island", ""};
 
 const std::array<const char*, 10> station_vxsite = {
     "(UNKNOWN I.D. #)", "NORVIK BAY  N.R.", "CALDER POINT NR.", " (Site 3 blank) ",
@@ -16,20 +15,20 @@ const std::array<const char*, 10> station_vxsite = {
 
 Site getsite(int fsite, SiteVariant variant) {
   Site s;
-  s.insite = fsite;
-  int maxsite = 9;
+  s.site_number = fsite;
+  int rows_searched = 9;
   if (variant == SiteVariant::varnox) {
-    maxsite = 8;
-    if (s.insite > 99) s.insite = 1;
+    rows_searched = 8;
+    if (s.site_number > 99) s.site_number = 1;
   }
-  for (int row = 1; row < maxsite; ++row) {
-    if (numsite[static_cast<std::size_t>(row)] == s.insite) {
-      s.dsite = row;
+  for (int row = 1; row < rows_searched; ++row) {
+    if (kSiteNumbers[static_cast<std::size_t>(row)] == s.site_number) {
+      s.row = row;
       break;
     }
   }
-  s.dname = variant == SiteVariant::varnox ? station_varnox[static_cast<std::size_t>(s.dsite)]
-                                           : station_vxsite[static_cast<std::size_t>(s.dsite)];
+  s.name = variant == SiteVariant::varnox ? station_varnox[static_cast<std::size_t>(s.row)]
+                                          : station_vxsite[static_cast<std::size_t>(s.row)];
   return s;
 }
 

@@ -10,7 +10,7 @@ namespace vx {
 
 // Row k holds the site number that the station of row k writes into fsite.
 // Row 0 is never searched; it is the "unknown" row.
-extern const std::array<int, 9> numsite;
+extern const std::array<int, 9> kSiteNumbers;
 
 // Station names of the analysis program (9 rows) and of the station utility
 // (10 rows).
@@ -18,14 +18,14 @@ extern const std::array<const char*, 9> station_varnox;
 extern const std::array<const char*, 10> station_vxsite;
 
 enum class SiteVariant {
-  varnox,  // searches rows 1..7 (maxsite 8); site numbers above 99 count as 1
-  vxsite,  // searches rows 1..8 (maxsite 9)
+  varnox,  // searches rows 1..7; site numbers above 99 count as 1
+  vxsite,  // searches rows 1..8
 };
 
 struct Site {
-  int dsite = 0;              // station row
-  int insite = 0;             // site number, after the analysis program's replacement
-  const char* dname = "";     // station name from the variant's table
+  int row = 0;            // the station's row of the tables (0: unknown)
+  int site_number = 0;    // after the analysis program's replacement of numbers above 99
+  const char* name = "";  // station name from the variant's table
 };
 
 // Station row and name of a site number (0..255).

@@ -9,6 +9,7 @@
 #include "cli.h"
 #include "names.h"
 #include "platform/console.h"
+#include "text.h"
 #include "vxmend.h"
 
 namespace vxmend {

@@ -11,6 +11,7 @@
 #include "names.h"
 #include "platform/console.h"
 #include "platform/program.h"
+#include "text.h"
 
 namespace vxmend {
 

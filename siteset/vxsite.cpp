@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/program.h"
 #include "stations.h"
+#include "text.h"
 
 namespace {
 
@@ -105,9 +106,9 @@ bool one_file(Vxsite& s) {
   }
   s.fp = vx::decode_fhead(r);
   const vx::Site site = vx::getsite(s.fp.fsite, vx::SiteVariant::vxsite);
-  s.insite = site.insite;
-  s.dsite = site.dsite;
-  s.dname = site.dname;
+  s.insite = site.site_number;
+  s.dsite = site.row;
+  s.dname = site.name;
   s.bofset = s.fp.fofset;
   s.ntotl = s.fp.fnum;
   if (s.ntotl == 0) {
@@ -149,7 +150,7 @@ bool one_file(Vxsite& s) {
 // to a run.
 void walk_month(Vxsite& s) {
   for (s.day = 1; s.day <= 31; ++s.day) {
-    s.getfile = s.datfile + "." + vx::dy[static_cast<std::size_t>(s.day - 1)];
+    s.getfile = s.datfile + "." + vx::kDayDigits[static_cast<std::size_t>(s.day - 1)];
     if (vx::access(s.getfile, 4) != 0) {
       if (s.nodat == 0)
         vx::print("\nNo Data on %s", s.getfile.c_str());

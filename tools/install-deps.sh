@@ -21,7 +21,7 @@ build_packages=(
   libpng-dev       # pictures written as PNG files
   libsdl2-dev      # varnox's window (without it: the terminal and headless displays only)
   libx11-dev       # the window's X11 side
-  libcairo2-dev    # vxtab's printable tables
+  libcairo2-dev    # vxtab's plots (PNG and SVG)
 )
 test_packages=(
   libgtest-dev     # GoogleTest, every unit and program test
@@ -35,6 +35,7 @@ test_packages=(
   mlterm           # a second sixel terminal
   tmux             # runs the programs on a pseudo-terminal
   clang            # builds the fuzz targets (libFuzzer)
+  clang-format     # CI checks that every source file keeps the house layout
   libclang-rt-14-dev # libFuzzer's runtime
   dpkg-dev         # dpkg-shlibdeps, for the Debian package's dependencies
   file             # CPack's check of which installed files are programs

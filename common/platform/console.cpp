@@ -7,11 +7,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "exit_status.h"
 #include "file.h"
-#include "names.h"
-#include "png_write.h"
 #include "platform/headless.h"
-#include "platform/program.h"
+#include "png_write.h"
+#include "text.h"
 
 namespace vx {
 
@@ -35,7 +35,9 @@ Console::Console(std::unique_ptr<Backend> backend) : backend_(std::move(backend)
     sound_log_ = log;
 }
 
-Console::~Console() { flush(); }
+Console::~Console() {
+  flush();
+}
 
 // --- Keyboard ---------------------------------------------------------------
 
@@ -88,7 +90,9 @@ int Console::getche() {
   return c;
 }
 
-int Console::kbhit() { return (pending_scan_ >= 0 || backend_->key_waiting()) ? 1 : 0; }
+int Console::kbhit() {
+  return (pending_scan_ >= 0 || backend_->key_waiting()) ? 1 : 0;
+}
 
 int Console::bioskey(int cmd) {
   // Only the shift flags are asked for: bit 1 left Shift (reported for either).
@@ -166,17 +170,25 @@ void teletype(unsigned char ch, int& col, int& row, int rows, Put&& put, Scroll&
     }
   };
   switch (ch) {
-    case '\n': newline(); return;
-    case '\r': col = 0; return;
-    case '\b': if (col > 0) --col; return;
-    case '\a': return;
+    case '\n':
+      newline();
+      return;
+    case '\r':
+      col = 0;
+      return;
+    case '\b':
+      if (col > 0) --col;
+      return;
+    case '\a':
+      return;
     case '\t':
       do {
         put(col, row, ' ');
         if (++col >= Screen::kCols) newline();
       } while (col % 8 != 0);
       return;
-    default: break;
+    default:
+      break;
   }
   put(col, row, ch);
   if (++col >= Screen::kCols) newline();
@@ -188,7 +200,9 @@ void Console::put_char_text(unsigned char ch) {
   auto& text = screen_.text;
   teletype(
       ch, screen_.col, screen_.row, Screen::kRows,
-      [&](int c, int r, unsigned char x) { text[static_cast<std::size_t>(r * Screen::kCols + c)] = x; },
+      [&](int c, int r, unsigned char x) {
+        text[static_cast<std::size_t>(r * Screen::kCols + c)] = x;
+      },
       [&] {
         std::memmove(text.data(), text.data() + Screen::kCols, Screen::kCols * (Screen::kRows - 1));
         std::memset(text.data() + Screen::kCols * (Screen::kRows - 1), 0, Screen::kCols);
@@ -198,7 +212,7 @@ void Console::put_char_text(unsigned char ch) {
 void Console::put_char_graphics(unsigned char ch) {
   Screen& s = screen_;
   teletype(
-      ch, s.gcol, s.grow, s.text_rows_graphics(),
+      ch, s.graphics_col, s.graphics_row, s.text_rows_graphics(),
       [&](int c, int r, unsigned char x) {
         draw_cell(s.gfx, c * 8, r * s.cell_height, x, kTextColour, 0, s.cell_height);
       },
@@ -216,7 +230,7 @@ void Console::enter_graphics(int width, int height) {
   screen_.mode = Screen::Mode::graphics;
   screen_.gfx = Raster(width, height);
   screen_.cell_height = height >= 480 ? 16 : 14;
-  screen_.gcol = screen_.grow = 0;
+  screen_.graphics_col = screen_.graphics_row = 0;
   ++screen_.version;
 }
 
@@ -272,15 +286,29 @@ Console& console() {
   return *c;
 }
 
-void install_console(std::unique_ptr<Console> c) { current() = std::move(c); }
+void install_console(std::unique_ptr<Console> c) {
+  current() = std::move(c);
+}
 
-std::unique_ptr<Console> release_console() { return std::move(current()); }
+std::unique_ptr<Console> release_console() {
+  return std::move(current());
+}
 
-int getch() { return console().getch(); }
-int getche() { return console().getche(); }
-int kbhit() { return console().kbhit(); }
-int bioskey(int cmd) { return console().bioskey(cmd); }
-void clrscr() { console().clrscr(); }
+int getch() {
+  return console().getch();
+}
+int getche() {
+  return console().getche();
+}
+int kbhit() {
+  return console().kbhit();
+}
+int bioskey(int cmd) {
+  return console().bioskey(cmd);
+}
+void clrscr() {
+  console().clrscr();
+}
 
 void print(const char* fmt, ...) {
   va_list args;
@@ -290,9 +318,13 @@ void print(const char* fmt, ...) {
   console().write(s);
 }
 
-void put_text(std::string_view text) { console().write(text); }
+void put_text(std::string_view text) {
+  console().write(text);
+}
 
-std::string read_line() { return console().read_line(); }
+std::string read_line() {
+  return console().read_line();
+}
 
 namespace {
 
@@ -333,9 +365,15 @@ std::optional<double> scan_float() {
   return v;
 }
 
-void sound(int hz) { console().sound(hz); }
-void nosound() { console().nosound(); }
-void delay(int ms) { console().delay(ms); }
+void sound(int hz) {
+  console().sound(hz);
+}
+void nosound() {
+  console().nosound();
+}
+void delay(int ms) {
+  console().delay(ms);
+}
 
 void getdate(date* d) {
   const std::time_t now = std::time(nullptr);

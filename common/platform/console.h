@@ -76,8 +76,6 @@ class Console {
   // Writes a PNG snapshot of the graphics screen to VARNOX_SNAPSHOT (or the
   // folder set here) each time a key is awaited while the picture is shown.
   void set_snapshot_dir(std::string dir) { snapshot_dir_ = std::move(dir); }
-  const std::string& snapshot_dir() const { return snapshot_dir_; }
-  int snapshots_written() const { return snapshot_count_; }
 
  private:
   KeyPress wait_for_key();
@@ -116,9 +114,9 @@ void put_text(std::string_view text);
 // Reading from typed lines, as scanf does: blank lines are passed over, the
 // whole line with the word or number is used up.
 std::string read_line();
-std::string scan_word();                // the first blank-delimited word
-std::optional<long> scan_int();         // "%d": nullopt when the line holds no number
-std::optional<double> scan_float();     // "%f"
+std::string scan_word();             // the first blank-delimited word
+std::optional<long> scan_int();      // "%d": nullopt when the line holds no number
+std::optional<double> scan_float();  // "%f"
 
 void sound(int hz);
 void nosound();

@@ -40,11 +40,17 @@ KeyPress function_key(int f, bool shift, bool ctrl, bool alt) {
 
 KeyPress cursor_key(int plain, bool shift, bool ctrl) {
   // The cursor block, plain and with Ctrl.
-  static constexpr std::array<std::array<int, 2>, 10> kCtrlForms = {{
-      {key::Home, key::CtrlHome}, {key::Up, key::CtrlUp}, {key::PageUp, key::CtrlPageUp},
-      {key::Left, key::CtrlLeft}, {key::Right, key::CtrlRight}, {key::End, key::CtrlEnd},
-      {key::Down, key::CtrlDown}, {key::PageDown, key::CtrlPageDown},
-      {key::Insert, key::CtrlInsert}, {key::Delete, key::CtrlDelete}}};
+  static constexpr std::array<std::array<int, 2>, 10> kCtrlForms = {
+      {{key::Home, key::CtrlHome},
+       {key::Up, key::CtrlUp},
+       {key::PageUp, key::CtrlPageUp},
+       {key::Left, key::CtrlLeft},
+       {key::Right, key::CtrlRight},
+       {key::End, key::CtrlEnd},
+       {key::Down, key::CtrlDown},
+       {key::PageDown, key::CtrlPageDown},
+       {key::Insert, key::CtrlInsert},
+       {key::Delete, key::CtrlDelete}}};
   int code = plain;
   if (ctrl)
     for (const auto& f : kCtrlForms)
@@ -67,33 +73,66 @@ KeyPress xterm_function_key(int f, int mods) {
 
 std::optional<KeyPress> tilde_key(int n, int mods) {
   switch (n) {
-    case 1: case 7: return nav_key(key::Home, mods);
-    case 2: return nav_key(key::Insert, mods);
-    case 3: return nav_key(key::Delete, mods);
-    case 4: case 8: return nav_key(key::End, mods);
-    case 5: return nav_key(key::PageUp, mods);
-    case 6: return nav_key(key::PageDown, mods);
-    case 11: case 12: case 13: case 14: case 15: return xterm_function_key(n - 10, mods);
-    case 17: case 18: case 19: case 20: case 21: return xterm_function_key(n - 11, mods);
-    case 23: case 24: return xterm_function_key(n - 12, mods);
-    default: return std::nullopt;
+    case 1:
+    case 7:
+      return nav_key(key::Home, mods);
+    case 2:
+      return nav_key(key::Insert, mods);
+    case 3:
+      return nav_key(key::Delete, mods);
+    case 4:
+    case 8:
+      return nav_key(key::End, mods);
+    case 5:
+      return nav_key(key::PageUp, mods);
+    case 6:
+      return nav_key(key::PageDown, mods);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return xterm_function_key(n - 10, mods);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return xterm_function_key(n - 11, mods);
+    case 23:
+    case 24:
+      return xterm_function_key(n - 12, mods);
+    default:
+      return std::nullopt;
   }
 }
 
 std::optional<KeyPress> letter_key(char final, int mods) {
   switch (final) {
-    case 'A': return nav_key(key::Up, mods);
-    case 'B': return nav_key(key::Down, mods);
-    case 'C': return nav_key(key::Right, mods);
-    case 'D': return nav_key(key::Left, mods);
-    case 'H': return nav_key(key::Home, mods);
-    case 'F': return nav_key(key::End, mods);
-    case 'P': return xterm_function_key(1, mods);
-    case 'Q': return xterm_function_key(2, mods);
-    case 'R': return xterm_function_key(3, mods);
-    case 'S': return xterm_function_key(4, mods);
-    case 'Z': return ext_key(key::ShiftTab, true);
-    default: return std::nullopt;
+    case 'A':
+      return nav_key(key::Up, mods);
+    case 'B':
+      return nav_key(key::Down, mods);
+    case 'C':
+      return nav_key(key::Right, mods);
+    case 'D':
+      return nav_key(key::Left, mods);
+    case 'H':
+      return nav_key(key::Home, mods);
+    case 'F':
+      return nav_key(key::End, mods);
+    case 'P':
+      return xterm_function_key(1, mods);
+    case 'Q':
+      return xterm_function_key(2, mods);
+    case 'R':
+      return xterm_function_key(3, mods);
+    case 'S':
+      return xterm_function_key(4, mods);
+    case 'Z':
+      return ext_key(key::ShiftTab, true);
+    default:
+      return std::nullopt;
   }
 }
 

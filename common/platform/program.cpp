@@ -8,19 +8,17 @@
 
 #include "platform/console.h"
 #include "platform/headless.h"
-#include "platform/os.h"
+#include "os.h"
 #include "platform/terminal.h"
+#ifdef VX_HAVE_SDL
+#include "platform/window_sdl.h"
+#endif
 
 namespace vx {
 
-#ifdef VX_HAVE_SDL
-// In window_sdl.cpp: nullptr when no window can be opened.
-std::unique_ptr<Backend> make_window_backend();
-#endif
-
-void exit(int status) { throw ProgramExit{status}; }
-
-const char* available_backends() { return VX_BACKENDS; }
+void exit(int status) {
+  throw ProgramExit{status};
+}
 
 namespace {
 
@@ -59,8 +57,8 @@ std::unique_ptr<Backend> choose_backend(const RunOptions& options) {
   if (choice == "headless") return std::make_unique<HeadlessBackend>(0);
   if (choice == "window") {
     if (auto w = make_window()) return w;
-    note("VARNOX_DISPLAY=window: no window can be opened here (backends of this build: "
-         VX_BACKENDS ").");
+    note("VARNOX_DISPLAY=window: no window can be opened here (backends of this build: " VX_BACKENDS
+         ").");
   } else if (choice == "terminal") {
     if (auto t = make_terminal()) return t;
     note("VARNOX_DISPLAY=terminal: standard input is not a terminal.");
@@ -78,7 +76,7 @@ std::unique_ptr<Backend> choose_backend(const RunOptions& options) {
 
 namespace {
 
-int run_body(ProgramBody body, int argc, char** argv) {
+int run_body(const ProgramBody& body, int argc, char** argv) {
   int status = 0;
   try {
     status = body(argc, argv);
@@ -91,7 +89,7 @@ int run_body(ProgramBody body, int argc, char** argv) {
 
 }  // namespace
 
-int run_program(int argc, char** argv, ProgramBody body, const RunOptions& options) {
+int run_program(int argc, char** argv, const ProgramBody& body, const RunOptions& options) {
   install_console(std::make_unique<Console>(choose_backend(options)));
   const int status = run_body(body, argc, argv);
   // At a terminal the shell's prompt then starts on a line of its own.
@@ -102,8 +100,8 @@ int run_program(int argc, char** argv, ProgramBody body, const RunOptions& optio
   return status;
 }
 
-int run_scripted(ProgramBody body, const std::vector<std::string>& args, const std::string& keys,
-                 std::string& output) {
+int run_scripted(const ProgramBody& body, const std::vector<std::string>& args,
+                 const std::string& keys, std::string& output) {
   auto saved = release_console();
   auto c = std::make_unique<Console>(std::make_unique<HeadlessBackend>(keys));
   c->capture_output(&output);

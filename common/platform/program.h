@@ -4,28 +4,21 @@
 // terminal given back as it was.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "exit_status.h"
 #include "platform/backend.h"
 
 namespace vx {
 
-// Thrown by vx::exit and by the console at the end of the input (status 3) or
-// when the window is closed (status 0); caught by run_program, so that every
-// object of the program is destroyed and its files are closed on the way out.
-struct ProgramExit {
-  int status;
-};
-
 // Ends the program with this status.
 [[noreturn]] void exit(int status);
 
-// Exit status when the keyboard input ends while a program waits for a key.
-inline constexpr int kEndOfInput = 3;
-
-using ProgramBody = int (*)(int argc, char** argv);
+// A program's body: any callable, so that a test can hand one its state directly.
+using ProgramBody = std::function<int(int argc, char** argv)>;
 
 struct RunOptions {
   // The program shows pictures: it may open a window when a display is there.
@@ -37,15 +30,12 @@ struct RunOptions {
 // graphics program when a display is available, and the terminal otherwise.
 std::unique_ptr<Backend> choose_backend(const RunOptions& options);
 
-// The backends this build has, e.g. "headless terminal window".
-const char* available_backends();
-
 // Runs a program's body on a chosen backend and returns its exit status.
-int run_program(int argc, char** argv, ProgramBody body, const RunOptions& options = {});
+int run_program(int argc, char** argv, const ProgramBody& body, const RunOptions& options = {});
 
 // Runs a program's body in this process with keys from `keys` (pipe
 // convention) and its output captured in `output`; for tests.
-int run_scripted(ProgramBody body, const std::vector<std::string>& args, const std::string& keys,
-                 std::string& output);
+int run_scripted(const ProgramBody& body, const std::vector<std::string>& args,
+                 const std::string& keys, std::string& output);
 
 }  // namespace vx

@@ -24,7 +24,7 @@ struct Screen {
   // text written while the picture is shown is drawn into it in cells of 8
   // pixels by cell_height (16 at 480 lines, 14 at 350).
   Raster gfx;
-  int gcol = 0, grow = 0;
+  int graphics_col = 0, graphics_row = 0;
   int cell_height = 16;
 
   // Drawing settings of the graphics screen (see graphics.h).
@@ -35,7 +35,7 @@ struct Screen {
     std::uint8_t fill_colour = 15;
     int fill_pattern = 1;
     int text_size = 1;
-    int cp_x = 0, cp_y = 0;  // current position of moveto and linerel
+    int current_x = 0, current_y = 0;  // current position of moveto and linerel
   } settings;
   bool graphics_started = false;  // initgraph done and not closed
   int graph_mode = 0;

@@ -18,6 +18,7 @@
 #include "file.h"
 #include "png_write.h"
 #include "sixel.h"
+#include "text.h"
 
 namespace vx {
 

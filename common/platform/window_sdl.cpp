@@ -10,7 +10,7 @@
 #include <cstring>
 #include <deque>
 
-#include "platform/program.h"
+#include "exit_status.h"
 
 namespace vx {
 

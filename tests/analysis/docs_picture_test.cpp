@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "png_write.h"
 #include "raster.h"
+#include "support/png_read.h"
 #include "varnox_support.h"
 
 namespace vxtest {
@@ -19,10 +19,10 @@ TEST(ScalingPicture, ScriptMakesItWithVxsynthAndVarnox) {
   const std::string cmd = "bash '" + script + "' '" VX_BIN_DIR "' '" + out.path() + "' >/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 
-  vx::RgbImage img;
+  vxtest::RgbImage img;
   vx::Raster r;
-  ASSERT_TRUE(vx::read_png(out / "scaling-example.png", img));
-  ASSERT_TRUE(vx::to_raster(img, r));
+  ASSERT_TRUE(vxtest::read_png(out / "scaling-example.png", img));
+  ASSERT_TRUE(vxtest::to_raster(img, r));
   EXPECT_EQ(r.width, 640);
   EXPECT_EQ(r.height, 480);
   // foE green, foF and the marker red, fmin blue, H2 cyan, the curve magenta.

@@ -8,8 +8,9 @@
 #include <cstdio>
 #include <map>
 
-#include "platform/os.h"
+#include "os.h"
 #include "platform/program.h"
+#include "text.h"
 #include "varnox.h"
 #include "varnox_support.h"
 
@@ -25,14 +26,6 @@ struct Read {
   long at;
   std::size_t n;
 };
-std::vector<Read>& reads() {
-  static std::vector<Read> r;
-  return r;
-}
-ssize_t logged_read(int fd, void* buf, std::size_t n) {
-  reads().push_back({static_cast<long>(vx::os::system_ops().lseek(fd, 0, SEEK_CUR)), n});
-  return vx::os::system_ops().read(fd, buf, n);
-}
 
 // A day whose ionograms differ in size (2 to 4 blocks), so that every header
 // lies at an offset of its own and echo data are never read as 16 bytes.
@@ -65,7 +58,10 @@ class Loader {
   Loader(const std::string& path, const std::string& script = "") : con(keys(script)) {
     v.day_file = path;
     vx::os::Ops ops = vx::os::system_ops();
-    ops.read = logged_read;
+    ops.read = [this](int fd, void* buf, std::size_t n) {
+      reads_.push_back({static_cast<long>(vx::os::system_ops().lseek(fd, 0, SEEK_CUR)), n});
+      return vx::os::system_ops().read(fd, buf, n);
+    };
     scoped_ = std::make_unique<vx::os::ScopedOps>(ops);
   }
 
@@ -106,10 +102,15 @@ class Loader {
     return n == 2;
   }
 
+  // Every read of the day file since the last load began.
+  std::vector<Read>& reads() { return reads_; }
+  const std::vector<Read>& reads() const { return reads_; }
+
   ScriptedConsole con;
   Varnox v;
 
  private:
+  std::vector<Read> reads_;
   std::unique_ptr<vx::os::ScopedOps> scoped_;
 };
 
@@ -314,7 +315,7 @@ TEST_P(EchoBuffer, HoldsAtMost1125Blocks) {
     EXPECT_EQ(l.v.last_loaded, 0);
   }
   // Never more than the buffer is asked of the file.
-  for (const Read& r : reads()) EXPECT_LE(r.n, varnox::kEchoBufferBytes);
+  for (const Read& r : l.reads()) EXPECT_LE(r.n, varnox::kEchoBufferBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, EchoBuffer,
@@ -349,11 +350,11 @@ TEST(Loader, NoRoomForTheBufferEndsTheProgram) {
   write_file(dir / "JUN93.05", Day(5).bytes());
   Loader l(dir / "JUN93.05");
   l.v.echo_allocator = no_room;
-  reads().clear();
+  l.reads().clear();
   EXPECT_EQ(varnox::load(l.v, l.v.ionogram), varnox::Outcome::no_room);
   EXPECT_EQ(l.con.out, "\nLOAD: No room for ionogram");
   EXPECT_EQ(l.v.last_loaded, 0);
-  EXPECT_TRUE(reads().empty()) << "the file is not read";
+  EXPECT_TRUE(l.reads().empty()) << "the file is not read";
 }
 
 TEST(Loader, NoRoomEndsTheLoopWithoutATone) {

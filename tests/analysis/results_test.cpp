@@ -15,13 +15,6 @@
 namespace vxtest {
 namespace {
 
-// A day file of station 1 on 5 June 1993 with ionograms at 12:00, 12:15, ...
-Bytes noon_day(int count, int site = 1, int month = 6) {
-  std::vector<Iono> list;
-  for (int k = 1; k <= count; ++k) list.push_back(iono(k, 12, 15 * (k - 1), 1, 5, month));
-  return day_file(file_header(count, 5, 6, 1993, site), list);
-}
-
 std::string times(const std::string& key, int n) {
   std::string s;
   for (int i = 0; i < n; ++i) s += key + " ";

@@ -17,9 +17,12 @@
 
 #include "graphics.h"
 #include "names.h"
-#include "platform/os.h"
+#include "os.h"
 #include "platform/program.h"
 #include "scaling.h"
+#include "support/in_directory.h"
+#include "support/text_search.h"
+#include "text.h"
 #include "varnox.h"
 #include "varnox_support.h"
 
@@ -46,26 +49,12 @@ void PrintTo(const ScalingEnd& end, std::ostream* os) {
 namespace vxtest {
 namespace {
 
-// The working directory changed for the lifetime of the object.
-class ScopedCwd {
- public:
-  explicit ScopedCwd(const std::string& dir) : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~ScopedCwd() { std::filesystem::current_path(saved_); }
-  ScopedCwd(const ScopedCwd&) = delete;
-  ScopedCwd& operator=(const ScopedCwd&) = delete;
-
- private:
-  std::filesystem::path saved_;
-};
-
 // The scaling of ionogram 1 of a station-1 day file (5 June 1993, 12:00), the
 // graphics started and the picture fresh, in a directory of its own for the
 // results table.
 struct Scaler {
   TempDir dir;
-  ScopedCwd cwd{dir.path()};
+  InDirectory cwd{dir.path()};
   ScriptedConsole con;
   Varnox v;
   int status = -1;  // the program's exit status when the keys ran out
@@ -556,25 +545,6 @@ TEST(M3000, CurveAndFoFAtOppositeEndsOfThePositions) {
 
 // --- The results table when writing fails ---------------------------------------
 
-int g_calls = 0;
-int g_fail_on = 0;  // the call that fails (counting from 1), 0: none
-
-ssize_t failing_write(int fd, const void* buf, std::size_t n) {
-  if (++g_calls == g_fail_on) {
-    errno = ENOSPC;
-    return -1;
-  }
-  return vx::os::system_ops().write(fd, buf, n);
-}
-
-int failing_open(const char* path, int flags, mode_t mode) {
-  if (std::strcmp(path, "VARNOX.DAT") == 0 && ++g_calls == g_fail_on) {
-    errno = EACCES;
-    return -1;
-  }
-  return vx::os::system_ops().open(path, flags, mode);
-}
-
 struct FailCase {
   const char* name;
   bool open;    // the open fails (else a write)
@@ -594,24 +564,31 @@ TEST(ResultsFailure, ReportedAndTheNextSaveBeginsWithAHeaderBlock) {
            FailCase{"row", false, 2,
                     "\nCan't write results file VARNOX.DAT (No space left on device)", 2},
        }) {
-    g_calls = 0;
-    g_fail_on = c.fail_on;
+    int calls = 0;  // of the call that fails, counting from 1
     vx::os::Ops ops = vx::os::system_ops();
     if (c.open)
-      ops.open = failing_open;
+      ops.open = [&calls, &c](const char* path, int flags, mode_t mode) {
+        if (std::strcmp(path, "VARNOX.DAT") == 0 && ++calls == c.fail_on) {
+          errno = EACCES;
+          return -1;
+        }
+        return vx::os::system_ops().open(path, flags, mode);
+      };
     else
-      ops.write = failing_write;
+      ops.write = [&calls, &c](int fd, const void* buf, std::size_t n) -> ssize_t {
+        if (++calls == c.fail_on) {
+          errno = ENOSPC;
+          return -1;
+        }
+        return vx::os::system_ops().write(fd, buf, n);
+      };
     const vx::os::ScopedOps scoped(ops);
     Scaler t("<F2> <F12> <Ctrl+L> <F12> <Shift+Down>");
     EXPECT_EQ(t.scale(), ended_by(80)) << c.name;
     // The failure is told once, and the scaling goes on.
     EXPECT_EQ(t.con.out, std::string(c.message) + "\nCursors at: 8.00") << c.name;
     const std::string table = t.table();
-    std::size_t blocks = 0;
-    for (std::size_t at = table.find(header); at != std::string::npos;
-         at = table.find(header, at + 1))
-      ++blocks;
-    EXPECT_EQ(blocks, static_cast<std::size_t>(c.header_blocks)) << c.name << table;
+    EXPECT_EQ(occurrences(table, header), c.header_blocks) << c.name << table;
     const std::string end = "\r\nDay  Hr:Min     foF \r\n  5  12:00     8.00  ";
     EXPECT_EQ(table.substr(table.size() - std::min(end.size(), table.size())), end)
         << c.name << table;
@@ -639,7 +616,7 @@ std::string station_line_today() {
   vx::date d{};
   vx::getdate(&d);
   return vx::format("\r\nVARNOX.DATA for  Station  1 =  NORVIK BAY  N.R.  Scaled on: %d-%s-%d.",
-                    d.da_day, vx::mon_name(d.da_mon).c_str(), d.da_year);
+                    d.da_day, vx::month_heading(d.da_mon).c_str(), d.da_year);
 }
 
 TEST(ResultsFile, TwoLayersAsTheyAreWritten) {

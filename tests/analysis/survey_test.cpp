@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "platform/os.h"
+#include "os.h"
 #include "platform/program.h"
+#include "text.h"
 #include "varnox.h"
 #include "varnox_support.h"
 

@@ -6,7 +6,8 @@
 
 #include "file.h"
 #include "platform/headless.h"
-#include "png_write.h"
+#include "support/png_read.h"
+#include "text.h"
 
 namespace vxtest {
 
@@ -41,13 +42,8 @@ Iono iono_with(int inum, int hour, int minute, const Bytes& data, int height) {
 RunResult run_varnox(const TempDir& dir, const std::vector<std::string>& args,
                      const std::string& script,
                      std::vector<std::pair<std::string, std::string>> env) {
-  RunSpec how;
-  how.program = "varnox";
-  how.args = args;
-  how.input = keys(script);
-  how.cwd = dir.path();
+  RunSpec how = program_run("varnox", dir.path(), args, keys(script), 30);
   how.env = std::move(env);
-  how.limit_seconds = 30;
   RunResult r = run(how);
   EXPECT_FALSE(r.killed) << "varnox hung; output so far:\n" << r.out;
   return r;
@@ -55,13 +51,13 @@ RunResult run_varnox(const TempDir& dir, const std::vector<std::string>& args,
 
 vx::Raster snapshot(const std::string& dir, int n) {
   const std::string path = vx::format("%s/screen-%04d.png", dir.c_str(), n);
-  vx::RgbImage img;
+  vxtest::RgbImage img;
   vx::Raster r;
-  if (!vx::read_png(path, img)) {
+  if (!vxtest::read_png(path, img)) {
     ADD_FAILURE() << "no snapshot " << path;
     return r;
   }
-  if (!vx::to_raster(img, r)) ADD_FAILURE() << "snapshot " << path << " is not in the palette";
+  if (!vxtest::to_raster(img, r)) ADD_FAILURE() << "snapshot " << path << " is not in the palette";
   return r;
 }
 
@@ -89,21 +85,6 @@ std::string first_difference(const vx::Raster& got, const vx::Raster& want) {
         return vx::format("pixel (%d, %d) is colour %d, expected %d", x, y, got.at(x, y),
                           want.at(x, y));
   return "";
-}
-
-ScriptedConsole::ScriptedConsole(const std::string& script_bytes) {
-  saved_ = vx::release_console();
-  auto c = std::make_unique<vx::Console>(std::make_unique<vx::HeadlessBackend>(script_bytes));
-  c->capture_output(&out);
-  vx::install_console(std::move(c));
-}
-
-ScriptedConsole::~ScriptedConsole() {
-  vx::install_console(std::move(saved_));
-}
-
-vx::Console& ScriptedConsole::console() {
-  return vx::console();
 }
 
 }  // namespace vxtest

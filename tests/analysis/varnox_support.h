@@ -12,6 +12,7 @@
 #include "support/dayfile_builder.h"
 #include "support/keyscript.h"
 #include "support/process.h"
+#include "support/scripted_console.h"
 #include "support/tempdir.h"
 
 namespace vxtest {
@@ -39,21 +40,5 @@ std::vector<std::string> pixels_of(const vx::Raster& r, int colour);
 
 // The first pixel where two rasters differ, "" when they are the same.
 std::string first_difference(const vx::Raster& got, const vx::Raster& want);
-
-// A console reading keys from a script and capturing the text written, in place
-// of the process's console for the lifetime of the object.
-class ScriptedConsole {
- public:
-  explicit ScriptedConsole(const std::string& script_bytes);
-  ~ScriptedConsole();
-  ScriptedConsole(const ScriptedConsole&) = delete;
-  ScriptedConsole& operator=(const ScriptedConsole&) = delete;
-
-  std::string out;
-  vx::Console& console();
-
- private:
-  std::unique_ptr<vx::Console> saved_;
-};
 
 }  // namespace vxtest

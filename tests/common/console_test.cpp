@@ -6,89 +6,94 @@
 #include <vector>
 
 #include "graphics.h"
-#include "platform/headless.h"
 #include "platform/program.h"
 #include "support/keyscript.h"
+#include "support/scripted_console.h"
 
 namespace {
 
-// Small program bodies that use the run-time operations the way the programs do.
-std::vector<int> g_codes;
-
-int read_codes(int, char**) {
-  g_codes.clear();
-  for (;;) g_codes.push_back(vx::getch());
-}
+// Small program bodies that use the run-time operations the way the programs
+// do; each keeps what it saw in the test's own variables.
 
 TEST(Console, KeysArriveAsCharactersOrZeroAndScanCode) {
+  std::vector<int> codes;
+  auto read_codes = [&](int, char**) -> int {
+    for (;;) codes.push_back(vx::getch());
+  };
   std::string out;
-  const int status = vx::run_scripted(read_codes, {"t"}, vxtest::keys("a<Return><F2><Shift+Down>"), out);
+  const int status =
+      vx::run_scripted(read_codes, {"t"}, vxtest::keys("a<Return><F2><Shift+Down>"), out);
   EXPECT_EQ(status, vx::kEndOfInput);
-  EXPECT_EQ(g_codes, (std::vector<int>{'a', 13, 0, 60, 0, 80}));
+  EXPECT_EQ(codes, (std::vector<int>{'a', 13, 0, 60, 0, 80}));
   EXPECT_EQ(out, "");  // nothing from a pipe is echoed
 }
 
-bool g_shift_after_down = false, g_shift_after_next = false, g_kbhit_pending = false,
-     g_kbhit_after = true;
-
-int shift_probe(int, char**) {
-  vx::getch();  // 0 of Shift+Down
-  g_kbhit_pending = vx::kbhit() != 0;  // the scan code is waiting
-  vx::getch();
-  g_kbhit_after = vx::kbhit() != 0;  // keys of a pipe are never waiting
-  g_shift_after_down = (vx::bioskey(2) & 3) != 0;
-  vx::getch();  // 'x'
-  g_shift_after_next = (vx::bioskey(2) & 3) != 0;
-  return 0;
-}
-
 TEST(Console, ShiftIsReportedUntilTheNextKey) {
+  bool shift_after_down = false, shift_after_next = false, kbhit_pending = false,
+       kbhit_after = true;
+  auto shift_probe = [&](int, char**) {
+    vx::getch();                       // 0 of Shift+Down
+    kbhit_pending = vx::kbhit() != 0;  // the scan code is waiting
+    vx::getch();
+    kbhit_after = vx::kbhit() != 0;  // keys of a pipe are never waiting
+    shift_after_down = (vx::bioskey(2) & 3) != 0;
+    vx::getch();  // 'x'
+    shift_after_next = (vx::bioskey(2) & 3) != 0;
+    return 0;
+  };
   std::string out;
   EXPECT_EQ(vx::run_scripted(shift_probe, {"t"}, vxtest::keys("<Shift+Down>x"), out), 0);
-  EXPECT_TRUE(g_kbhit_pending);
-  EXPECT_FALSE(g_kbhit_after);
-  EXPECT_TRUE(g_shift_after_down);
-  EXPECT_FALSE(g_shift_after_next);
-}
-
-std::vector<std::string> g_words;
-std::vector<long> g_numbers;
-
-int prompts(int, char**) {
-  g_words.clear();
-  g_numbers.clear();
-  vx::print("\nEnter file name to analyse: ");
-  g_words.push_back(vx::scan_word());
-  vx::print("\nnumber: ");
-  auto n = vx::scan_int();
-  g_numbers.push_back(n ? *n : -999);
-  n = vx::scan_int();
-  g_numbers.push_back(n ? *n : -999);
-  // After a line prompt the next key is a new key.
-  g_numbers.push_back(vx::getch());
-  return 4;
+  EXPECT_TRUE(kbhit_pending);
+  EXPECT_FALSE(kbhit_after);
+  EXPECT_TRUE(shift_after_down);
+  EXPECT_FALSE(shift_after_next);
 }
 
 TEST(Console, LinePromptsTakeTheWholeLine) {
+  std::vector<std::string> words;
+  std::vector<long> numbers;
+  auto prompts = [&](int, char**) {
+    vx::print("\nEnter file name to analyse: ");
+    words.push_back(vx::scan_word());
+    vx::print("\nnumber: ");
+    auto n = vx::scan_int();
+    numbers.push_back(n ? *n : -999);
+    n = vx::scan_int();
+    numbers.push_back(n ? *n : -999);
+    // After a line prompt the next key is a new key.
+    numbers.push_back(vx::getch());
+    return 4;
+  };
   std::string out;
   // A word line with blanks around it, a blank line passed over, a number
   // followed by other text, a line that is not a number, then a key.
   const int status = vx::run_scripted(prompts, {"t"}, "  JUN93.05 extra\n\n12abc\nxyz\nq", out);
   EXPECT_EQ(status, 4);
-  EXPECT_EQ(g_words, std::vector<std::string>{"JUN93.05"});
-  EXPECT_EQ(g_numbers, (std::vector<long>{12, -999, 'q'}));
+  EXPECT_EQ(words, std::vector<std::string>{"JUN93.05"});
+  EXPECT_EQ(numbers, (std::vector<long>{12, -999, 'q'}));
   EXPECT_EQ(out, "\nEnter file name to analyse: \nnumber: ");
 }
 
-int backspace_line(int, char**) {
-  g_words = {vx::read_line()};
-  return 0;
-}
-
 TEST(Console, BackspaceEditsATypedLine) {
+  std::string line;
+  auto backspace_line = [&](int, char**) {
+    line = vx::read_line();
+    return 0;
+  };
   std::string out;
   vx::run_scripted(backspace_line, {"t"}, vxtest::keys("JUX<Backspace>N93<F2>.05<Return>"), out);
-  EXPECT_EQ(g_words, std::vector<std::string>{"JUN93.05"});
+  EXPECT_EQ(line, "JUN93.05");
+}
+
+TEST(Console, TheProgramSeesItsArguments) {
+  std::vector<std::string> seen;
+  auto body = [&](int argc, char** argv) {
+    for (int i = 0; i < argc; ++i) seen.emplace_back(argv[i]);
+    return argv[argc] == nullptr ? 0 : 9;
+  };
+  std::string out;
+  EXPECT_EQ(vx::run_scripted(body, {"varnox", "JUN93.05", ""}, "", out), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"varnox", "JUN93.05", ""}));
 }
 
 int exits(int, char**) {
@@ -102,23 +107,8 @@ TEST(Console, ExitStatusAndOutputSurviveTheExit) {
   EXPECT_EQ(out, "bye");
 }
 
-// A console of its own for tests that look at its state afterwards.
-class OwnConsole {
- public:
-  explicit OwnConsole(std::string keys = "") : saved_(vx::release_console()) {
-    auto c = std::make_unique<vx::Console>(std::make_unique<vx::HeadlessBackend>(std::move(keys)));
-    c->capture_output(&out);
-    vx::install_console(std::move(c));
-  }
-  ~OwnConsole() { vx::install_console(std::move(saved_)); }
-  std::string out;
-
- private:
-  std::unique_ptr<vx::Console> saved_;
-};
-
 TEST(Console, TonesAndDelaysAreRecordedNotWaitedFor) {
-  OwnConsole c;
+  vxtest::ScriptedConsole c;
   vx::sound(350);
   vx::delay(1000);
   vx::nosound();
@@ -128,12 +118,12 @@ TEST(Console, TonesAndDelaysAreRecordedNotWaitedFor) {
 }
 
 TEST(Console, TextScreenFollowsThePcsCursorRules) {
-  OwnConsole c;
+  vxtest::ScriptedConsole c;
   vx::put_text("ab\rX\tY\nZ\bW");
   const vx::Screen& s = vx::console().screen();
   EXPECT_EQ(s.text[0], 'X');
-  EXPECT_EQ(s.text[1], ' ');  // the tab writes blanks up to column 8
-  EXPECT_EQ(s.text[8], 'Y');  // the tab went on to column 8
+  EXPECT_EQ(s.text[1], ' ');   // the tab writes blanks up to column 8
+  EXPECT_EQ(s.text[8], 'Y');   // the tab went on to column 8
   EXPECT_EQ(s.text[80], 'W');  // line end went to the next row, column 0; backspace stepped back
   EXPECT_EQ(s.row, 1);
   EXPECT_EQ(s.col, 1);
@@ -147,15 +137,15 @@ TEST(Console, TextScreenFollowsThePcsCursorRules) {
 }
 
 TEST(Console, TextOnTheGraphicsScreenIsDrawnAtItsCursor) {
-  OwnConsole c;
+  vxtest::ScriptedConsole c;
   int driver = vx::DETECT, mode = 0;
   vx::initgraph(&driver, &mode, "");
   ASSERT_EQ(vx::graphresult(), vx::grOk);
   const vx::Screen& s = vx::console().screen();
   ASSERT_EQ(s.mode, vx::Screen::Mode::graphics);
   vx::put_text("\rFH");
-  EXPECT_EQ(s.gcol, 2);
-  EXPECT_EQ(s.grow, 0);
+  EXPECT_EQ(s.graphics_col, 2);
+  EXPECT_EQ(s.graphics_row, 0);
   // 'F' has its top row lit across its left part: cell (0,0), 8 x 16 pixels.
   int lit = 0;
   for (int y = 0; y < 16; ++y)

@@ -100,7 +100,7 @@ TEST(DayFileRecords, SignedFieldsReadAsSixteenBitNumbers) {
 
 TEST(HeaderWalk, OffsetsStartAt16AndAddEachIonogramsLength) {
   EXPECT_EQ(vx::next_header_offset(16, 10), 16 + 16 + 160);
-  EXPECT_EQ(vx::next_header_offset(16, 0), 32);  // no echo data: the next header follows
+  EXPECT_EQ(vx::next_header_offset(16, 0), 32);   // no echo data: the next header follows
   EXPECT_EQ(vx::next_header_offset(16, -1), 16);  // isize is signed
   EXPECT_EQ(vx::next_header_offset(16, -2), 0);
   // Formed in 32 bits: it wraps instead of overflowing.
@@ -133,14 +133,16 @@ TEST(HeaderWalk, ReportsAShortHeaderAndANegativeOffset) {
                                       {vxtest::iono(1, 0, 0, 1), vxtest::iono(2, 0, 15, 1)}));
   vx::File f = vx::File::open_read(dir / "short");
   int visited = 0;
-  EXPECT_EQ(vx::walk_headers(f, 3, [&](int, std::int32_t, const Record&) { return ++visited, true; }),
-            vx::WalkEnd::short_header);
+  EXPECT_EQ(
+      vx::walk_headers(f, 3, [&](int, std::int32_t, const Record&) { return ++visited, true; }),
+      vx::WalkEnd::short_header);
   EXPECT_EQ(visited, 2);
 
   // A size of -3 blocks walks back before the start of the file.
   auto bad = vxtest::iono(1, 0, 0, 0);
   bad.h.isize = -3;
-  vxtest::write_file(dir / "neg", vxtest::day_file(vxtest::file_header(2), {bad, vxtest::iono(2, 0, 15)}));
+  vxtest::write_file(dir / "neg",
+                     vxtest::day_file(vxtest::file_header(2), {bad, vxtest::iono(2, 0, 15)}));
   vx::File g = vx::File::open_read(dir / "neg");
   EXPECT_EQ(vx::walk_headers(g, 2, [](int, std::int32_t, const Record&) { return true; }),
             vx::WalkEnd::seek_failed);
@@ -247,8 +249,7 @@ TEST(EchoCells, BitSevenIsTheLowestCellAndBitZeroIsNoCell) {
 TEST(EchoCells, RunsCrossColumnEnds) {
   // 63 empty slots, then the top byte of column 10, then one more: the
   // lowest byte of column 11.
-  EXPECT_EQ(cells({0, 63, 0x80, 0x80, 0, 0}, 10, 64),
-            (std::vector<Cell>{{10, 63, 0}, {11, 0, 0}}));
+  EXPECT_EQ(cells({0, 63, 0x80, 0x80, 0, 0}, 10, 64), (std::vector<Cell>{{10, 63, 0}, {11, 0, 0}}));
   // A run longer than a column skips whole columns (32-byte columns here).
   EXPECT_EQ(cells({0, 200, 0x40, 0, 0}, 1, 32), (std::vector<Cell>{{1 + 200 / 32, 200 % 32, 1}}));
 }
@@ -261,35 +262,37 @@ TEST(EchoCells, AHeightCountThatIsNotPositiveHasNoColumns) {
 // --- Offset codes ----------------------------------------------------------
 
 TEST(OffsetCodes, AnalysisReading) {
-  const std::vector<std::pair<int, int>> cases = {
-      {0, 0}, {32, 0}, {1, -31}, {99, 67}, {132, 512}, {100, 480}, {255, 1047}};
+  const std::vector<std::pair<int, int>> cases = {{0, 0},     {32, 0},    {1, -31},   {99, 67},
+                                                  {132, 512}, {100, 480}, {255, 1047}};
   for (auto [code, want] : cases)
     EXPECT_EQ(vx::analysis_offset(static_cast<std::uint8_t>(code)), want) << code;
 }
 
 TEST(OffsetCodes, OperatorOffsetUnits) {
-  const std::vector<std::pair<int, int>> cases = {
-      {0, 0}, {100, 512}, {67, 67}, {68, 480}, {-133, -545}, {8, 8}};
+  const std::vector<std::pair<int, int>> cases = {{0, 0},    {100, 512},   {67, 67},
+                                                  {68, 480}, {-133, -545}, {8, 8}};
   for (auto [u, want] : cases) EXPECT_EQ(vx::operator_offset_units(u), want) << u;
 }
 
 TEST(OffsetCodes, StationUtilityWritesAndShows) {
-  const std::vector<std::pair<int, int>> written = {
-      {0, 32}, {15, 47}, {100, 96}, {131, 127}, {200, 160}, {300, 224}, {-31, 1}, {331, 255}};
+  const std::vector<std::pair<int, int>> written = {{0, 32},    {15, 47},   {100, 96}, {131, 127},
+                                                    {200, 160}, {300, 224}, {-31, 1},  {331, 255}};
   for (auto [u, code] : written) {
     EXPECT_EQ(vx::site_offset_code(u), code) << u;
     EXPECT_EQ(vx::site_offset_shown(code), u) << u;
     EXPECT_TRUE(vx::site_offset_storable(u)) << u;
   }
   // The two codings agree for codes 1..63 and part from 64 on.
-  for (int c = 1; c <= 63; ++c) EXPECT_EQ(vx::site_offset_shown(c), vx::analysis_offset(static_cast<std::uint8_t>(c)));
+  for (int c = 1; c <= 63; ++c)
+    EXPECT_EQ(vx::site_offset_shown(c), vx::analysis_offset(static_cast<std::uint8_t>(c)));
   EXPECT_NE(vx::site_offset_shown(96), vx::analysis_offset(96));
 }
 
 TEST(OffsetCodes, OffsetsTheOneByteCodingCannotHold) {
   for (int u : {-32, -40, 32, 50, 99, 132, 199, 232, 332, 400, -100, 1000})
     EXPECT_FALSE(vx::site_offset_storable(u)) << u;
-  for (int u : {-31, 31, 100, 131, 200, 231, 300, 331}) EXPECT_TRUE(vx::site_offset_storable(u)) << u;
+  for (int u : {-31, 31, 100, 131, 200, 231, 300, 331})
+    EXPECT_TRUE(vx::site_offset_storable(u)) << u;
 }
 
 }  // namespace

@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <numeric>
 
-#include "platform/os.h"
+#include "os.h"
 #include "support/tempdir.h"
+#include "text.h"
 
 namespace {
 
@@ -50,27 +51,25 @@ TEST(FileFailures, AFullDiskIsReportedNotSwallowed) {
   EXPECT_EQ(t.error(), ENOSPC);
 }
 
-// A disk with room for a few bytes more: the first write goes in part, the
-// next finds no room at all.
-std::size_t g_room = 0;
-ssize_t nearly_full_disk(int fd, const void* b, std::size_t n) {
-  if (g_room == 0) {
-    errno = ENOSPC;
-    return -1;
-  }
-  const std::size_t part = std::min(n, g_room);
-  g_room -= part;
-  return vx::os::system_ops().write(fd, b, part);
-}
-
 TEST(FileFailures, ATextThatFitsOnlyInPartIsTakenBackWhole) {
   vxtest::TempDir d;
   vxtest::write_text(d / "VARNOX.DAT", "\r\nearlier rows");
+  // A disk with room for a few bytes more: the first write goes in part, the
+  // next finds no room at all.
+  std::size_t room_left = 0;
   vx::os::Ops ops = vx::os::system_ops();
-  ops.write = nearly_full_disk;
+  ops.write = [&room_left](int fd, const void* bytes, std::size_t n) -> ssize_t {
+    if (room_left == 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    const std::size_t part = std::min(n, room_left);
+    room_left -= part;
+    return vx::os::system_ops().write(fd, bytes, part);
+  };
   for (const std::size_t room : {1u, 9u, 13u}) {
     SCOPED_TRACE(room);
-    g_room = room;
+    room_left = room;
     vx::os::ScopedOps scoped(ops);
     vx::DosText t = vx::DosText::append(d / "VARNOX.DAT");
     ASSERT_TRUE(t.is_open());
@@ -124,12 +123,6 @@ TEST(FilePositioning, NegativeOffsetsFail) {
   EXPECT_EQ(f.size(), 3);
 }
 
-int g_reads = 0;
-ssize_t counting_read(int fd, void* b, std::size_t n) {
-  ++g_reads;
-  return ::read(fd, b, n);
-}
-
 TEST(BufferedReading, SameBytesAsDirectReadsWithFarFewerCalls) {
   vxtest::TempDir d;
   vxtest::Bytes data(200000);
@@ -138,10 +131,13 @@ TEST(BufferedReading, SameBytesAsDirectReadsWithFarFewerCalls) {
     data[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
   vxtest::write_file(d / "f", data);
 
+  int reads = 0;
   vx::os::Ops ops = vx::os::system_ops();
-  ops.read = counting_read;
+  ops.read = [&reads](int fd, void* bytes, std::size_t n) {
+    ++reads;
+    return ::read(fd, bytes, n);
+  };
   vx::os::ScopedOps scoped(ops);
-  g_reads = 0;
   vx::File f = vx::File::open_read(d / "f");
   vx::BufferedReader in(f, 4096);
   std::size_t pos = 0;
@@ -162,7 +158,7 @@ TEST(BufferedReading, SameBytesAsDirectReadsWithFarFewerCalls) {
     }
     ASSERT_EQ(in.tell(), static_cast<std::int64_t>(pos));
   }
-  EXPECT_LT(g_reads, 200);  // about one call per 4 KB, not one per record
+  EXPECT_LT(reads, 200);  // about one call per 4 KB, not one per record
   // Far positions outside the buffer are read again from the file.
   ASSERT_TRUE(in.seek(5));
   ASSERT_EQ(in.read(rec, 3), 3u);

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
 #include "file.h"
+#include "os.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -50,6 +56,54 @@ TEST(FileNames, SeveralCaseMatchesChooseTheSameOneEveryTime) {
   vxtest::write_text(d / "Jun93.05", "1");
   vxtest::write_text(d / "JUN93.05", "2");
   EXPECT_EQ(vx::resolve_name(d / "jun93.05"), d / "JUN93.05");  // first in sorted order
+}
+
+// The search for a name in another case reads its directories through the OS
+// seam: a listing the seam refuses finds nothing, one it makes up is believed.
+TEST(FileNames, DirectoriesAreListedThroughTheSystemCallTable) {
+  vxtest::TempDir d;
+  vxtest::write_text(d / "JUN93.05", "x");
+  vxtest::write_text(d / "Jul93.01", "y");
+  std::vector<std::string> listed_dirs;
+  vx::os::Ops ops = vx::os::system_ops();
+  ops.list_directory = [&listed_dirs](const char* path, std::vector<std::string>&) {
+    listed_dirs.emplace_back(path);
+    errno = EACCES;
+    return -1;
+  };
+  {
+    vx::os::ScopedOps refused(ops);
+    EXPECT_EQ(vx::resolve_name(d / "jun93.05"), d / "jun93.05");
+  }
+  EXPECT_EQ(listed_dirs, std::vector<std::string>{d.path() + "/"});
+
+  ops.list_directory = [](const char*, std::vector<std::string>& names) {
+    names = {"Jul93.01"};
+    return 0;
+  };
+  {
+    vx::os::ScopedOps made_up(ops);
+    EXPECT_EQ(vx::resolve_name(d / "JUL93.01"), d / "Jul93.01");
+    EXPECT_EQ(vx::resolve_name(d / "jun93.05"), d / "jun93.05");  // not listed: as typed
+  }
+  EXPECT_EQ(vx::resolve_name(d / "jun93.05"), d / "JUN93.05");
+}
+
+TEST(SystemCalls, AListingHoldsEveryEntryButDotAndDotDot) {
+  vxtest::TempDir d;
+  vxtest::write_text(d / "JUN93.05", "x");
+  ASSERT_EQ(vx::os::system_ops().mkdir((d / "pictures").c_str(), 0755), 0);
+  std::vector<std::string> names{"left over"};
+  ASSERT_EQ(vx::os::system_ops().list_directory(d.path().c_str(), names), 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"JUN93.05", "pictures"}));
+
+  struct stat st {};
+  ASSERT_EQ(vx::os::system_ops().stat((d / "pictures").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  errno = 0;
+  EXPECT_EQ(vx::os::system_ops().list_directory((d / "none").c_str(), names), -1);
+  EXPECT_EQ(errno, ENOENT);
 }
 
 }  // namespace

@@ -1,26 +1,19 @@
 // putpixel of the graphics layer, the one drawing call a picture makes per echo.
-#include "graphics.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 
+#include "graphics.h"
 #include "platform/console.h"
-#include "platform/headless.h"
+#include "support/scripted_console.h"
 
 namespace {
 
 // A headless console of its own for each test.
 class Putpixel : public ::testing::Test {
  protected:
-  void SetUp() override {
-    unsetenv("VARNOX_ADAPTER");
-    saved_ = vx::release_console();
-    vx::install_console(
-        std::make_unique<vx::Console>(std::make_unique<vx::HeadlessBackend>(std::string())));
-  }
-  void TearDown() override { vx::install_console(std::move(saved_)); }
+  void SetUp() override { unsetenv("VARNOX_ADAPTER"); }
   static void start() {
     int driver = vx::DETECT, mode = 0;
     vx::initgraph(&driver, &mode, "");
@@ -28,7 +21,7 @@ class Putpixel : public ::testing::Test {
   }
 
  private:
-  std::unique_ptr<vx::Console> saved_;
+  vxtest::ScriptedConsole console_;
 };
 
 TEST_F(Putpixel, DrawsOnlyOnTheShownGraphicsScreen) {

@@ -4,25 +4,16 @@
 #include <stdlib.h>
 
 #include "platform/console.h"
-#include "platform/headless.h"
 #include "platform/program.h"
-#include "png_write.h"
+#include "support/png_read.h"
+#include "support/scripted_console.h"
 #include "support/tempdir.h"
 
 namespace {
 
 class Graphics : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = vx::release_console();
-    auto c = std::make_unique<vx::Console>(std::make_unique<vx::HeadlessBackend>(std::string()));
-    c->capture_output(&out_);
-    vx::install_console(std::move(c));
-  }
-  void TearDown() override {
-    unsetenv("VARNOX_ADAPTER");
-    vx::install_console(std::move(saved_));
-  }
+  void TearDown() override { unsetenv("VARNOX_ADAPTER"); }
   void start() {
     int d = vx::DETECT, m = 0;
     vx::initgraph(&d, &m, "");
@@ -31,9 +22,8 @@ class Graphics : public ::testing::Test {
   }
   const vx::Raster& pic() { return vx::console().screen().gfx; }
 
-  std::string out_;
+  vxtest::ScriptedConsole console_;  // a headless console of each test's own
   int mode_ = 0;
-  std::unique_ptr<vx::Console> saved_;
 };
 
 TEST_F(Graphics, DetectsVgaOrEgaFromTheEnvironment) {
@@ -115,10 +105,10 @@ TEST_F(Graphics, SnapshotsAreWrittenAtEachKeyWaitWhileThePictureIsShown) {
   vx::putpixel(41, 478, 9);
   vx::rectangle(40, 30, 616, 478);
   EXPECT_THROW(vx::getch(), vx::ProgramExit);  // no keys: end of input, after the snapshot
-  vx::RgbImage img;
-  ASSERT_TRUE(vx::read_png(dir / "screen-0001.png", img));
+  vxtest::RgbImage img;
+  ASSERT_TRUE(vxtest::read_png(dir / "screen-0001.png", img));
   vx::Raster back;
-  ASSERT_TRUE(vx::to_raster(img, back));
+  ASSERT_TRUE(vxtest::to_raster(img, back));
   EXPECT_EQ(back.width, 640);
   EXPECT_EQ(back.height, 480);
   EXPECT_EQ(back.at(41, 478), 9);

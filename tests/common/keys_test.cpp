@@ -7,9 +7,9 @@
 
 namespace {
 
-using vx::KeyPress;
 using vx::char_key;
 using vx::ext_key;
+using vx::KeyPress;
 namespace key = vx::key;
 
 struct KeyCase {
@@ -94,7 +94,7 @@ TEST(TerminalKeys, EscapeSequencesToScanCodes) {
       {"\x1b[6;2~", ext_key(key::PageDown, true), 6},
       {"\x1b[1;6D", ext_key(key::CtrlLeft, true), 6},
       {"\x1b[1;2P", ext_key(key::ShiftF1, true), 6},
-      {"\x1b[15;5~", ext_key(98, false), 7},   // Ctrl+F5
+      {"\x1b[15;5~", ext_key(98, false), 7},  // Ctrl+F5
       {"\x1b[24;2~", ext_key(key::ShiftF12, true), 7},
       {"\x1b[Z", ext_key(key::ShiftTab, true), 3},
       // Keys with characters.
@@ -147,11 +147,16 @@ TEST(PcKeys, FunctionKeysWithTheirModifiers) {
     vx::KeyPress want;
   };
   const std::vector<Case> cases = {
-      {1, false, false, false, ext_key(key::F1)},       {10, false, false, false, ext_key(68)},
-      {2, true, false, false, ext_key(85, true)},        {3, false, true, false, ext_key(96)},
-      {10, false, false, true, ext_key(113)},            {11, false, false, false, ext_key(133)},
-      {12, false, false, false, ext_key(134)},           {11, true, false, false, ext_key(135, true)},
-      {12, false, true, false, ext_key(key::CtrlF12)},   {11, false, false, true, ext_key(139)},
+      {1, false, false, false, ext_key(key::F1)},
+      {10, false, false, false, ext_key(68)},
+      {2, true, false, false, ext_key(85, true)},
+      {3, false, true, false, ext_key(96)},
+      {10, false, false, true, ext_key(113)},
+      {11, false, false, false, ext_key(133)},
+      {12, false, false, false, ext_key(134)},
+      {11, true, false, false, ext_key(135, true)},
+      {12, false, true, false, ext_key(key::CtrlF12)},
+      {11, false, false, true, ext_key(139)},
       {12, true, true, false, ext_key(key::CtrlF12, true)},
   };
   for (const auto& c : cases)
@@ -160,8 +165,8 @@ TEST(PcKeys, FunctionKeysWithTheirModifiers) {
 
 TEST(PcKeys, TheCursorBlockAndItsCtrlForms) {
   const std::vector<std::pair<int, int>> forms = {
-      {key::Home, 119}, {key::Up, 141},      {key::PageUp, 132},   {key::Left, 115},
-      {key::Right, 116}, {key::End, 117},    {key::Down, 145},     {key::PageDown, 118},
+      {key::Home, 119},   {key::Up, 141},    {key::PageUp, 132}, {key::Left, 115},
+      {key::Right, 116},  {key::End, 117},   {key::Down, 145},   {key::PageDown, 118},
       {key::Insert, 146}, {key::Delete, 147}};
   for (const auto& [plain, ctrl] : forms) {
     EXPECT_EQ(vx::cursor_key(plain, false, false), ext_key(plain));

@@ -6,6 +6,8 @@
 #include <tuple>
 #include <vector>
 
+#include "text.h"
+
 namespace {
 
 struct SplitCase {
@@ -108,18 +110,18 @@ TEST(MonthAndYear, ReadFromTheBaseName) {
 }
 
 TEST(MonthNames, TablesAsTheResultsTableWritesThem) {
-  EXPECT_STREQ(vx::MON[0], "");
-  EXPECT_STREQ(vx::MON[1], "JAN ");
-  EXPECT_STREQ(vx::MON[3], "MARCH");
-  EXPECT_STREQ(vx::MON[6], "JUNE");
-  EXPECT_STREQ(vx::MON[8], "AUGUST");
-  EXPECT_STREQ(vx::MON[12], "DEC ");
-  EXPECT_EQ(vx::mon_name(5), "MAY ");
-  EXPECT_EQ(vx::mon_name(13), "13");
-  EXPECT_EQ(vx::mon_name(0), "0");
-  EXPECT_STREQ(vx::month[10], "Nov");
-  EXPECT_STREQ(vx::dy[0], "01");
-  EXPECT_STREQ(vx::dy[30], "31");
+  EXPECT_STREQ(vx::kMonthHeadings[0], "");
+  EXPECT_STREQ(vx::kMonthHeadings[1], "JAN ");
+  EXPECT_STREQ(vx::kMonthHeadings[3], "MARCH");
+  EXPECT_STREQ(vx::kMonthHeadings[6], "JUNE");
+  EXPECT_STREQ(vx::kMonthHeadings[8], "AUGUST");
+  EXPECT_STREQ(vx::kMonthHeadings[12], "DEC ");
+  EXPECT_EQ(vx::month_heading(5), "MAY ");
+  EXPECT_EQ(vx::month_heading(13), "13");
+  EXPECT_EQ(vx::month_heading(0), "0");
+  EXPECT_STREQ(vx::kMonthAbbreviations[10], "Nov");
+  EXPECT_STREQ(vx::kDayDigits[0], "01");
+  EXPECT_STREQ(vx::kDayDigits[30], "31");
 }
 
 TEST(Decimal, ReadAsTheCLibraryReadsIt) {

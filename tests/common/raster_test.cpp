@@ -86,8 +86,7 @@ TEST(Raster, TextDrawsOnlyTheGlyphsPixelsAtEachSize) {
       const bool on = (g[static_cast<std::size_t>(y)] >> (7 - x)) & 1;
       EXPECT_EQ(r.at(x, y), on ? 7 : 1) << x << "," << y;
       for (int sy = 0; sy < 2; ++sy)
-        for (int sx = 0; sx < 2; ++sx)
-          EXPECT_EQ(r.at(8 + 2 * x + sx, 2 + 2 * y + sy), on ? 14 : 1);
+        for (int sx = 0; sx < 2; ++sx) EXPECT_EQ(r.at(8 + 2 * x + sx, 2 + 2 * y + sy), on ? 14 : 1);
     }
 }
 

@@ -39,9 +39,9 @@ TEST(Stations, SiteNumbersToRowsAndNames) {
   };
   for (const auto& c : cases) {
     const vx::Site s = vx::getsite(c.fsite, c.variant);
-    EXPECT_EQ(s.dsite, c.row) << c.fsite;
-    EXPECT_EQ(s.insite, c.insite) << c.fsite;
-    EXPECT_EQ(std::string(s.dname), c.name) << c.fsite;
+    EXPECT_EQ(s.row, c.row) << c.fsite;
+    EXPECT_EQ(s.site_number, c.insite) << c.fsite;
+    EXPECT_EQ(std::string(s.name), c.name) << c.fsite;
   }
 }
 

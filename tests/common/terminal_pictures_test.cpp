@@ -15,10 +15,12 @@
 
 #include "platform/screen.h"
 #include "platform/terminal.h"
-#include "png_write.h"
 #include "raster.h"
+#include "support/in_directory.h"
+#include "support/png_read.h"
 #include "support/sixel_decode.h"
 #include "support/tempdir.h"
+#include "support/text_search.h"
 
 namespace {
 
@@ -79,20 +81,11 @@ class FakeTerminal {
   int questions_ = 0;
 };
 
-int count(const std::string& s, const std::string& what) {
-  int n = 0;
-  for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
-  return n;
-}
-
 class TerminalPictures : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
-    char buf[4096];
-    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-    cwd_ = buf;
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    in_dir_ = std::make_unique<vxtest::InDirectory>(dir_.path());
     unsetenv("VARNOX_SNAPSHOT");
     // A picture with a frame, a trace and a label.
     screen_.mode = vx::Screen::Mode::graphics;
@@ -104,14 +97,14 @@ class TerminalPictures : public ::testing::Test {
   }
   void TearDown() override {
     unsetenv("VARNOX_SNAPSHOT");
-    ASSERT_EQ(chdir(cwd_.c_str()), 0);
+    in_dir_.reset();
     close(master_);
     close(slave_);
   }
   // Waits (within a limit) until the terminal has received `what` `times` times.
   bool received(FakeTerminal& t, const std::string& what, int times = 1) {
     for (int i = 0; i < 250; ++i) {
-      if (count(t.output(), what) >= times) return true;
+      if (vxtest::occurrences(t.output(), what) >= times) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
@@ -131,7 +124,7 @@ class TerminalPictures : public ::testing::Test {
 
   int master_ = -1, slave_ = -1;
   vxtest::TempDir dir_;
-  std::string cwd_;
+  std::unique_ptr<vxtest::InDirectory> in_dir_;  // the test works in dir_
   vx::Screen screen_;
 };
 
@@ -153,7 +146,7 @@ TEST_F(TerminalPictures, ASixelTerminalIsSentThePictureAndItsAnswerIsNoKey) {
   EXPECT_FALSE(b.key_waiting());
 
   // The same picture is not sent again; a changed one is.
-  EXPECT_EQ(count(term.output(), "\x1bP"), 1);
+  EXPECT_EQ(vxtest::occurrences(term.output(), "\x1bP"), 1);
   vx::fill_bar(screen_.gfx, 300, 300, 340, 320, 4);
   ++screen_.version;
   b.present(screen_);
@@ -168,8 +161,8 @@ TEST_F(TerminalPictures, ASixelTerminalIsSentThePictureAndItsAnswerIsNoKey) {
   ++screen_.version;
   b.present(screen_);
   ASSERT_TRUE(received(term, "\x1b[H\x1b[2J"));
-  EXPECT_EQ(count(term.output(), "\x1bP"), 2);
-  EXPECT_EQ(count(term.output(), "cannot show pictures"), 0);
+  EXPECT_EQ(vxtest::occurrences(term.output(), "\x1bP"), 2);
+  EXPECT_EQ(vxtest::occurrences(term.output(), "cannot show pictures"), 0);
 }
 
 struct Answer {
@@ -191,10 +184,10 @@ TEST_P(NoSixel, SaysSoOnceAndWritesEachPictureAsPng) {
             "written as a PNG file to " +
                 folder + "\r\n");
 
-  vx::RgbImage png;
+  vxtest::RgbImage png;
   vx::Raster pic;
-  ASSERT_TRUE(vx::read_png(folder + "/screen-0001.png", png));
-  ASSERT_TRUE(vx::to_raster(png, pic));
+  ASSERT_TRUE(vxtest::read_png(folder + "/screen-0001.png", png));
+  ASSERT_TRUE(vxtest::to_raster(png, pic));
   expect_same(pic, screen_.gfx);
 
   b.present(screen_);  // unchanged: no new file
@@ -202,15 +195,15 @@ TEST_P(NoSixel, SaysSoOnceAndWritesEachPictureAsPng) {
   vx::fill_bar(screen_.gfx, 0, 0, 5, 5, 2);
   ++screen_.version;
   b.present(screen_);
-  ASSERT_TRUE(vx::read_png(folder + "/screen-0002.png", png));
-  ASSERT_TRUE(vx::to_raster(png, pic));
+  ASSERT_TRUE(vxtest::read_png(folder + "/screen-0002.png", png));
+  ASSERT_TRUE(vxtest::to_raster(png, pic));
   expect_same(pic, screen_.gfx);
 
   // The key typed before the answer is kept, the answer is not a key.
   EXPECT_EQ(b.wait_key(screen_), vx::char_key('z'));
   EXPECT_FALSE(b.key_waiting());
-  EXPECT_EQ(count(term.output(), "cannot show pictures"), 1);
-  EXPECT_EQ(count(term.output(), "\x1bP"), 0);
+  EXPECT_EQ(vxtest::occurrences(term.output(), "cannot show pictures"), 1);
+  EXPECT_EQ(vxtest::occurrences(term.output(), "\x1bP"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

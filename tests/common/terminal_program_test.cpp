@@ -17,19 +17,15 @@
 
 #include "file.h"
 #include "platform/program.h"
-#include "png_write.h"
 #include "support/keyscript.h"
+#include "support/png_read.h"
 #include "support/process.h"
 #include "support/sixel_decode.h"
 #include "support/tempdir.h"
+#include "support/text_search.h"
+#include "text.h"
 
 namespace {
-
-int count(const std::string& s, const std::string& what) {
-  int n = 0;
-  for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
-  return n;
-}
 
 // The program vxpicture on a pseudo-terminal, in `dir`.
 class OnTerminal {
@@ -73,7 +69,7 @@ class OnTerminal {
       const ssize_t n = read(master_, buf, sizeof buf);
       if (n <= 0) return done(out_);  // the program has ended
       out_.append(buf, static_cast<std::size_t>(n));
-      while (count(out_, "\x1b[c") > answered_) {
+      while (vxtest::occurrences(out_, "\x1b[c") > answered_) {
         ++answered_;
         if (!answer_.empty()) type(answer_);
       }
@@ -141,10 +137,10 @@ class TerminalProgram : public ::testing::Test {
     ASSERT_EQ(h_.status, 0) << h_.err;
   }
   vx::Raster snapshot(int n) {
-    vx::RgbImage img;
+    vxtest::RgbImage img;
     vx::Raster r;
     const std::string path = vx::format("%s/shots/screen-%04d.png", headless_.c_str(), n);
-    EXPECT_TRUE(vx::read_png(path, img) && vx::to_raster(img, r)) << path;
+    EXPECT_TRUE(vxtest::read_png(path, img) && vxtest::to_raster(img, r)) << path;
     return r;
   }
   static int differences(const vx::Raster& a, const vx::Raster& b) {
@@ -164,13 +160,15 @@ TEST_F(TerminalProgram, ASixelTerminalShowsEveryPictureOfTheSession) {
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.read_until([](const std::string& o) { return o.find("picture. ") != o.npos; }));
   t.type(kTerminalKeys);
-  ASSERT_TRUE(t.read_until([](const std::string& o) { return count(o, "\x1b\\") >= kPictures; }))
-      << count(t.output(), "\x1b\\") << " pictures";
+  ASSERT_TRUE(t.read_until([](const std::string& o) {
+    return vxtest::occurrences(o, "\x1b\\") >= kPictures;
+  })) << vxtest::occurrences(t.output(), "\x1b\\")
+      << " pictures";
   t.type("m");
   ASSERT_TRUE(t.read_until([](const std::string& o) { return o.find("again. ") != o.npos; }));
   t.type(" ");
-  ASSERT_TRUE(
-      t.read_until([](const std::string& o) { return count(o, "\x1b\\") >= kPictures + 1; }));
+  ASSERT_TRUE(t.read_until(
+      [](const std::string& o) { return vxtest::occurrences(o, "\x1b\\") >= kPictures + 1; }));
   t.type("\x1b");
   EXPECT_EQ(t.wait_exit(), 0);
 
@@ -185,13 +183,13 @@ TEST_F(TerminalProgram, ASixelTerminalShowsEveryPictureOfTheSession) {
     EXPECT_EQ(differences(img.raster, snapshot(n)), 0) << "picture " << n;
     ++at;
   }
-  EXPECT_EQ(count(out, "\x1bP"), kPictures + 1);
+  EXPECT_EQ(vxtest::occurrences(out, "\x1bP"), kPictures + 1);
   EXPECT_EQ(t.questions(), 1);
   // The text screen in between: the picture cleared away, then the text.
   const std::size_t cleared = out.find("\x1b[H\x1b[2J");
   ASSERT_NE(cleared, std::string::npos);
   EXPECT_LT(cleared, out.find("Text screen again. "));
-  EXPECT_EQ(count(out, "cannot show pictures"), 0);
+  EXPECT_EQ(vxtest::occurrences(out, "cannot show pictures"), 0);
   // The terminal's answer was no key: the program read exactly the keys typed.
   EXPECT_EQ(vxtest::read_text(term_ + "/keys.log"), vxtest::read_text(headless_ + "/keys.log"));
 }
@@ -210,18 +208,19 @@ TEST_F(TerminalProgram, ATerminalWithoutSixelsGetsTheNoteAndPngFiles) {
   EXPECT_EQ(t.wait_exit(), 0);
 
   const std::string& out = t.output();
-  EXPECT_EQ(count(out,
-                  "This terminal cannot show pictures: each picture is written as a PNG "
-                  "file to " +
-                      term_ + "/varnox-pictures\r\n"),
-            1);
-  EXPECT_EQ(count(out, "cannot show pictures"), 1);
-  EXPECT_EQ(count(out, "\x1bP"), 0);
+  EXPECT_EQ(
+      vxtest::occurrences(out,
+                          "This terminal cannot show pictures: each picture is written as a PNG "
+                          "file to " +
+                              term_ + "/varnox-pictures\r\n"),
+      1);
+  EXPECT_EQ(vxtest::occurrences(out, "cannot show pictures"), 1);
+  EXPECT_EQ(vxtest::occurrences(out, "\x1bP"), 0);
   for (int n = 1; n <= kPictures + 1; ++n) {
-    vx::RgbImage img;
+    vxtest::RgbImage img;
     vx::Raster r;
     const std::string path = vx::format("%s/varnox-pictures/screen-%04d.png", term_.c_str(), n);
-    ASSERT_TRUE(vx::read_png(path, img) && vx::to_raster(img, r)) << path;
+    ASSERT_TRUE(vxtest::read_png(path, img) && vxtest::to_raster(img, r)) << path;
     EXPECT_EQ(differences(r, snapshot(n)), 0) << path;
   }
   EXPECT_FALSE(vxtest::file_exists(

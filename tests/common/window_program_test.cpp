@@ -25,12 +25,13 @@
 #include "platform/headless.h"
 #include "platform/program.h"
 #include "platform/window_sdl.h"
-#include "png_write.h"
 #include "raster.h"
 #include "support/keyscript.h"
+#include "support/png_read.h"
 #include "support/process.h"
 #include "support/tempdir.h"
 #include "support/x11_close.h"
+#include "text.h"
 
 namespace {
 
@@ -187,8 +188,8 @@ class WindowUnderXvfb : public ::testing::Test {
       last_size_ = "unknown: no picture of window " + window_;
       return -1;
     }
-    vx::RgbImage img;
-    if (!vx::read_png(shot, img)) return -1;
+    vxtest::RgbImage img;
+    if (!vxtest::read_png(shot, img)) return -1;
     const int scale = vx::window_scale(1280, 1024, 640, 480);
     if (img.width != want.width * scale || img.height != want.height * scale) {
       last_size_ = std::to_string(img.width) + "x" + std::to_string(img.height);
@@ -216,10 +217,10 @@ class WindowUnderXvfb : public ::testing::Test {
   }
 
   static vx::Raster snapshot(const std::string& path) {
-    vx::RgbImage img;
+    vxtest::RgbImage img;
     vx::Raster r;
-    EXPECT_TRUE(vx::read_png(path, img)) << path;
-    EXPECT_TRUE(vx::to_raster(img, r)) << path;
+    EXPECT_TRUE(vxtest::read_png(path, img)) << path;
+    EXPECT_TRUE(vxtest::to_raster(img, r)) << path;
     return r;
   }
 

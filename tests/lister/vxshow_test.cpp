@@ -13,12 +13,14 @@
 
 #include "dayfile.h"
 #include "gtest/gtest.h"
-#include "platform/os.h"
+#include "os.h"
 #include "platform/program.h"
 #include "support/dayfile_builder.h"
 #include "support/keyscript.h"
 #include "support/process.h"
 #include "support/tempdir.h"
+#include "support/text_search.h"
+#include "text.h"
 
 namespace {
 
@@ -32,20 +34,7 @@ const std::string kColumns =
 const std::string kNextDay = "  Next Day ? ";
 
 vxtest::RunResult show(const TempDir& d, std::vector<std::string> args, const std::string& input) {
-  vxtest::RunSpec job;
-  job.program = "vxshow";
-  job.args = std::move(args);
-  job.input = input;
-  job.cwd = d.path();
-  job.limit_seconds = 30;
-  return vxtest::run(job);
-}
-
-std::size_t count(const std::string& text, const std::string& piece) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-    ++n;
-  return n;
+  return vxtest::run(vxtest::program_run("vxshow", d.path(), std::move(args), input, 30));
 }
 
 // A day of n ionograms numbered from `first`, one data block each, with fnum
@@ -97,7 +86,7 @@ TEST(VxshowListing, WaitsAfterEveryTwentiethRowAndRepeatsTheColumnTitles) {
   EXPECT_EQ(r.status, vx::kEndOfInput);
   EXPECT_NE(r.out.find("\n 20,  0"), std::string::npos);
   EXPECT_EQ(r.out.find("\n 21,  0"), std::string::npos);
-  EXPECT_EQ(count(r.out, kColumns), 1u);
+  EXPECT_EQ(vxtest::occurrences(r.out, kColumns), 1);
 
   // One key: on to row 40, and a wait there.
   r = show(d, {"JUN93.05"}, " ");
@@ -108,7 +97,7 @@ TEST(VxshowListing, WaitsAfterEveryTwentiethRowAndRepeatsTheColumnTitles) {
   // Two keys list the file to its end, with the titles after rows 20 and 40.
   r = show(d, {"JUN93.05"}, "ab" + std::string("n"));
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(count(r.out, kColumns), 3u);
+  EXPECT_EQ(vxtest::occurrences(r.out, kColumns), 3);
   EXPECT_NE(r.out.find("  9  #    39" + kColumns + "\n 21,  0"), std::string::npos);
   EXPECT_NE(r.out.find("  9  #    79" + kColumns + "\n 41,  0"), std::string::npos);
   EXPECT_NE(r.out.find("\n 45,  0"), std::string::npos);
@@ -322,7 +311,7 @@ TEST(VxshowMonth, ADayNamedWithoutNumberIsAMonthToo) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find(kBanner + title("JUN93.01", 1, 2) + "   2 O.K. "), std::string::npos);
   EXPECT_EQ(r.out.find(kNextDay), std::string::npos);
-  EXPECT_EQ(count(r.out, "\nCan't access file"), 30u);
+  EXPECT_EQ(vxtest::occurrences(r.out, "\nCan't access file"), 30);
 }
 
 TEST(VxshowWalk, ReturnGoesOnToTheNextDayAndAnyOtherKeyEnds) {
@@ -350,7 +339,7 @@ TEST(VxshowWalk, EndsAfterTheFileOfDay31) {
   vxtest::write_file(d / "JUN93.32", numbered_day(1, 1, -1, 32));
   const auto r = show(d, {"JUN93.30"}, vxtest::keys("<Return> <Return> <Return>"));
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(count(r.out, kNextDay), 2u);
+  EXPECT_EQ(vxtest::occurrences(r.out, kNextDay), 2);
   EXPECT_NE(r.out.find(title("JUN93.31", 31, 1)), std::string::npos);
   EXPECT_EQ(r.out.find("JUN93.32"), std::string::npos);
   EXPECT_TRUE(r.out.ends_with("   1 O.K. " + kNextDay));
@@ -440,7 +429,6 @@ TEST(VxshowName, MissingFileIsReportedAndTheWalkGoesOn) {
 // Day files are only read. In this process the system calls are swapped, so a
 // write-protected medium can be shown to a test that runs as root.
 
-int g_writes = 0;
 int open_read_only_medium(const char* path, int flags, mode_t mode) {
   if ((flags & O_ACCMODE) != O_RDONLY) {
     errno = EROFS;
@@ -452,11 +440,6 @@ int open_refused(const char*, int, mode_t) {
   errno = EACCES;
   return -1;
 }
-ssize_t counted_write(int fd, const void* buf, std::size_t n) {
-  ++g_writes;
-  return vx::os::system_ops().write(fd, buf, n);
-}
-
 TEST(VxshowReadOnly, AWriteProtectedDayFileListsLikeAnyOther) {
   TempDir d;
   const std::string file = d / "JUN93.05";
@@ -464,8 +447,11 @@ TEST(VxshowReadOnly, AWriteProtectedDayFileListsLikeAnyOther) {
   vxtest::write_file(file, bytes);
   vx::os::Ops ops = vx::os::system_ops();
   ops.open = open_read_only_medium;
-  ops.write = counted_write;
-  g_writes = 0;
+  int writes = 0;
+  ops.write = [&writes](int fd, const void* buf, std::size_t n) {
+    ++writes;
+    return vx::os::system_ops().write(fd, buf, n);
+  };
   std::string out;
   int status = 0;
   {
@@ -475,7 +461,7 @@ TEST(VxshowReadOnly, AWriteProtectedDayFileListsLikeAnyOther) {
   EXPECT_EQ(status, 0);
   EXPECT_NE(out.find(title(file, 5, 3) + kColumns), std::string::npos) << out;
   EXPECT_NE(out.find("   3 O.K. " + kNextDay), std::string::npos);
-  EXPECT_EQ(g_writes, 0);
+  EXPECT_EQ(writes, 0);
   EXPECT_EQ(vxtest::read_file(file), bytes);
 }
 
@@ -507,7 +493,7 @@ TEST(VxshowReadOnly, RunsTwiceInOneProcessFromAFreshState) {
   EXPECT_NE(first.find("\n 20,  0"), std::string::npos);
   EXPECT_EQ(first.find("\n 21,  0"), std::string::npos);
   EXPECT_NE(second.find("\n 25,  0"), std::string::npos);
-  EXPECT_EQ(count(second, kColumns), 2u);
+  EXPECT_EQ(vxtest::occurrences(second, kColumns), 2);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "graphics.h"
 #include "platform/console.h"
 #include "platform/program.h"
+#include "text.h"
 
 namespace {
 

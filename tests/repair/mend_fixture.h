@@ -18,6 +18,7 @@
 #include "support/dayfile_builder.h"
 #include "support/process.h"
 #include "support/tempdir.h"
+#include "support/text_search.h"
 
 namespace mendtest {
 
@@ -121,13 +122,6 @@ inline std::vector<Row> rows(const std::string& out) {
   return r;
 }
 
-inline int count(const std::string& text, const std::string& piece) {
-  int n = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-    ++n;
-  return n;
-}
-
 // The usage text every run prints first.
 inline const std::string kUsage =
     "\n\t\"VXMEND mmmyy.dd snum\":-  READS  Varnox file, to  |snum|."
@@ -153,12 +147,7 @@ class Dir {
   bool exists(const std::string& name) const { return vxtest::file_exists(tmp_ / name); }
 
   vxtest::RunResult run(const std::vector<std::string>& args, const std::string& keys = "") {
-    vxtest::RunSpec job;
-    job.program = "vxmend";
-    job.args = args;
-    job.input = keys;
-    job.cwd = tmp_.path();
-    vxtest::RunResult r = vxtest::run(job);
+    vxtest::RunResult r = vxtest::run(vxtest::program_run("vxmend", tmp_.path(), args, keys));
     EXPECT_FALSE(r.killed) << "vxmend did not end";
     for (const auto& [name, want] : inputs_)
       EXPECT_EQ(vxtest::read_file(tmp_ / name), want) << name << " was changed";

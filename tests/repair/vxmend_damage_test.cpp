@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "mend_fixture.h"
+#include "text.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "mend_fixture.h"
+#include "text.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ TEST(VxmendPrompts, DefaultCountStopsAfterEveryTenHeaders) {
   // 25 headers to find: prompts before the search, after 10 and after 20.
   const auto r = d.run({"JUN93.05"}, "abc");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(mendtest::count(r.out, "Seek for 10 more headers"), 3);
+  EXPECT_EQ(vxtest::occurrences(r.out, "Seek for 10 more headers"), 3);
   const auto got = rows(r.out);
   ASSERT_EQ(got.size(), 45u);
   EXPECT_EQ(got[19].offset, 0);
@@ -196,7 +197,7 @@ TEST(VxmendPrompts, OneAtAPromptSearchesToTheEnd) {
   d.put("JUN93.05", intact(40, 2));
   const auto r = d.run({"JUN93.05", "5"}, "x1");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(mendtest::count(r.out, "Seek for 10 more headers"), 2);
+  EXPECT_EQ(vxtest::occurrences(r.out, "Seek for 10 more headers"), 2);
   EXPECT_EQ(rows(r.out).size(), 40u);
   EXPECT_THAT(r.out, HasSubstr("has 40 Valid ionogs [from 40]"));
 }

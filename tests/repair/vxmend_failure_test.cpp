@@ -9,8 +9,9 @@
 #include <cerrno>
 
 #include "mend_fixture.h"
-#include "platform/os.h"
+#include "os.h"
 #include "platform/program.h"
+#include "support/in_directory.h"
 #include "vxmend.h"
 
 namespace {
@@ -26,25 +27,22 @@ using vxtest::file_header;
 // Runs vxmend in this process with `dir` as the current directory.
 int run_here(const std::string& dir, const std::vector<std::string>& args, const std::string& keys,
              std::string& out) {
-  char* was = getcwd(nullptr, 0);
-  EXPECT_EQ(chdir(dir.c_str()), 0);
+  const vxtest::InDirectory here(dir);
   std::vector<std::string> argv = {"vxmend"};
   argv.insert(argv.end(), args.begin(), args.end());
-  const int status = vx::run_scripted(vxmend_main, argv, keys, out);
-  EXPECT_EQ(chdir(was), 0);
-  std::free(was);
-  return status;
+  return vx::run_scripted(vxmend_main, argv, keys, out);
 }
 
-// Writes succeed for the first g_write_budget bytes, then the disk is full.
-std::size_t g_write_budget = 0;
-ssize_t filling_write(int fd, const void* b, std::size_t n) {
-  if (n > g_write_budget) {
-    errno = ENOSPC;
-    return -1;
-  }
-  g_write_budget -= n;
-  return ::write(fd, b, n);
+// Writes succeed for the first `budget` bytes, then the disk is full.
+auto filling_write(std::size_t& budget) {
+  return [&budget](int fd, const void* b, std::size_t n) -> ssize_t {
+    if (n > budget) {
+      errno = ENOSPC;
+      return -1;
+    }
+    budget -= n;
+    return ::write(fd, b, n);
+  };
 }
 
 int failing_close(int fd) {
@@ -53,28 +51,17 @@ int failing_close(int fd) {
   return -1;
 }
 
-// Reads fail with EIO once g_read_budget bytes have been read.
-std::size_t g_read_budget = 0;
-int g_reads = 0;
-ssize_t failing_read(int fd, void* b, std::size_t n) {
-  ++g_reads;
-  if (g_read_budget == 0) {
-    errno = EIO;
-    return -1;
-  }
-  const ssize_t r = ::read(fd, b, std::min(n, g_read_budget));
-  if (r > 0) g_read_budget -= static_cast<std::size_t>(r);
-  return r;
-}
-
-int g_seeks = 0;
-ssize_t counting_read(int fd, void* b, std::size_t n) {
-  ++g_reads;
-  return ::read(fd, b, n);
-}
-off_t counting_lseek(int fd, off_t off, int whence) {
-  ++g_seeks;
-  return ::lseek(fd, off, whence);
+// Reads fail with EIO once `budget` bytes have been read.
+auto failing_read(std::size_t& budget) {
+  return [&budget](int fd, void* b, std::size_t n) -> ssize_t {
+    if (budget == 0) {
+      errno = EIO;
+      return -1;
+    }
+    const ssize_t r = ::read(fd, b, std::min(n, budget));
+    if (r > 0) budget -= static_cast<std::size_t>(r);
+    return r;
+  };
 }
 
 Bytes big_day(int n = 40, int isize = 200) {
@@ -110,8 +97,8 @@ TEST(VxmendFailures, TheDiskFillsWhileTheCopyIsWritten) {
     const Bytes in = big_day();  // 40 ionograms of 3216 bytes
     d.put("JUN93.05", in);
     vx::os::Ops ops = vx::os::system_ops();
-    ops.write = filling_write;
-    g_write_budget = budget;
+    std::size_t write_budget = budget;
+    ops.write = filling_write(write_budget);
     std::string out;
     int status;
     {
@@ -167,8 +154,8 @@ TEST(VxmendFailures, TheReportCannotBeWritten) {
             return l;
           }()));
     vx::os::Ops ops = vx::os::system_ops();
-    ops.write = filling_write;
-    g_write_budget = c.budget;
+    std::size_t write_budget = c.budget;
+    ops.write = filling_write(write_budget);
     std::string out;
     int status;
     {
@@ -187,8 +174,8 @@ TEST(VxmendFailures, AReadErrorIsReportedAndEndsWithStatus2) {
   const Bytes in = big_day();
   d.put("JUN93.05", in);
   vx::os::Ops ops = vx::os::system_ops();
-  ops.read = failing_read;
-  g_read_budget = 65536;
+  std::size_t read_budget = 65536;
+  ops.read = failing_read(read_budget);
   std::string out;
   int status;
   {
@@ -209,10 +196,15 @@ TEST(VxmendReading, OnePassWithBufferedInput) {
   const Bytes in = day_file(file_header(300), mendtest::ionograms(300, 200, 4));
   d.put("JUN93.05", in);
   vx::os::Ops ops = vx::os::system_ops();
-  ops.read = counting_read;
-  ops.lseek = counting_lseek;
-  g_reads = 0;
-  g_seeks = 0;
+  int reads = 0, seeks = 0;
+  ops.read = [&reads](int fd, void* b, std::size_t n) {
+    ++reads;
+    return ::read(fd, b, n);
+  };
+  ops.lseek = [&seeks](int fd, off_t off, int whence) {
+    ++seeks;
+    return ::lseek(fd, off, whence);
+  };
   std::string out;
   int status;
   {
@@ -222,8 +214,8 @@ TEST(VxmendReading, OnePassWithBufferedInput) {
   EXPECT_EQ(status, 0);
   EXPECT_THAT(out, EndsWith("has 300 Valid ionogs [from 300]"));
   const int pieces = static_cast<int>(in.size() / 65536) + 1;
-  EXPECT_LE(g_reads, 2 * pieces + 4);
-  EXPECT_LE(g_seeks, 2 * pieces + 4);
+  EXPECT_LE(reads, 2 * pieces + 4);
+  EXPECT_LE(seeks, 2 * pieces + 4);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "mend_fixture.h"
+#include "text.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST(VxmendMonth, AMonthWithADamagedDay) {
                               "\nJUN93.05 has 6 Valid ionogs [from 6] --O.K."))
       << rep;
   EXPECT_TRUE(rep.ends_with("\nJUN93.31 has 6 Valid ionogs [from 6] --O.K.")) << rep;
-  EXPECT_EQ(mendtest::count(rep, "--O.K."), 28);
+  EXPECT_EQ(vxtest::occurrences(rep, "--O.K."), 28);
   EXPECT_THAT(r.out,
               HasSubstr("\n\t##FILE ENDS:  JUN93.02  has 6 Valid ionogs [from 6] -- 1 breaks."
                         "\n  File= JUN93.05"));
@@ -142,7 +143,7 @@ TEST(VxmendMonth, AFebruaryEndsWithOneLineForDays29To31) {
       report(d).ends_with("\nFEB94.28 has 2 Valid ionogs [from 2] --O.K."
                           "\nNo File: FEB94.29; FEB94.30; FEB94.31;"))
       << report(d);
-  EXPECT_EQ(mendtest::count(report(d), "No File:"), 1);
+  EXPECT_EQ(vxtest::occurrences(report(d), "No File:"), 1);
 }
 
 TEST(VxmendMonth, TwoRunsLeaveTwoSectionsTheOlderFirst) {
@@ -160,7 +161,7 @@ TEST(VxmendMonth, TwoRunsLeaveTwoSectionsTheOlderFirst) {
                                  "\nJUN93.02 has 3 Valid ionogs [from 3] --O.K." +
                                  "\nNo File: JUN93.03;"))
       << second;
-  EXPECT_EQ(mendtest::count(both, "SCANFIX"), 2);
+  EXPECT_EQ(vxtest::occurrences(both, "SCANFIX"), 2);
 }
 
 // What stands behind a day's line.

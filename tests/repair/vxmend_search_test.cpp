@@ -10,6 +10,8 @@
 
 #include "mend_fixture.h"
 #include "platform/program.h"
+#include "support/in_directory.h"
+#include "text.h"
 #include "vxmend.h"
 
 namespace {
@@ -31,8 +33,7 @@ struct Outcome {
 
 Outcome run_in(const std::string& dir, vx::ProgramBody body, const std::vector<std::string>& args,
                const std::string& keys) {
-  char* was = getcwd(nullptr, 0);
-  EXPECT_EQ(chdir(dir.c_str()), 0);
+  const vxtest::InDirectory here(dir);
   std::filesystem::remove("nJUN93.05");
   std::filesystem::remove("ScanFix.txt");
   std::vector<std::string> argv = {"vxmend"};
@@ -41,8 +42,6 @@ Outcome run_in(const std::string& dir, vx::ProgramBody body, const std::vector<s
   o.status = vx::run_scripted(body, argv, keys, o.out);
   o.copy = vxtest::read_file("nJUN93.05");
   o.report = vxtest::read_file("ScanFix.txt");
-  EXPECT_EQ(chdir(was), 0);
-  std::free(was);
   return o;
 }
 

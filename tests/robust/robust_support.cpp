@@ -91,24 +91,12 @@ bool SmallDisk::fill() {
   return full;
 }
 
-Bytes noon_day(int count) {
-  std::vector<Iono> list;
-  for (int k = 1; k <= count; ++k) list.push_back(iono(k, 12, 15 * (k - 1), 1, 5, 6));
-  return day_file(file_header(count, 5, 6, 1993, 1), list);
-}
-
 bool is_dos_text(const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
     if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) return false;
   }
   return true;
-}
-
-int count_of(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 }  // namespace vxtest

@@ -10,6 +10,7 @@
 #include "support/dayfile_builder.h"
 #include "support/process.h"
 #include "support/tempdir.h"
+#include "support/text_search.h"
 
 namespace vxtest {
 
@@ -52,13 +53,7 @@ class SmallDisk {
   bool mounted_ = false;
 };
 
-// A day of station 1, 5 June 1993, with `count` ionograms at 12:00, 12:15, ...
-Bytes noon_day(int count);
-
 // True when every line break of the text is CR LF and no CR stands alone.
 bool is_dos_text(const std::string& text);
-
-// How many times `what` occurs in `text`.
-int count_of(const std::string& text, const std::string& what);
 
 }  // namespace vxtest

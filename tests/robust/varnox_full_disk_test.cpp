@@ -55,7 +55,8 @@ TEST(VarnoxFullDisk, ASaveThatDoesNotFitLeavesTheTableAsItWas) {
   const RunResult r = s.finish();
   ASSERT_FALSE(r.killed) << r.out;
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(count_of(r.out, "\nCan't write results file VARNOX.DAT (No space left on device)"), 1)
+  EXPECT_EQ(occurrences(r.out, "\nCan't write results file VARNOX.DAT (No space left on device)"),
+            1)
       << r.out;
   const std::string header =
       "\r\nVARNOX.DATA for  Station  1 =  NORVIK BAY  N.R.  Scaled on: 7-MARCH-1996."

@@ -52,8 +52,8 @@ TEST(VarnoxKilled, KeepsEverySavedRowAndLineEnds) {
   ASSERT_EQ(whole.status, 3) << whole.out;
   const std::string table = read_text(ref / "VARNOX.DAT");
   // Three saves, under two header blocks (two cursors, then three).
-  ASSERT_EQ(count_of(table, "\r\nVARNOX.DATA for  Station  1 =  NORVIK BAY  N.R."), 2) << table;
-  ASSERT_EQ(count_of(table, "\r\n  5  12:"), 3) << table;
+  ASSERT_EQ(occurrences(table, "\r\nVARNOX.DATA for  Station  1 =  NORVIK BAY  N.R."), 2) << table;
+  ASSERT_EQ(occurrences(table, "\r\n  5  12:"), 3) << table;
   ASSERT_NE(table.find("\r\nDay  Hr:Min     foE     foF \r\n  5  12:00     2.83    8.00  "),
             std::string::npos)
       << table;
@@ -76,7 +76,8 @@ TEST(VarnoxKilled, KeepsEverySavedRowAndLineEnds) {
     ASSERT_TRUE(s.send(keys(kGroups[g])));
     ASSERT_TRUE(s.wait_for_key_read()) << "group " << g << ": the program ended or hung";
     const std::string now = read_text(dir / "VARNOX.DAT");
-    EXPECT_EQ(count_of(now, "\r\n  5  12:"), rows_after[g]) << "after group " << g << ":\n" << now;
+    EXPECT_EQ(occurrences(now, "\r\n  5  12:"), rows_after[g]) << "after group " << g << ":\n"
+                                                               << now;
     EXPECT_EQ(table.compare(0, now.size(), now), 0) << "after group " << g << ":\n" << now;
   }
 

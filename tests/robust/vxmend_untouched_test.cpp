@@ -57,11 +57,7 @@ void synth(const std::string& dir, const std::string& name, const std::vector<st
 
 RunResult vxmend(const std::string& cwd, const std::vector<std::string>& args,
                  const std::string& keys = "") {
-  RunSpec s;
-  s.program = "vxmend";
-  s.args = args;
-  s.input = keys;
-  s.cwd = cwd;
+  RunSpec s = program_run("vxmend", cwd, args, keys);
   return run(s);
 }
 
@@ -206,11 +202,7 @@ TEST_P(NotWritable, TheFailureIsReportedAndTheStatusIsNot0) {
   synth(d.path(), "JUN93.06", {});
   const Seen before = seen(d / "JUN93.05");
 
-  RunSpec s;
-  s.program = "vxmend";
-  s.args = c.args;
-  s.input = c.keys;
-  s.cwd = d.path();
+  RunSpec s = program_run("vxmend", d.path(), c.args, c.keys);
   const RunResult r = run(as_nobody(s, bin));
   ASSERT_FALSE(r.killed) << r.out;
   EXPECT_EQ(r.status, 2) << r.out << r.err;
@@ -247,10 +239,7 @@ TEST(NotWritableReport, AnExistingReportThatMayNotBeWritten) {
   write_text(d / "ScanFix.txt", "\r\n\t    SCANFIX:  VxMend run for month MAY93.");
   const Seen report = seen(d / "ScanFix.txt");
 
-  RunSpec s;
-  s.program = "vxmend";
-  s.args = {"JUN93"};
-  s.cwd = d.path();
+  RunSpec s = program_run("vxmend", d.path(), {"JUN93"});
   const RunResult r = run(as_nobody(s, bin));
   EXPECT_EQ(r.status, 2) << r.out;
   EXPECT_NE(r.out.find("\nCan't open report file ScanFix.txt: Permission denied"),

@@ -20,6 +20,7 @@
 #include "support/dayfile_builder.h"
 #include "support/process.h"
 #include "support/tempdir.h"
+#include "text.h"
 
 namespace vxtest {
 namespace {
@@ -176,11 +177,7 @@ TEST(VxsiteNotWritable, AReadOnlyFileIsReportedAndKeptTheOthersChange) {
   ASSERT_EQ(chmod((d / "JUN93.21").c_str(), 0600), 0);
   const Tree before = snapshot(d.path());
 
-  RunSpec s;
-  s.program = "vxsite";
-  s.args = {"JUN93", "6"};
-  s.input = "n";
-  s.cwd = d.path();
+  RunSpec s = program_run("vxsite", d.path(), {"JUN93", "6"}, "n");
   const RunResult r = run(as_nobody(s, bin));
   ASSERT_FALSE(r.killed);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -229,11 +226,7 @@ TEST(VxsiteFullDisk, RewritesInPlaceAndChangesNothingElse) {
   ASSERT_TRUE(disk.fill());
   const Tree before = snapshot(disk.path());
 
-  RunSpec s;
-  s.program = "vxsite";
-  s.args = {"JUN93", "13", "100"};
-  s.input = "n";
-  s.cwd = disk.path();
+  RunSpec s = program_run("vxsite", disk.path(), {"JUN93", "13", "100"}, "n");
   const RunResult r = run(s);
   ASSERT_FALSE(r.killed);
   EXPECT_EQ(r.status, 0) << r.out;
@@ -252,11 +245,9 @@ TEST(VxsiteRefusedWrite, EveryFileIsReportedAndKeptAsItWas) {
   const Month m = lay_out_month(d.path());
   const Tree before = snapshot(d.path());
 
-  RunSpec s;
-  s.program = "/bin/sh";
-  s.args = {"-c", "trap '' XFSZ; ulimit -f 0 && exec \"$0\" \"$@\"", bin("vxsite"), "JUN93", "6"};
-  s.input = "n";
-  s.cwd = d.path();
+  RunSpec s = program_run(
+      "/bin/sh", d.path(),
+      {"-c", "trap '' XFSZ; ulimit -f 0 && exec \"$0\" \"$@\"", bin("vxsite"), "JUN93", "6"}, "n");
   const RunResult r = run(s);
   ASSERT_FALSE(r.killed);
   EXPECT_EQ(r.status, 2) << r.out << r.err;

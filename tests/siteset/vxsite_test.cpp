@@ -15,12 +15,13 @@
 
 #include "dayfile.h"
 #include "gtest/gtest.h"
-#include "platform/os.h"
+#include "os.h"
 #include "platform/program.h"
 #include "support/dayfile_builder.h"
 #include "support/keyscript.h"
 #include "support/process.h"
 #include "support/tempdir.h"
+#include "text.h"
 
 namespace {
 
@@ -41,13 +42,7 @@ const std::string kMonthPrompt = "\nEnter file name to process [MMMYY only]: ";
 const std::string kSitePrompt = "\nEnter new site number for these files: ";
 
 vxtest::RunResult site(const TempDir& d, std::vector<std::string> args, const std::string& input) {
-  vxtest::RunSpec job;
-  job.program = "vxsite";
-  job.args = std::move(args);
-  job.input = input;
-  job.cwd = d.path();
-  job.limit_seconds = 30;
-  return vxtest::run(job);
+  return vxtest::run(vxtest::program_run("vxsite", d.path(), std::move(args), input, 30));
 }
 
 // A day file of June 1993 whose header bytes are all distinct from what a

@@ -52,4 +52,10 @@ Bytes simple_day(int n, int isize) {
   return day_file(file_header(n), list);
 }
 
+Bytes noon_day(int count, int site, int month) {
+  std::vector<Iono> ionograms;
+  for (int k = 1; k <= count; ++k) ionograms.push_back(iono(k, 12, 15 * (k - 1), 1, 5, month));
+  return day_file(file_header(count, 5, 6, 1993, site), ionograms);
+}
+
 }  // namespace vxtest

@@ -29,4 +29,9 @@ Bytes day_file(const vx::fhead& fh, const std::vector<Iono>& ionograms);
 // n ionograms numbered 1..n, 15 minutes apart from 00:00, with fnum n.
 Bytes simple_day(int n, int isize = 1);
 
+// A day file of station `site` (1 unless said) on 5 June 1993 with `count`
+// ionograms at 12:00, 12:15, ... of one block each, their headers dated in
+// `month` (June unless said).
+Bytes noon_day(int count, int site = 1, int month = 6);
+
 }  // namespace vxtest

@@ -117,4 +117,15 @@ RunResult run(const RunSpec& job) {
   return res;
 }
 
+RunSpec program_run(const std::string& program, const std::string& dir,
+                    std::vector<std::string> args, std::string input, int limit_seconds) {
+  RunSpec job;
+  job.program = program;
+  job.args = std::move(args);
+  job.input = std::move(input);
+  job.cwd = dir;
+  job.limit_seconds = limit_seconds;
+  return job;
+}
+
 }  // namespace vxtest

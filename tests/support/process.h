@@ -28,6 +28,13 @@ struct RunSpec {
 
 RunResult run(const RunSpec& job);
 
+// The run of a built program in `dir` with these arguments (the program's name
+// first, as argv has it, is not among them) and keyboard bytes, stopped after
+// `limit_seconds` (as long as any run when not given).
+RunSpec program_run(const std::string& program, const std::string& dir,
+                    std::vector<std::string> args, std::string input = "",
+                    int limit_seconds = RunSpec{}.limit_seconds);
+
 // Path of a program of build/bin.
 std::string bin(const std::string& program);
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/os.h"
+#include "os.h"
 #include "synth_support.h"
 
 namespace {

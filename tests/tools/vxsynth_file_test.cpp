@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "synth_support.h"
+#include "text.h"
 
 namespace {
 

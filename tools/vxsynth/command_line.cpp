@@ -8,6 +8,7 @@
 #include "file.h"
 #include "names.h"
 #include "synth.h"
+#include "text.h"
 
 namespace vx::synth {
 

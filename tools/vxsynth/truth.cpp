@@ -5,6 +5,7 @@
 
 #include "file.h"
 #include "synth.h"
+#include "text.h"
 
 namespace vx::synth {
 

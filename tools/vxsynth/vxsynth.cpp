@@ -8,6 +8,7 @@
 #include "exit_status.h"
 #include "file.h"
 #include "synth.h"
+#include "text.h"
 
 namespace vx::synth {
 

@@ -1,0 +1,51 @@
+#include "text.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+
+namespace vx {
+
+std::string vformat(const char* fmt, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  char small[256];
+  const int n = std::vsnprintf(small, sizeof small, fmt, copy);
+  va_end(copy);
+  if (n < 0) return {};
+  if (static_cast<std::size_t>(n) < sizeof small)
+    return std::string(small, static_cast<std::size_t>(n));
+  std::string out(static_cast<std::size_t>(n) + 1, '\0');
+  std::vsnprintf(out.data(), out.size(), fmt, args);
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+
+std::string format(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  std::string s = vformat(fmt, args);
+  va_end(args);
+  return s;
+}
+
+long read_decimal(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  long value = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    const int d = text[i] - '0';
+    if (value > (LONG_MAX - d) / 10) {
+      value = LONG_MAX;
+      // Swallow the rest of the digits.
+      while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+      break;
+    }
+    value = value * 10 + d;
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace vx

@@ -1,0 +1,20 @@
+// Text helpers every layer above the OS seam uses: printf into a string of any
+// length, and reading a decimal number the way the C library's atoi does.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+// printf into a std::string, of any length.
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string vformat(const char* fmt, va_list args) __attribute__((format(printf, 1, 0)));
+
+// Reads a decimal integer as the C library's atoi/atol do: leading blanks, an
+// optional sign, digits; anything else ends it; no digits give 0. Saturates
+// instead of overflowing.
+long read_decimal(std::string_view text);
+
+}  // namespace vx

@@ -1,0 +1,2 @@
+// A file no layer lists.
+#pragma once
