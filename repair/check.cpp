@@ -15,32 +15,32 @@ void check_header(Vxmend& v) {
 
   // A short read is not an error here: whatever the record then holds is
   // judged (a file too short for a header keeps the bytes of the last one).
-  vx::Record r = vx::encode(v.filhead);
+  vx::Record r = vx::encode(v.file_header);
   const std::size_t got = v.fp->in.read(r.data(), r.size());
   if (got < r.size()) note_read_error(v);
-  v.filhead = vx::decode_filhead(r);
-  vx::filhead& f = v.filhead;
+  v.file_header = vx::decode_fhead(r);
+  vx::fhead& f = v.file_header;
 
   v.ntotl = f.fnum;
   vx::print("\n  File= %s  of %d/%d/%d,  Site# %d. %5d Ionograms.       \tHeader:",
-            v.datfile.c_str(), f.fday, f.fmon, f.fyear, f.fsite, f.fnum);
+            v.datfile.c_str(), f.fday, f.fmonth, f.fyear, f.fsite, f.fnum);
   if (v.day == 0) list(v, v.ip.data(), 99);
 
   // A file may be dated the day after its name: a recording that began before
   // midnight is named after the day it started.
   const bool good =
-      f.fyear == v.zyr && f.fmon == v.zmon && (f.fday == v.zdy || f.fday == v.zdy + 1);
+      f.fyear == v.zyr && f.fmonth == v.zmon && (f.fday == v.zdy || f.fday == v.zdy + 1);
   if (good) return;
 
   vx::print("\n\t##### Expect Yr,Mn,Dy=%d,%d,%d;  Header=> %d,%d,%d.\n", v.zyr, v.zmon, v.zdy,
-            f.fyear, f.fmon, f.fday);
+            f.fyear, f.fmonth, f.fday);
   // The header is rebuilt from the name; count, size and time stay as read.
   f.fyear = v.zyr;
-  f.fmon = v.zmon;
+  f.fmonth = v.zmon;
   f.fday = v.zdy;
   f.fsite = 1;
   f.fofset = 0;
-  f.flg = v.zflg;
+  f.fflags = v.zflg;
   v.badin = true;
   if (v.day == 0 && !v.out) {
     if (wait_key(v) == 27) finish(v, kStopped);
@@ -50,7 +50,7 @@ void check_header(Vxmend& v) {
 void sequential(Vxmend& v) {
   if (v.out) {
     create_repaired(v);
-    const vx::Record r = vx::encode(v.filhead);
+    const vx::Record r = vx::encode(v.file_header);
     write_repaired(v, r.data(), r.size());
   }
   if (v.badin) {

@@ -93,7 +93,7 @@ struct Vxmend {
 
   std::array<std::uint8_t, kWindow> ib{};  // search window
   std::array<std::uint8_t, 16> ip{};       // header buffer, and the writer's copy buffer
-  vx::filhead filhead{};                   // the file header as read, then as corrected
+  vx::fhead file_header{};                 // the file header as read, then as corrected
 
   std::unique_ptr<DayInput> fp;
   RepairedFile outfile;

@@ -92,8 +92,8 @@ bool copy_found(Vxmend& v, int window_bytes) {
 void save_repaired(Vxmend& v) {
   flush_pending(v);
   RepairedFile& o = v.outfile;
-  v.filhead.fnum = v.tnum;
-  const vx::Record r = vx::encode(v.filhead);
+  v.file_header.fnum = v.tnum;
+  const vx::Record r = vx::encode(v.file_header);
   if (!o.file.seek(0) || !o.file.write_all(r.data(), r.size()))
     repaired_failed(v, "write", o.file.error());
   o.open = false;
