@@ -74,12 +74,12 @@ Outcome sequential(Vxmend& v) {
     if (v.write_mode) {
       if (Outcome end = write_repaired(v, header.data(), header.size())) return end;
     }
-    v.last_size = vx::get_i16(header.data() + 8);
+    const std::int16_t size = vx::get_i16(header.data() + 8);
     print_row(v, header.data(), 0);
     // The data pass through the middle slot of the search window, so the
     // search begins with the last block of the last trusted ionogram there.
     std::uint8_t* block = v.window.data() + kMiddleSlot;
-    for (int b = 0; b < v.last_size; ++b) {
+    for (int b = 0; b < size; ++b) {
       read_day(v, block, vx::kRecordSize);
       v.block_counter = static_cast<std::int16_t>(v.block_counter + 1);
       if (v.write_mode) {

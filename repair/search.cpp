@@ -176,8 +176,7 @@ CopyResult accept(Vxmend& v, int q, const Reread& r) {
   v.last_inum = vx::get_i16(h);
   v.last_hour = b.hr;
   v.last_minute = b.min;
-  v.last_size = vx::get_i16(h + 8);
-  v.next_header_block = plus(v.block_counter, v.last_size + 1);
+  v.next_header_block = plus(v.block_counter, found_size(v) + 1);
   if (v.count != 0) ++v.accepted_since_prompt;
   if (!copying(v)) return {};
   return copy_found(v, static_cast<int>(r.got), r.first + kWindowBytes);
@@ -253,7 +252,7 @@ StepEnd step(Vxmend& v, bool& in_order) {
     // the search goes on behind the position found; a header without data is
     // followed by the next header at once, which the search tests from the
     // middle slot's first byte, unless the file ended inside the window.
-    const bool empty = v.last_size == 0 && r.got == kWindowBytes;
+    const bool empty = found_size(v) == 0 && r.got == kWindowBytes;
     q = empty ? kFirstTested : hit + 1;
   }
   v.block_counter = plus(v.block_counter, 1);

@@ -120,11 +120,10 @@ struct Vxmend {
   std::int16_t break_count = 0;
   bool bad_header = false;  // the file header was judged bad
 
-  // The block counter (shown as unsigned), what it must be when the next
-  // header is accepted without a break, and the size of the last ionogram read.
+  // The block counter (shown as unsigned), and what it must be when the next
+  // header is accepted without a break.
   std::int16_t block_counter = 0;
   std::int16_t next_header_block = 0;
-  std::int16_t last_size = 0;
   int accepted_since_prompt = 0;
 
   Window window{};
@@ -145,6 +144,11 @@ struct Vxmend {
   bool read_failed = false;
   bool read_failure_noted = false;  // ... and has been reported for the file in hand
 };
+
+// The data blocks of the header found: it starts the window once read again.
+inline std::int16_t found_size(const Vxmend& v) {
+  return vx::get_i16(v.window.data() + 8);
+}
 
 // The whole run on the given state.
 vx::ExitStatus run(Vxmend& v, int argc, char** argv);

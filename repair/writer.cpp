@@ -68,7 +68,7 @@ CopyResult copy_found(Vxmend& v, int window_bytes, std::int64_t resume_at) {
   // its first byte; after an earlier header was found off the grid the two can
   // differ, and a size below 0 then copies the header alone.
   CopyResult result;
-  const int size = v.last_size;
+  const int size = found_size(v);
   const int from_window = 16 * (1 + std::clamp(size, 0, 2));
   result.end = write_repaired(v, v.window.data(), static_cast<std::size_t>(from_window));
   if (result.end) return result;
