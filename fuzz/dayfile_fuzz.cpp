@@ -15,8 +15,8 @@
 namespace {
 
 void same_bytes(const vx::Record& r) {
-  if (vx::encode(vx::decode_fhead(r)) != r ||
-      vx::encode(vx::decode_ihead(r)) != r || vx::encode(vx::decode_ionhead(r)) != r)
+  if (vx::encode(vx::decode_fhead(r)) != r || vx::encode(vx::decode_ihead(r)) != r ||
+      vx::encode(vx::decode_ionhead(r)) != r)
     std::abort();
 }
 
