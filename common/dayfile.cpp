@@ -34,17 +34,6 @@ Record encode(const fhead& h) {
   return r;
 }
 
-filhead decode_filhead(const Record& r) {
-  const fhead h = decode_fhead(r);
-  return filhead{h.fnum,  h.fsize,   h.fsite,   h.fofset,  h.fyear, h.fmonth,
-                 h.fday,  h.fhour,   h.fminute, h.fsecond, h.fflags};
-}
-
-Record encode(const filhead& h) {
-  return encode(fhead{h.fnum, h.fsize, h.fsite, h.fofset, h.fyear, h.fmon, h.fday, h.fhour,
-                      h.fmin, h.fsec, h.flg});
-}
-
 ihead decode_ihead(const Record& r) {
   ihead h;
   h.inum = get_i16(&r[0]);

@@ -21,7 +21,7 @@ using Record = std::array<std::uint8_t, kRecordSize>;
 // The first ionogram header follows the file header.
 inline constexpr std::int32_t kFirstHeader = 16;
 
-// File header, as the analysis program names its fields.
+// File header.
 struct fhead {
   std::int16_t fnum = 0;     // ionograms in the file; 0 = empty file
   std::int32_t fsize = 0;    // size field: read by nobody, copied by writers
@@ -34,21 +34,6 @@ struct fhead {
   std::uint8_t fminute = 0;
   std::uint8_t fsecond = 0;
   std::uint8_t fflags = 0;   // 9 when the repair utility rebuilt the header
-};
-
-// The same file header under the names the utilities use.
-struct filhead {
-  std::int16_t fnum = 0;
-  std::int32_t fsize = 0;
-  std::uint8_t fsite = 0;
-  std::uint8_t fofset = 0;
-  std::int16_t fyear = 0;
-  std::uint8_t fmon = 0;
-  std::uint8_t fday = 0;
-  std::uint8_t fhour = 0;
-  std::uint8_t fmin = 0;
-  std::uint8_t fsec = 0;
-  std::uint8_t flg = 0;
 };
 
 // Ionogram header.
@@ -97,7 +82,6 @@ inline void put_i32(std::uint8_t* p, std::int32_t v) {
 }
 
 fhead decode_fhead(const Record& r);
-filhead decode_filhead(const Record& r);
 ihead decode_ihead(const Record& r);
 ionhead decode_ionhead(const Record& r);
 // The byte view of the 16 bytes at p, wherever they lie in a buffer: a reader
@@ -108,7 +92,6 @@ inline ionhead ionhead_at(const std::uint8_t* p) {
                  p[8], p[9], p[10], p[11], p[12], p[13], p[14], p[15]};
 }
 Record encode(const fhead& h);
-Record encode(const filhead& h);
 Record encode(const ihead& h);
 Record encode(const ionhead& h);
 

@@ -1,6 +1,6 @@
 // The header walk and the echo decoder on arbitrary bytes: a day file of any
 // content is walked as the readers walk it, and every ionogram's data decoded.
-// Every record read also goes through each of the four record views and back:
+// Every record read also goes through each of the three record views and back:
 // the writers (the station utility above all) rely on a decoded header being
 // encoded to the very bytes it came from.
 #include <cstdint>
@@ -15,8 +15,8 @@
 namespace {
 
 void same_bytes(const vx::Record& r) {
-  if (vx::encode(vx::decode_fhead(r)) != r || vx::encode(vx::decode_filhead(r)) != r ||
-      vx::encode(vx::decode_ihead(r)) != r || vx::encode(vx::decode_ionhead(r)) != r)
+  if (vx::encode(vx::decode_fhead(r)) != r || vx::encode(vx::decode_ihead(r)) != r ||
+      vx::encode(vx::decode_ionhead(r)) != r)
     std::abort();
 }
 

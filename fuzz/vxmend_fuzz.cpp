@@ -39,7 +39,7 @@ bool g_run_ahead = true;
 int body(int argc, char** argv) {
   vxmend::Vxmend v;
   v.run_ahead = g_run_ahead;
-  return vxmend::run(v, argc, argv);
+  return vx::exit_code(vxmend::run(v, argc, argv));
 }
 
 std::vector<std::string> command(std::uint8_t mode) {

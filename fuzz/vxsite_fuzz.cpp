@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "dayfile.h"
 #include "fuzz_support.h"
 #include "platform/program.h"
 #include "stations.h"

@@ -5,27 +5,20 @@
 // name it checks every day file of that month. It only ever reads day files.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-#include "dayfile.h"
-#include "file.h"
+// What the lister does with each day file.
+enum class ShowMode {
+  listing,   // every header row, a pause after every twentieth
+  checking,  // only the first break of the sequence (Esc at a pause leads here)
+  month,     // checking every day of a month, without questions
+};
 
-// The state of one run.
+// The state that lasts from one day file to the next.
 struct Vxshow {
-  std::string datfile;                // the day file in hand, as typed or as formed
-  std::string drive, dir, name, ext;  // its parts
-  int dayn = 0;                       // its day number; 0 names a whole month
-  int show = 1;                       // 1 listing, 0 checking, -1 month (checking, no questions)
-  vx::File ptr;                       // the open day file
-  vx::filhead fp;                     // its file header
-  vx::ionhead ip;                     // the ionogram header in hand, byte by byte
-  int ntotl = 0;                      // ionograms the file header announces
-  int i = 0;                          // 1-based index of the ionogram in hand
-  int inum = 0;                       // its number
-  int lnum = 0;                       // the number of the one before (0 before the first)
-  int size = 0;                       // its data length in 16-byte blocks
-  std::int32_t off = 0;               // file position of its header
+  std::string day_file_name;  // the day file in hand, as typed or as formed
+  int day_number = 0;         // its day of the month; 0 names a whole month
+  ShowMode mode = ShowMode::listing;
 };
 
 int vxshow_main(int argc, char** argv);

@@ -3,90 +3,99 @@
 #include <algorithm>
 
 #include "platform/console.h"
+#include "platform/keys.h"
 #include "vxmend.h"
 
 namespace vxmend {
 
-void check_header(Vxmend& v) {
-  v.zht = 64;
-  v.lhr = 0;
-  v.zflg = 9;
-  v.zmin = 0;
+Outcome check_header(Vxmend& v) {
+  v.expected_height = kFullHeight;
+  v.last_hour = 0;
+  v.expected_flags = kRecorderFlags;
+  v.last_minute = 0;
 
   // A short read is not an error here: whatever the record then holds is
   // judged (a file too short for a header keeps the bytes of the last one).
-  vx::Record r = vx::encode(v.filhead);
-  const std::size_t got = v.fp->in.read(r.data(), r.size());
+  vx::Record r = vx::encode(v.file_header);
+  const std::size_t got = v.day_input->in.read(r.data(), r.size());
   if (got < r.size()) note_read_error(v);
-  v.filhead = vx::decode_filhead(r);
-  vx::filhead& f = v.filhead;
+  v.file_header = vx::decode_fhead(r);
+  vx::fhead& f = v.file_header;
 
-  v.ntotl = f.fnum;
+  v.announced_count = f.fnum;
   vx::print("\n  File= %s  of %d/%d/%d,  Site# %d. %5d Ionograms.       \tHeader:",
-            v.datfile.c_str(), f.fday, f.fmon, f.fyear, f.fsite, f.fnum);
-  if (v.day == 0) list(v, v.ip.data(), 99);
+            v.day_file_name.c_str(), f.fday, f.fmonth, f.fyear, f.fsite, f.fnum);
+  if (v.mode == Mode::day) print_heading();
 
   // A file may be dated the day after its name: a recording that began before
   // midnight is named after the day it started.
-  const bool good =
-      f.fyear == v.zyr && f.fmon == v.zmon && (f.fday == v.zdy || f.fday == v.zdy + 1);
-  if (good) return;
+  const bool good = f.fyear == v.expected_year && f.fmonth == v.expected_month &&
+                    (f.fday == v.expected_day || f.fday == v.expected_day + 1);
+  if (good) return std::nullopt;
 
-  vx::print("\n\t##### Expect Yr,Mn,Dy=%d,%d,%d;  Header=> %d,%d,%d.\n", v.zyr, v.zmon, v.zdy,
-            f.fyear, f.fmon, f.fday);
+  vx::print("\n\t##### Expect Yr,Mn,Dy=%d,%d,%d;  Header=> %d,%d,%d.\n", v.expected_year,
+            v.expected_month, v.expected_day, f.fyear, f.fmonth, f.fday);
   // The header is rebuilt from the name; count, size and time stay as read.
-  f.fyear = v.zyr;
-  f.fmon = v.zmon;
-  f.fday = v.zdy;
+  f.fyear = v.expected_year;
+  f.fmonth = v.expected_month;
+  f.fday = v.expected_day;
   f.fsite = 1;
   f.fofset = 0;
-  f.flg = v.zflg;
-  v.badin = true;
-  if (v.day == 0 && !v.out) {
-    if (wait_key(v) == 27) finish(v, kStopped);
-  }
+  f.fflags = v.expected_flags;
+  v.bad_header = true;
+  // Checking a day without writing, the operator may stop at the warning.
+  if (v.mode == Mode::day && !v.write_mode && vx::getch() == vx::key::Esc)
+    return ending(vx::ExitStatus::stopped);
+  return std::nullopt;
 }
 
-void sequential(Vxmend& v) {
-  if (v.out) {
-    create_repaired(v);
-    const vx::Record r = vx::encode(v.filhead);
-    write_repaired(v, r.data(), r.size());
+Outcome sequential(Vxmend& v) {
+  if (v.write_mode) {
+    if (Outcome end = create_repaired(v)) return end;
+    const vx::Record r = vx::encode(v.file_header);
+    if (Outcome end = write_repaired(v, r.data(), r.size())) return end;
   }
-  if (v.badin) {
+  if (v.bad_header) {
     // A bad header is one break; the search then finds every ionogram itself.
-    v.tnew = static_cast<std::int16_t>(v.tnew + 1);
-    return;
+    v.break_count = static_cast<std::int16_t>(v.break_count + 1);
+    return std::nullopt;
   }
 
-  const int count = std::max<int>(v.snum, 1);
-  for (int n = 0; n < count; ++n) {
-    if (v.fp->in.read(v.ip.data(), v.ip.size()) != v.ip.size()) {
+  vx::Record header{};
+  const int trusted = std::max<int>(v.count, 1);
+  for (int n = 0; n < trusted; ++n) {
+    if (v.day_input->in.read(header.data(), header.size()) != header.size()) {
       note_read_error(v);
       vx::print("\n##File Ends");
-      finish(v, kStopped);
+      return ending(vx::ExitStatus::stopped);
     }
-    v.blocks = static_cast<std::int16_t>(v.blocks + 1);
-    v.tnum = static_cast<std::int16_t>(v.tnum + 1);
-    if (v.out) write_repaired(v, v.ip.data(), v.ip.size());
-    v.size = vx::get_i16(v.ip.data() + 8);
-    list(v, v.ip.data(), 0);
+    v.block_counter = static_cast<std::int16_t>(v.block_counter + 1);
+    v.valid_count = static_cast<std::int16_t>(v.valid_count + 1);
+    if (v.write_mode) {
+      if (Outcome end = write_repaired(v, header.data(), header.size())) return end;
+    }
+    const std::int16_t size = vx::get_i16(header.data() + 8);
+    print_row(v, header.data(), 0);
     // The data pass through the middle slot of the search window, so the
     // search begins with the last block of the last trusted ionogram there.
-    for (int b = 0; b < v.size; ++b) {
-      read_day(v, v.ib.data() + kMiddle, 16);
-      v.blocks = static_cast<std::int16_t>(v.blocks + 1);
-      if (v.out) write_repaired(v, v.ib.data() + kMiddle, 16);
+    std::uint8_t* block = v.window.data() + kMiddleSlot;
+    for (int b = 0; b < size; ++b) {
+      read_day(v, block, vx::kRecordSize);
+      v.block_counter = static_cast<std::int16_t>(v.block_counter + 1);
+      if (v.write_mode) {
+        if (Outcome end = write_repaired(v, block, vx::kRecordSize)) return end;
+      }
     }
   }
 
   // The last trusted ionogram says what the others must look like.
-  const vx::ionhead h = vx::ionhead_at(v.ip.data());
-  v.zht = h.h1;
-  v.lhr = h.hr;
-  v.zflg = static_cast<std::uint8_t>(h.flg & 0xCF);
-  v.zmin = h.min;
-  v.nexhed = static_cast<std::int16_t>(v.blocks + 2);
+  const vx::ionhead h = vx::decode_ionhead(header);
+  v.expected_height = h.h1;
+  v.last_hour = h.hr;
+  v.expected_flags = static_cast<std::uint8_t>(h.flg & kComparedFlagBits);
+  v.last_minute = h.min;
+  v.next_header_block = static_cast<std::int16_t>(v.block_counter + 2);
+  return std::nullopt;
 }
 
 }  // namespace vxmend

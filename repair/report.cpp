@@ -3,9 +3,6 @@
 // ScanFix.txt, a DOS text file in the current directory that each run appends
 // to: a heading, one line per day file checked, and the missing days, seven to
 // a line.
-#include <cerrno>
-#include <cstring>
-
 #include "cli.h"
 #include "names.h"
 #include "platform/console.h"
@@ -17,76 +14,91 @@ namespace vxmend {
 namespace {
 
 constexpr const char* kReport = "ScanFix.txt";
+constexpr int kLastDay = 31;
+// Missing days listed to a line of the report.
+constexpr int kMissingPerLine = 7;
 
-void report(Vxmend& v, const std::string& text) {
-  if (!v.ptx.write(text)) report_failed(v, "write", v.ptx.error());
+Outcome report_failed(const Vxmend& v, vx::FileAction action) {
+  return made_file_failed(MadeFile::report, action, kReport, v.report.error());
+}
+
+Outcome report(Vxmend& v, const std::string& text) {
+  if (!v.report.write(text)) return report_failed(v, vx::FileAction::write);
+  return std::nullopt;
+}
+
+// The summary of a day file checked (or of a first day that is missing), on
+// the console and in the report.
+Outcome end_of_month_day(Vxmend& v) {
+  print_summary(v);
+  if (Outcome end = month_report(v)) return end;
+  v.last_reported_day = v.month_day;
+  return std::nullopt;
 }
 
 // One day file, open in hand: the header check, then the search from the
 // first ionogram on with the default expectations (nothing is trusted).
-void check_day(Vxmend& v) {
-  check_header(v);
-  v.nexhed = static_cast<std::int16_t>(v.blocks + 2);
-  search(v);
-  end_of_file(v);
+Outcome check_month_day(Vxmend& v) {
+  if (Outcome end = check_header(v)) return end;
+  v.next_header_block = static_cast<std::int16_t>(v.block_counter + 2);
+  if (Outcome end = search(v)) return end;
+  return end_of_month_day(v);
 }
 
 }  // namespace
 
-void report_failed(Vxmend& v, const char* what, int err) {
-  vx::print("\nCan't %s report file %s: %s", what, kReport, std::strerror(err));
-  v.ptx.close();
-  finish(v, kFileFailed);
+Outcome month_setup(Vxmend& v) {
+  v.mode = Mode::month;
+  v.month_day = 1;
+  v.path.ext = vx::day_extension(v.month_day);
+  v.day_file_name += v.path.ext;
+  v.report = vx::DosText::append(kReport);
+  if (!v.report.is_open()) return report_failed(v, vx::FileAction::open);
+  return report(v, vx::format("\n\t    SCANFIX:  VxMend run for month %s.", v.path.name.c_str()));
 }
 
-void month_setup(Vxmend& v) {
-  v.day = 101;
-  v.ext = vx::day_extension(v.day - 100);
-  v.datfile += v.ext;
-  v.ptx = vx::DosText::append(kReport);
-  if (!v.ptx.is_open()) report_failed(v, "open", v.ptx.error());
-  report(v, vx::format("\n\t    SCANFIX:  VxMend run for month %s.", v.name.c_str()));
-}
-
-void month_report(Vxmend& v) {
-  std::string line =
-      vx::format("\n%s has %d Valid ionogs [from %d]", v.datfile.c_str(), v.tnum, v.ntotl);
-  if (v.tnew != 0)
-    line += vx::format(" -- %d breaks.", v.tnew);
-  else if (v.tnum != 0 && v.tnum == v.ntotl)
+Outcome month_report(Vxmend& v) {
+  std::string line = vx::format("\n%s has %d Valid ionogs [from %d]", v.day_file_name.c_str(),
+                                v.valid_count, v.announced_count);
+  if (v.break_count != 0)
+    line += vx::format(" -- %d breaks.", v.break_count);
+  else if (v.valid_count != 0 && v.valid_count == v.announced_count)
     line += " --O.K.";
-  if (v.badin) line += " Bad File Header";
-  report(v, line);
+  if (v.bad_header) line += " Bad File Header";
+  return report(v, line);
 }
 
-void month_walk(Vxmend& v) {
+RunEnd month_walk(Vxmend& v) {
   // The first day is reported whether or not its file is there.
   if (open_day(v)) {
-    check_day(v);
+    if (Outcome end = check_month_day(v)) return *end;
   } else {
-    vx::print("\nCan't open file %s", v.datfile.c_str());
-    vx::tell_why_unreadable(v.datfile);
-    end_of_file(v);
+    vx::print("\nCan't open file %s", v.day_file_name.c_str());
+    vx::tell_why_unreadable(v.day_file_name);
+    if (Outcome end = end_of_month_day(v)) return *end;
   }
 
   // Every month has 31 days here; the days a month lacks are missing files.
   for (;;) {
-    v.fp.reset();
-    if (v.day > 130) finish(v, kDone);
-    ++v.day;
-    v.datfile = vx::fnmerge(v.drive, v.dir, v.name, vx::day_extension(v.day - 100));
+    v.day_input.reset();
+    if (v.month_day >= kLastDay) return ending(vx::ExitStatus::success);
+    ++v.month_day;
+    v.day_file_name =
+        vx::fnmerge(v.path.drive, v.path.dir, v.path.name, vx::day_extension(v.month_day));
     if (!open_day(v)) {
       // Seven missing days to a line, each line headed "No File:".
-      if ((v.day - v.lastday) % 7 == 1) report(v, "\nNo File:");
-      report(v, vx::format(" %s;", v.datfile.c_str()));
+      if ((v.month_day - v.last_reported_day) % kMissingPerLine == 1) {
+        if (Outcome end = report(v, "\nNo File:")) return *end;
+      }
+      if (Outcome end = report(v, vx::format(" %s;", v.day_file_name.c_str()))) return *end;
       continue;
     }
-    v.tnum = 0;
-    v.tnew = 0;
-    v.badin = false;
-    v.blocks = 0;
-    v.zdy = static_cast<std::uint8_t>(v.day - 100);
-    check_day(v);
+    v.valid_count = 0;
+    v.break_count = 0;
+    v.bad_header = false;
+    v.block_counter = 0;
+    v.expected_day = static_cast<std::uint8_t>(v.month_day);
+    if (Outcome end = check_month_day(v)) return *end;
   }
 }
 

@@ -25,23 +25,34 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dayfile.h"
+#include "exit_status.h"
 #include "file.h"
+#include "names.h"
 
 namespace vxmend {
 
-inline constexpr int kDone = 0;
-inline constexpr int kStopped = 1;
-inline constexpr int kFileFailed = 2;
-
 // The search window: three 16-byte slots. Candidates start in the middle slot
 // and may run into the last one.
-inline constexpr int kWindow = 48;
-inline constexpr int kMiddle = 16;
-inline constexpr int kLast = 32;
+inline constexpr int kWindowBytes = 48;
+inline constexpr int kMiddleSlot = 16;
+inline constexpr int kLastSlot = 32;
+using Window = std::array<std::uint8_t, kWindowBytes>;
+
+// Flags that the recorder sets on every header; bits 4 and 5 vary and are not
+// compared.
+inline constexpr std::uint8_t kRecorderFlags = 9;
+inline constexpr std::uint8_t kComparedFlagBits = 0xCF;
+// Height bytes per column of a full-resolution ionogram.
+inline constexpr std::int16_t kFullHeight = 64;
+
+// Day mode checks (and may repair) one day file; month mode checks every day
+// of a month into the report ScanFix.txt.
+enum class Mode { day, month };
 
 // The day file in hand, read through a buffer: the search reads 16 bytes at a
 // time and steps back to a candidate's first byte, which inside the buffer
@@ -55,52 +66,75 @@ struct DayInput {
 };
 
 // The repaired copy. Its blocks are gathered in memory and written in large
-// pieces; a failed write ends the run with a message naming the file.
+// pieces.
 struct RepairedFile {
   vx::File file;
   std::vector<std::uint8_t> pending;
   bool open = false;
 };
 
-struct Vxmend {
-  // The name as typed, and its parts.
-  std::string datfile;
-  std::string drive, dir, name, ext;
-  std::string newfile = "n";
+// Which file that vxmend makes could not be made or written.
+enum class MadeFile { repaired_copy, report };
 
-  std::int16_t snum = 20;  // count argument; 0: the search never stops for a key
-  bool out = false;        // write mode
-  std::int16_t day = 0;    // 0 in day mode; 100 + day of the month in month mode
+// Why a run ends. A failure of a file that vxmend makes is carried here up to
+// the body, which reports it before it closes the rest.
+struct RunEnd {
+  vx::ExitStatus status = vx::ExitStatus::success;
+  std::optional<vx::FileError> failure;
+  MadeFile failed_file = MadeFile::repaired_copy;
+};
+// The end of a run with this status and no failure to report.
+inline RunEnd ending(vx::ExitStatus status) {
+  RunEnd end;
+  end.status = status;
+  return end;
+}
+// What a piece of the work leaves behind: nothing while the run goes on.
+using Outcome = std::optional<RunEnd>;
+
+struct Vxmend {
+  // The name as typed (in month mode: of the day in hand), and its parts.
+  std::string day_file_name;
+  vx::PathParts path;
+  std::string repaired_name = "n";
+
+  // Count argument, made positive in write mode: the ionograms trusted, and
+  // (when not 0) a prompt after every 10 accepted headers.
+  std::int16_t count = 20;
+  bool write_mode = false;
+  Mode mode = Mode::day;
+  int month_day = 0;  // month mode: the day of the file in hand, 1..31
 
   // What the headers must show.
-  std::int16_t zyr = 0;
-  std::uint8_t zmon = 0, zdy = 0;
-  std::int16_t zht = 64;
-  std::uint8_t zflg = 9;
-  std::uint8_t lhr = 0, zmin = 0;  // time of the last trusted or accepted ionogram
-  std::int16_t lnum = -1;          // inum of the last accepted ionogram
+  std::int16_t expected_year = 0;
+  std::uint8_t expected_month = 0, expected_day = 0;
+  std::int16_t expected_height = kFullHeight;
+  std::uint8_t expected_flags = kRecorderFlags;
+  // Time of the last trusted or accepted ionogram, and the number of the last
+  // accepted one.
+  std::uint8_t last_hour = 0, last_minute = 0;
+  std::int16_t last_inum = -1;
 
-  std::int16_t ntotl = 0;  // fnum as read
-  std::int16_t tnum = 0;   // valid ionograms counted
-  std::int16_t tnew = 0;   // breaks counted
-  bool badin = false;      // the file header was judged bad
+  std::int16_t announced_count = 0;  // fnum as read
+  std::int16_t valid_count = 0;      // ionograms trusted or accepted
+  std::int16_t break_count = 0;
+  bool bad_header = false;  // the file header was judged bad
 
-  std::int16_t blocks = 0;  // block counter (printed as unsigned)
-  std::int16_t nexhed = 0;  // what `blocks` must be when the next header is accepted
-  std::int16_t size = 0;    // isize of the last ionogram read
-  std::int64_t posn = 0;    // input position to return to after copying a found ionogram
-  int prompt = 0;           // accepted headers since the last search prompt
+  // The block counter (shown as unsigned), and what it must be when the next
+  // header is accepted without a break.
+  std::int16_t block_counter = 0;
+  std::int16_t next_header_block = 0;
+  int accepted_since_prompt = 0;
 
-  std::array<std::uint8_t, kWindow> ib{};  // search window
-  std::array<std::uint8_t, 16> ip{};       // header buffer, and the writer's copy buffer
-  vx::filhead filhead{};                   // the file header as read, then as corrected
+  Window window{};
+  vx::fhead file_header{};  // as read, then as corrected
 
-  std::unique_ptr<DayInput> fp;
-  RepairedFile outfile;
+  std::unique_ptr<DayInput> day_input;
+  RepairedFile repaired;
 
   // Month mode.
-  vx::DosText ptx;           // ScanFix.txt
-  std::int16_t lastday = 0;  // `day` when the last report line was written
+  vx::DosText report;         // ScanFix.txt
+  int last_reported_day = 0;  // month_day when the last report line was written
 
   // Steps that cannot find a header are taken on the input's buffer in place
   // (off only to show that this changes nothing).
@@ -108,29 +142,37 @@ struct Vxmend {
 
   // A read of the day file failed (not its end): the run ends with status 2.
   bool read_failed = false;
-  bool read_noted = false;  // ... and has been reported for the file in hand
+  bool read_failure_noted = false;  // ... and has been reported for the file in hand
 };
 
-// The whole run on the given state; returns (or ends with) the exit status.
-int run(Vxmend& v, int argc, char** argv);
+// The data blocks of the header found: it starts the window once read again.
+inline std::int16_t found_size(const Vxmend& v) {
+  return vx::get_i16(v.window.data() + 8);
+}
 
-// One header row (k = byte offset of the header in its block), or with k = 99
-// the column heading.
-void list(const Vxmend& v, const std::uint8_t* ip, int k);
+// The whole run on the given state.
+vx::ExitStatus run(Vxmend& v, int argc, char** argv);
+
+// The column heading of the header rows.
+void print_heading();
+// One header row; offset_in_block is the byte offset of the header in its block.
+void print_row(const Vxmend& v, const std::uint8_t* header, int offset_in_block);
 
 // Start-up: the name and count, month set-up, the expected date.
-void startup(Vxmend& v, int argc, char** argv);
-// Opens datfile; false when it cannot be opened. A directory, or an input that
-// cannot be positioned (a pipe), counts as such.
+Outcome startup(Vxmend& v, int argc, char** argv);
+// Opens day_file_name; false when it cannot be opened. A directory, or an
+// input that cannot be positioned (a pipe), counts as such.
 bool open_day(Vxmend& v);
 // The file header check of every file.
-void check_header(Vxmend& v);
+Outcome check_header(Vxmend& v);
 // The trusted ionograms read one after another (day mode).
-void sequential(Vxmend& v);
+Outcome sequential(Vxmend& v);
 // The byte-wise search from the input's position to the end of the file.
-void search(Vxmend& v);
-// Summary after the search; ends the run in day mode.
-void end_of_file(Vxmend& v);
+Outcome search(Vxmend& v);
+// The summary line after the search, in both modes.
+void print_summary(const Vxmend& v);
+// Day mode's end of the file: the repaired copy saved, and the run done.
+RunEnd end_of_day_file(Vxmend& v);
 
 // The field tests of a candidate header whose 16 bytes start at c.
 bool field_test(const Vxmend& v, const std::uint8_t* c);
@@ -138,32 +180,31 @@ bool field_test(const Vxmend& v, const std::uint8_t* c);
 bool time_order(const Vxmend& v, const std::uint8_t* c);
 
 // Month mode.
-void month_setup(Vxmend& v);
-void month_report(Vxmend& v);  // the report line of the file just checked
-[[noreturn]] void month_walk(Vxmend& v);
+Outcome month_setup(Vxmend& v);
+Outcome month_report(Vxmend& v);  // the report line of the file just checked
+RunEnd month_walk(Vxmend& v);
 
 // The repaired copy.
-void create_repaired(Vxmend& v);
-void write_repaired(Vxmend& v, const std::uint8_t* p, std::size_t n);
+Outcome create_repaired(Vxmend& v);
+Outcome write_repaired(Vxmend& v, const std::uint8_t* p, std::size_t n);
+// What copying a found ionogram came to: whole, or cut by the end of the
+// input ("##EOF", which ends the search), or the end of the run.
+struct CopyResult {
+  bool cut = false;
+  Outcome end;
+};
 // Copies the ionogram whose header and first two data blocks are in the
-// window; false when the input ended inside it ("##EOF").
-bool copy_found(Vxmend& v, int window_bytes);
-void save_repaired(Vxmend& v);
+// window; the input then goes back to resume_at, behind the window's bytes.
+CopyResult copy_found(Vxmend& v, int window_bytes, std::int64_t resume_at);
+Outcome save_repaired(Vxmend& v);
+// A failure of a file that vxmend makes, as the run's end.
+RunEnd made_file_failed(MadeFile file, vx::FileAction action, const std::string& name, int err);
 
 // A read of the day file into p; fills what could not be read with zeros and
 // returns how many bytes came.
 std::size_t read_day(Vxmend& v, std::uint8_t* p, std::size_t n);
 // After a short read: reports a read error of the day file (not its end), once.
 void note_read_error(Vxmend& v);
-// A key, without echo. If the keyboard input ends, what is written of the
-// repaired copy is kept before the program ends.
-int wait_key(Vxmend& v);
-// Ends the run: flushes and closes what is open, reporting any failure.
-[[noreturn]] void finish(Vxmend& v, int status);
-// A file the program makes cannot be created or written: the message names
-// it, and the run ends with status 2.
-[[noreturn]] void repaired_failed(Vxmend& v, const char* what, int err);
-[[noreturn]] void report_failed(Vxmend& v, const char* what, int err);
 
 }  // namespace vxmend
 

@@ -20,12 +20,18 @@ namespace {
 
 constexpr std::size_t kFlushAt = 1 << 16;
 
-void flush_pending(Vxmend& v) {
-  RepairedFile& o = v.outfile;
-  if (o.pending.empty()) return;
-  if (!o.file.write_all(o.pending.data(), o.pending.size()))
-    repaired_failed(v, "write", o.file.error());
-  o.pending.clear();
+Outcome repaired_failed(const Vxmend& v, vx::FileAction action) {
+  return made_file_failed(MadeFile::repaired_copy, action, v.repaired_name,
+                          v.repaired.file.error());
+}
+
+Outcome flush_pending(Vxmend& v) {
+  RepairedFile& copy = v.repaired;
+  if (copy.pending.empty()) return std::nullopt;
+  if (!copy.file.write_all(copy.pending.data(), copy.pending.size()))
+    return repaired_failed(v, vx::FileAction::write);
+  copy.pending.clear();
+  return std::nullopt;
 }
 
 // True when `a` and `b` name one and the same existing file.
@@ -38,68 +44,61 @@ bool same_file(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-void repaired_failed(Vxmend& v, const char* what, int err) {
-  vx::print("\nCan't %s file %s: %s", what, v.newfile.c_str(), std::strerror(err));
-  // What could not be written is dropped; the file is closed as it stands.
-  v.outfile.pending.clear();
-  v.outfile.open = false;
-  v.outfile.file.close();
-  finish(v, kFileFailed);
-}
-
-void create_repaired(Vxmend& v) {
+Outcome create_repaired(Vxmend& v) {
   // The copy's name differs from the checked file's, but a link can still
   // make them one file; the checked file is never written.
-  if (same_file(v.newfile, vx::resolve_name(v.datfile))) {
-    vx::print("\nCan't create file %s: it is the file being checked", v.newfile.c_str());
-    finish(v, kFileFailed);
-  }
-  v.outfile.file = vx::File::create(v.newfile);
-  if (!v.outfile.file.is_open()) repaired_failed(v, "create", v.outfile.file.error());
-  v.outfile.open = true;
-  v.outfile.pending.reserve(kFlushAt + 64);
+  if (same_file(v.repaired_name, vx::resolve_name(v.day_file_name)))
+    return made_file_failed(MadeFile::repaired_copy, vx::FileAction::create, v.repaired_name, 0);
+  v.repaired.file = vx::File::create(v.repaired_name);
+  if (!v.repaired.file.is_open()) return repaired_failed(v, vx::FileAction::create);
+  v.repaired.open = true;
+  v.repaired.pending.reserve(kFlushAt + 64);
+  return std::nullopt;
 }
 
-void write_repaired(Vxmend& v, const std::uint8_t* p, std::size_t n) {
-  v.outfile.pending.insert(v.outfile.pending.end(), p, p + n);
-  if (v.outfile.pending.size() >= kFlushAt) flush_pending(v);
+Outcome write_repaired(Vxmend& v, const std::uint8_t* p, std::size_t n) {
+  v.repaired.pending.insert(v.repaired.pending.end(), p, p + n);
+  if (v.repaired.pending.size() >= kFlushAt) return flush_pending(v);
+  return std::nullopt;
 }
 
-bool copy_found(Vxmend& v, int window_bytes) {
+CopyResult copy_found(Vxmend& v, int window_bytes, std::int64_t resume_at) {
   // The header and up to two data blocks are in the window. The candidate was
   // tested where the window held it, the header is what was read again from
   // its first byte; after an earlier header was found off the grid the two can
   // differ, and a size below 0 then copies the header alone.
-  const int size = v.size;
+  CopyResult result;
+  const int size = found_size(v);
   const int from_window = 16 * (1 + std::clamp(size, 0, 2));
-  write_repaired(v, v.ib.data(), static_cast<std::size_t>(from_window));
-  bool cut = window_bytes < from_window;
+  result.end = write_repaired(v, v.window.data(), static_cast<std::size_t>(from_window));
+  if (result.end) return result;
+  result.cut = window_bytes < from_window;
   // The third to the last data block come from the input. Blocks the input no
   // longer holds are written as zeros, so the copy keeps the length its header
   // gives.
+  vx::Record block;
   for (int b = 3; b <= size; ++b) {
-    if (read_day(v, v.ip.data(), v.ip.size()) < v.ip.size()) cut = true;
-    write_repaired(v, v.ip.data(), v.ip.size());
+    if (read_day(v, block.data(), block.size()) < block.size()) result.cut = true;
+    result.end = write_repaired(v, block.data(), block.size());
+    if (result.end) return result;
   }
-  if (size >= 3) v.fp->in.seek(v.posn);
-  if (cut) {
-    vx::print("##EOF");
-    return false;
-  }
-  return true;
+  if (size >= 3) v.day_input->in.seek(resume_at);
+  if (result.cut) vx::print("##EOF");
+  return result;
 }
 
-void save_repaired(Vxmend& v) {
-  flush_pending(v);
-  RepairedFile& o = v.outfile;
-  v.filhead.fnum = v.tnum;
-  const vx::Record r = vx::encode(v.filhead);
-  if (!o.file.seek(0) || !o.file.write_all(r.data(), r.size()))
-    repaired_failed(v, "write", o.file.error());
-  o.open = false;
-  if (!o.file.close()) repaired_failed(v, "write", o.file.error());
+Outcome save_repaired(Vxmend& v) {
+  if (Outcome end = flush_pending(v)) return end;
+  RepairedFile& copy = v.repaired;
+  v.file_header.fnum = v.valid_count;
+  const vx::Record r = vx::encode(v.file_header);
+  if (!copy.file.seek(0) || !copy.file.write_all(r.data(), r.size()))
+    return repaired_failed(v, vx::FileAction::write);
+  copy.open = false;
+  if (!copy.file.close()) return repaired_failed(v, vx::FileAction::write);
   // Said only once the copy is whole on disk.
-  vx::print("\n\t##Saved to File: %s.", v.newfile.c_str());
+  vx::print("\n\t##Saved to File: %s.", v.repaired_name.c_str());
+  return std::nullopt;
 }
 
 }  // namespace vxmend

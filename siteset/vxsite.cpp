@@ -2,25 +2,30 @@
 
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "cli.h"
+#include "dayfile.h"
+#include "exit_status.h"
+#include "file.h"
 #include "filenames.h"
 #include "names.h"
 #include "platform/console.h"
-#include "platform/program.h"
 #include "stations.h"
 #include "text.h"
 
 namespace {
 
-// Exit status when a change asked for was not made: a value refused at the
-// start, or a file header that could not be rewritten.
-constexpr int kNotChanged = 2;
-
 constexpr const char* kSiteRange = "a station number runs from 0 to 255";
 constexpr const char* kOffsetRange =
     "the offset byte holds -31 to 31, 100 to 131, 200 to 231 and 300 to 331";
+
+// The access mode that asks whether a file may be read.
+constexpr int kReadAccess = 4;
+
+// The last day a month can have.
+constexpr int kLastDay = 31;
 
 void banner() {
   vx::put_text("\n     VARNOX system,  used with an IPS-42 ionosonde");
@@ -54,6 +59,12 @@ bool offset_fits(long offset) {
   return offset >= -31 && offset <= 331 && vx::site_offset_storable(static_cast<int>(offset));
 }
 
+// The run's ending status once the operator is done: a header that could not
+// be rewritten is a change asked for and not made.
+vx::ExitStatus status_at_end(const Vxsite& s) {
+  return s.header_not_rewritten ? vx::ExitStatus::error : vx::ExitStatus::success;
+}
+
 // The site number for the month to come, at the prompt; a reply that is no
 // site number is refused and asked for again.
 int ask_site() {
@@ -66,139 +77,162 @@ int ask_site() {
   }
 }
 
-// The month and its site number from the prompts. A name shorter than 2
-// characters ends the program.
-void ask_month(Vxsite& s) {
+// The month and its site number from the prompts; false when the operator
+// ends the program with a name shorter than 2 characters.
+bool ask_month(Vxsite& s) {
   vx::put_text("\nEnter file name to process [MMMYY only]: ");
-  s.datfile = vx::scan_word();
-  if (s.datfile.size() < 2) vx::exit(s.failed ? kNotChanged : 0);
-  s.newsite = ask_site();
+  s.month_name = vx::scan_word();
+  if (s.month_name.size() < 2) return false;
+  s.new_site = ask_site();
+  return true;
 }
 
 // Writes the changed file header back in place. Every byte but the site
 // number and the offset code is written as it was read.
-void rewrite(Vxsite& s) {
-  const vx::Record out = vx::encode(s.fp);
-  if (!s.ptr.seek(0) || !s.ptr.write_all(out.data(), out.size())) {
-    vx::print("\n#### Header of %s not rewritten: %s.", s.getfile.c_str(),
-              std::strerror(s.ptr.error()));
-    s.failed = true;
+void rewrite(Vxsite& s, vx::File& day_file, const std::string& day_file_name,
+             const vx::fhead& file_header) {
+  const vx::Record out = vx::encode(file_header);
+  if (!day_file.seek(0) || !day_file.write_all(out.data(), out.size())) {
+    vx::print("\n#### Header of %s not rewritten: %s.", day_file_name.c_str(),
+              std::strerror(day_file.error()));
+    s.header_not_rewritten = true;
   }
 }
 
-// One day file: its line, and the new values written when asked for. Returns
-// false when its header cannot be read, which ends the month.
-bool one_file(Vxsite& s) {
-  const char* fn = s.getfile.c_str();
-  s.nodat = 0;
-  s.ptr = vx::File::open_update(s.getfile);
-  if (!s.ptr.is_open()) {
-    vx::print("\n#### Can't open file %s  ", fn);
-    vx::tell_system_reason(s.getfile, s.ptr.error());
-    return true;
+enum class DayOutcome {
+  next_day,    // the walk goes on with the next day
+  month_ends,  // the file header could not be read: the month ends here
+  empty_file,  // the file holds no ionogram: the program ends
+};
+
+// One day file: its line, and the new values written when asked for.
+DayOutcome one_file(Vxsite& s, const std::string& day_file_name) {
+  const char* name = day_file_name.c_str();
+  vx::File day_file = vx::File::open_update(day_file_name);
+  if (!day_file.is_open()) {
+    vx::print("\n#### Can't open file %s  ", name);
+    vx::tell_system_reason(day_file_name, day_file.error());
+    return DayOutcome::next_day;
   }
   vx::Record r;
-  if (vx::read_record(s.ptr, r) != vx::ReadResult::ok) {
+  if (vx::read_record(day_file, r) != vx::ReadResult::ok) {
     vx::put_text("\n#### Error in file info.");
-    if (s.ptr.error() != 0) vx::tell_system_reason(s.getfile, s.ptr.error());
-    s.ptr.close();
-    return false;
+    if (day_file.error() != 0) vx::tell_system_reason(day_file_name, day_file.error());
+    day_file.close();
+    return DayOutcome::month_ends;
   }
-  s.fp = vx::decode_fhead(r);
-  const vx::Site site = vx::getsite(s.fp.fsite, vx::SiteVariant::vxsite);
-  s.insite = site.site_number;
-  s.dsite = site.row;
-  s.dname = site.name;
-  s.bofset = s.fp.fofset;
-  s.ntotl = s.fp.fnum;
-  if (s.ntotl == 0) {
-    s.ptr.close();
-    vx::print("\nFile %s is empty.", fn);
-    vx::exit(1);
+  vx::fhead file_header = vx::decode_fhead(r);
+  const vx::Site station = vx::getsite(file_header.fsite, vx::SiteVariant::vxsite);
+  if (file_header.fnum == 0) {
+    day_file.close();
+    vx::print("\nFile %s is empty.", name);
+    return DayOutcome::empty_file;
   }
-  vx::print("\n%s  File= %s,  %d Ionograms.", s.dname, fn, s.ntotl);
-  vx::print("  SiteNum= %u", static_cast<unsigned>(s.insite));
-  if (s.bofset != 0 || s.setofs) {
+  vx::print("\n%s  File= %s,  %d Ionograms.", station.name, name, file_header.fnum);
+  vx::print("  SiteNum= %u", static_cast<unsigned>(station.site_number));
+  if (file_header.fofset != 0 || s.writing_offset) {
     // A byte of 0 records no offset; decoded it would read -32, which no
     // operator ever typed, so a file without an offset shows 0 while its new
-    // one is being written.
-    s.bofset = s.bofset == 0 ? 0 : vx::site_offset_shown(s.bofset);
-    // Offsets below 0 (codes 1 to 31) are shown with their sign.
-    vx::print("/Offset:%d", s.bofset);
+    // one is being written. Offsets below 0 (codes 1 to 31) are shown with
+    // their sign.
+    const int shown = file_header.fofset == 0 ? 0 : vx::site_offset_shown(file_header.fofset);
+    vx::print("/Offset:%d", shown);
   }
-  if (s.newsite > 0) {
-    vx::print("; Change to %u.", static_cast<unsigned>(s.newsite));
-    s.fp.fsite = static_cast<std::uint8_t>(s.newsite);
+  if (s.new_site > 0) {
+    vx::print("; Change to %u.", static_cast<unsigned>(s.new_site));
+    file_header.fsite = static_cast<std::uint8_t>(s.new_site);
   }
-  if (s.setofs) {
-    vx::print("=>%d.", s.offset);
-    s.fp.fofset = static_cast<std::uint8_t>(s.fofset);
+  if (s.writing_offset) {
+    vx::print("=>%d.", s.new_offset);
+    file_header.fofset = static_cast<std::uint8_t>(s.new_offset_code);
   }
-  const bool writing = s.setofs || s.newsite > 0;
-  if (writing) rewrite(s);
-  if (!s.ptr.close()) {
-    vx::print("\n#### Closing %s failed: %s.", fn, std::strerror(s.ptr.error()));
-    if (writing) {
-      vx::print("\n#### Header of %s may not be on the disk.", fn);
-      s.failed = true;
+  const bool changed = s.writing_offset || s.new_site > 0;
+  if (changed) rewrite(s, day_file, day_file_name, file_header);
+  if (!day_file.close()) {
+    vx::print("\n#### Closing %s failed: %s.", name, std::strerror(day_file.error()));
+    if (changed) {
+      vx::print("\n#### Header of %s may not be on the disk.", name);
+      s.header_not_rewritten = true;
+    }
+  }
+  return DayOutcome::next_day;
+}
+
+// Every day of the month, 01 to 31; missing days are listed in runs, one line
+// to a run. False when an empty day file ends the program.
+bool walk_month(Vxsite& s) {
+  bool listing_missing_run = false;
+  for (int day = 1; day <= kLastDay; ++day) {
+    const std::string day_file_name =
+        s.month_name + "." + vx::kDayDigits[static_cast<std::size_t>(day - 1)];
+    if (vx::access(day_file_name, kReadAccess) != 0) {
+      if (listing_missing_run)
+        vx::print("; %s", day_file_name.c_str());
+      else
+        vx::print("\nNo Data on %s", day_file_name.c_str());
+      listing_missing_run = true;
+      continue;
+    }
+    listing_missing_run = false;
+    switch (one_file(s, day_file_name)) {
+      case DayOutcome::next_day:
+        break;
+      case DayOutcome::month_ends:
+        return true;
+      case DayOutcome::empty_file:
+        return false;
     }
   }
   return true;
 }
 
-// Every day of the month, 01 to 31; missing days are listed in runs, one line
-// to a run.
-void walk_month(Vxsite& s) {
-  for (s.day = 1; s.day <= 31; ++s.day) {
-    s.getfile = s.datfile + "." + vx::kDayDigits[static_cast<std::size_t>(s.day - 1)];
-    if (vx::access(s.getfile, 4) != 0) {
-      if (s.nodat == 0)
-        vx::print("\nNo Data on %s", s.getfile.c_str());
-      else
-        vx::print("; %s", s.getfile.c_str());
-      s.nodat = 1;
-      continue;
+// The command line's values; an error when one of them cannot be written.
+vx::ExitStatus take_arguments(Vxsite& s, int argc, char** argv) {
+  if (argc <= 1) return vx::ExitStatus::success;
+  s.month_name = argv[1];
+  if (argc > 2) {
+    const long site = vx::read_decimal(argv[2]);
+    if (!site_fits(site)) {
+      vx::print("\nSite number %s refused: %s. No file is changed.", argv[2], kSiteRange);
+      return vx::ExitStatus::error;
     }
-    if (!one_file(s)) return;
+    s.new_site = static_cast<int>(site);
+  }
+  if (argc > 3) {
+    // The offset is written whenever it is given, so it must be one.
+    const long offset = vx::read_decimal(argv[3]);
+    if (!holds_number(argv[3]) || !offset_fits(offset)) {
+      vx::print("\nOffset %s refused: %s. No file is changed.", argv[3], kOffsetRange);
+      return vx::ExitStatus::error;
+    }
+    s.new_offset = static_cast<int>(offset);
+    s.new_offset_code = vx::site_offset_code(s.new_offset);
+    s.writing_offset = true;
+  }
+  return vx::ExitStatus::success;
+}
+
+vx::ExitStatus run(int argc, char** argv) {
+  Vxsite s;
+  vx::clrscr();
+  banner();
+  if (const vx::ExitStatus refused = take_arguments(s, argc, argv);
+      refused != vx::ExitStatus::success)
+    return refused;
+  if (argc <= 1 || s.month_name.size() <= 2) {
+    if (!ask_month(s)) return status_at_end(s);
+  }
+  for (;;) {
+    if (!walk_month(s)) return vx::ExitStatus::stopped;
+    vx::put_text("\n    Another Month to process ? [Y or N] ");
+    const int answer = vx::getch();
+    if (answer != 'Y' && answer != 'y') return status_at_end(s);
+    if (!ask_month(s)) return status_at_end(s);
   }
 }
 
 }  // namespace
 
 int vxsite_main(int argc, char** argv) {
-  Vxsite s;
-  vx::clrscr();
-  banner();
-  if (argc > 1) {
-    s.datfile = argv[1];
-    if (argc > 2) {
-      const long site = vx::read_decimal(argv[2]);
-      if (!site_fits(site)) {
-        vx::print("\nSite number %s refused: %s. No file is changed.", argv[2], kSiteRange);
-        return kNotChanged;
-      }
-      s.newsite = static_cast<int>(site);
-    }
-    if (argc > 3) {
-      // The offset is written whenever it is given, so it must be one.
-      const long offset = vx::read_decimal(argv[3]);
-      if (!holds_number(argv[3]) || !offset_fits(offset)) {
-        vx::print("\nOffset %s refused: %s. No file is changed.", argv[3], kOffsetRange);
-        return kNotChanged;
-      }
-      s.offset = static_cast<int>(offset);
-      s.fofset = vx::site_offset_code(s.offset);
-      s.setofs = true;
-    }
-  }
-  if (argc <= 1 || s.datfile.size() <= 2) ask_month(s);
-  for (;;) {
-    walk_month(s);
-    s.day = 1;
-    s.nodat = 0;
-    vx::put_text("\n    Another Month to process ? [Y or N] ");
-    s.c = vx::getch();
-    if (s.c != 'Y' && s.c != 'y') return s.failed ? kNotChanged : 0;
-    ask_month(s);
-  }
+  return vx::exit_code(run(argc, argv));
 }

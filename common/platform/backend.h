@@ -33,6 +33,9 @@ class Backend {
   // Text the program wrote, for a backend that shows it itself (the terminal
   // shows standard output; the window draws the screen).
   virtual void text_written() {}
+  // The text screen was cleared (clrscr), for a backend that shows text on a
+  // device of its own: the terminal clears itself, a pipe gets nothing.
+  virtual void text_cleared() {}
 
   virtual void sound(int /*hz*/) {}
   virtual void nosound() {}

@@ -220,6 +220,9 @@ void Console::put_char_graphics(unsigned char ch) {
 }
 
 void Console::clrscr() {
+  // What was written before goes out first, so that the clearing follows it.
+  flush();
+  backend_->text_cleared();
   screen_.text.fill(0);
   screen_.col = screen_.row = 0;
   ++screen_.version;

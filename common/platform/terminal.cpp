@@ -324,6 +324,12 @@ void TerminalBackend::present(const Screen& screen) {
   }
 }
 
+void TerminalBackend::text_cleared() {
+  // Cursor home, then the screen erased: the terminal shows the cleared text
+  // screen as the PC did.
+  if (ok_) send("\x1b[H\x1b[2J");
+}
+
 void TerminalBackend::sound(int) {
   // The terminal's bell stands in for the speaker.
   const char bell = '\a';

@@ -43,6 +43,7 @@ class TerminalBackend : public Backend {
   bool shift_held() override { return last_shift_; }
   bool echoes() const override { return true; }
   void present(const Screen& screen) override;
+  void text_cleared() override;
   void sound(int hz) override;
   void delay(int ms) override;
   const char* name() const override { return "terminal"; }

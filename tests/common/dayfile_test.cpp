@@ -36,14 +36,6 @@ TEST(DayFileRecords, FileHeaderFieldsSitWhereTheFormatPutsThem) {
   EXPECT_EQ(back.fsize, 0x0A0B0C0D);
   EXPECT_EQ(back.fyear, 1993);
   EXPECT_EQ(back.fsecond, 45);
-
-  // The utilities' names are views of the same bytes.
-  const vx::filhead f = vx::decode_filhead(r);
-  EXPECT_EQ(f.fmon, 6);
-  EXPECT_EQ(f.fmin, 30);
-  EXPECT_EQ(f.fsec, 45);
-  EXPECT_EQ(f.flg, 9);
-  EXPECT_EQ(vx::encode(f), r);
 }
 
 TEST(DayFileRecords, IonogramHeaderAndItsByteView) {

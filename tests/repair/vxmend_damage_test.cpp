@@ -88,8 +88,8 @@ std::vector<Damage> damages() {
                with({{6, 57, 0}, {7, 68, 0}, {8, 79, 0}}),
                "7 Valid ionogs [from 8] -- 1 breaks.",
                {16, 192, 368, 544, 896, 1072, 1248}});
-  // An ionogram with no data blocks hides the header right behind it; the
-  // one after that is found and counts as a break.
+  // An ionogram with no data blocks: the header right behind it is found in
+  // its place, one block on, and follows without a break.
   d.push_back({"no data blocks",
                [] {
                  auto l = eight();
@@ -97,9 +97,9 @@ std::vector<Damage> damages() {
                  l[3].data.clear();
                  return day_file(file_header(kN), l);
                },
-               with({{6, 47, 0}, {7, 58, 0}, {8, 69, 0}}),
-               "7 Valid ionogs [from 8] -- 1 breaks.",
-               {16, 192, 368, 544, 736, 912, 1088}});
+               with({{5, 36, 0}, {6, 47, 0}, {7, 58, 0}, {8, 69, 0}}),
+               "8 Valid ionogs [from 8]",
+               {16, 192, 368, 544, 560, 736, 912, 1088}});
   return d;
 }
 
@@ -225,6 +225,98 @@ TEST(VxmendDamage, TimeOrder) {
       EXPECT_TRUE(r.out.ends_with("has 5 Valid ionogs [from 6] -- 1 breaks.")) << at;
     }
   }
+}
+
+// Ionograms of the given sizes and hours, numbered from 1, their data blocks
+// all 0xFE (a row of 254s where a header is read from echo data).
+Bytes sized_day(const std::vector<int>& sizes, const std::vector<int>& hours) {
+  std::vector<Iono> l;
+  for (std::size_t k = 0; k < sizes.size(); ++k) {
+    Iono io = vxtest::iono(static_cast<int>(k) + 1, hours[k], 0, sizes[k]);
+    io.data.assign(16 * static_cast<std::size_t>(sizes[k]), 0xFE);
+    l.push_back(io);
+  }
+  return day_file(file_header(static_cast<int>(sizes.size())), l);
+}
+
+// A header passed over for its time is followed by the next ionogram's header
+// in its place, however short the one passed over: the search goes on from
+// the bytes behind the passed-over header and finds the next one where it
+// lies. Before, an empty ionogram passed over put the search 16 bytes past the
+// next header: it took the row of 254s behind it for a header and lost the
+// intact ionograms after it from the copy; one of a single block hid the next
+// header altogether.
+TEST(VxmendDamage, TheHeaderBehindOnePassedOverIsFoundInItsPlace) {
+  struct Case {
+    const char* what;
+    std::vector<int> sizes, hours;
+    std::vector<Row> rows;              // with count -1, after "1" at the prompt
+    std::string summary;                // what follows "has "
+    std::vector<std::size_t> found_at;  // the ionograms the copy holds
+  };
+  const Case cases[] = {
+      // Ionogram 2 is empty and an hour before ionogram 1: headers at 16, 64,
+      // 80, 128 and 160.
+      {"empty, passed over",
+       {2, 0, 2, 1, 1},
+       {3, 2, 4, 5, 6},
+       {{1, 1, 0}, {3, 6, 0}, {4, 9, 0}, {5, 11, 0}},
+       "4 Valid ionogs [from 5] -- 1 breaks.",
+       {16, 80, 128, 160}},
+      // Ionogram 2 has one data block: the next header is 32 bytes behind it.
+      {"one block, passed over",
+       {2, 1, 2, 1, 1},
+       {3, 2, 4, 5, 6},
+       {{1, 1, 0}, {3, 7, 0}, {4, 10, 0}, {5, 12, 0}},
+       "4 Valid ionogs [from 5] -- 1 breaks.",
+       {16, 96, 144, 176}},
+      // Two data blocks or more: as before, the next header lies behind the
+      // window that was read again.
+      {"two blocks, passed over",
+       {2, 2, 2, 1, 1},
+       {3, 2, 4, 5, 6},
+       {{1, 1, 0}, {3, 8, 0}, {4, 11, 0}, {5, 13, 0}},
+       "4 Valid ionogs [from 5] -- 1 breaks.",
+       {16, 112, 160, 192}},
+      // Empty ionograms in time order follow one another without a break.
+      {"empty, in order",
+       {2, 0, 0, 1, 1},
+       {3, 4, 4, 5, 6},
+       {{1, 1, 0}, {2, 5, 0}, {3, 6, 0}, {4, 7, 0}, {5, 9, 0}},
+       "5 Valid ionogs [from 5]",
+       {16, 64, 80, 96, 128}},
+  };
+  for (const Case& c : cases) {
+    Dir d;
+    const Bytes in = sized_day(c.sizes, c.hours);
+    d.put("JUN93.05", in);
+    const auto r = d.run({"JUN93.05", "-1"}, "1");
+    EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_EQ(rows(r.out), c.rows) << c.what;
+    EXPECT_THAT(r.out, Not(HasSubstr("254,254"))) << c.what;
+    EXPECT_TRUE(r.out.ends_with(kHeading + "\n\t##FILE ENDS:  JUN93.05  has " + c.summary +
+                                "\n\t##Saved to File: nJUN93.05."))
+        << c.what << "\n"
+        << r.out;
+    vx::Record header;
+    std::copy(in.begin(), in.begin() + 16, header.begin());
+    EXPECT_EQ(d.bytes("nJUN93.05"),
+              mendtest::clean_copy(in, header, static_cast<int>(c.found_at.size()), c.found_at))
+        << c.what;
+  }
+}
+
+// The repaired copy of the empty ionogram passed over is the file without it,
+// byte for byte: ionograms 1, 3, 4 and 5, and the count 4.
+TEST(VxmendDamage, TheCopyKeepsTheIntactIonogramsBehindAnEmptyOnePassedOver) {
+  Dir d;
+  const Bytes in = sized_day({2, 0, 2, 1, 1}, {3, 2, 4, 5, 6});
+  d.put("JUN93.05", in);
+  ASSERT_EQ(d.run({"JUN93.05", "-1"}, "1").status, 0);
+  Bytes want(in.begin(), in.begin() + 64);             // file header, ionogram 1
+  want.insert(want.end(), in.begin() + 80, in.end());  // ionograms 3, 4 and 5
+  want[0] = 4;
+  EXPECT_EQ(d.bytes("nJUN93.05"), want);
 }
 
 // The field tests, one field of the fifth header changed at a time.

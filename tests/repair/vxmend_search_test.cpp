@@ -21,7 +21,7 @@ using vxtest::Bytes;
 int block_by_block(int argc, char** argv) {
   vxmend::Vxmend v;
   v.run_ahead = false;
-  return vxmend::run(v, argc, argv);
+  return vx::exit_code(vxmend::run(v, argc, argv));
 }
 
 struct Outcome {

@@ -20,6 +20,7 @@
 #include "support/dayfile_builder.h"
 #include "support/keyscript.h"
 #include "support/process.h"
+#include "support/session.h"
 #include "support/tempdir.h"
 #include "text.h"
 
@@ -561,6 +562,45 @@ TEST(VxsiteSystem, EachRunStartsAfresh) {
             std::string::npos)
       << second.out;
   EXPECT_EQ(vxtest::read_file(d / "JUN93.01"), with_header_bytes(before, 7, 0));
+}
+
+// ---------------------------------------------------------------------------
+// On a terminal
+
+// On a terminal the screen is cleared before the banner, as the station
+// utility has always started; the text itself is as on a pipe, with the
+// terminal's own line ends.
+TEST(VxsiteTerminal, TheScreenIsClearedBeforeTheBanner) {
+  TempDir d;
+  vxtest::write_file(d / "JUN93.01", day_of(1, 1, 0));
+  vxtest::SessionSpec job;
+  job.program = "vxsite";
+  job.args = {"JUN93"};
+  job.cwd = d.path();
+  job.terminal = true;
+  job.limit_seconds = 30;
+  vxtest::Session session(job);
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.wait_for_key_read());
+  ASSERT_TRUE(session.send("n"));
+  const vxtest::RunResult r = session.finish();
+  EXPECT_EQ(r.status, 0);
+  const std::string clear = "\x1b[H\x1b[2J";
+  const std::string banner = "\r\n     VARNOX system,  used with an IPS-42 ionosonde\r\n";
+  EXPECT_EQ(r.out.substr(0, clear.size() + banner.size()), clear + banner) << r.out;
+  // Cleared once, at the start only.
+  EXPECT_EQ(r.out.find("\x1b[2J", clear.size()), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("JUN93.01,  3 Ionograms.  SiteNum= 1"), std::string::npos) << r.out;
+}
+
+// Headless, standard output is the listing alone: no terminal control at all.
+TEST(VxsiteTerminal, AKeyScriptRunGetsNoClearing) {
+  TempDir d;
+  vxtest::write_file(d / "JUN93.01", day_of(1, 1, 0));
+  const auto r = site(d, {"JUN93"}, "n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.starts_with(kStart)) << r.out;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
 }
 
 }  // namespace
