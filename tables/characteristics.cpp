@@ -42,7 +42,9 @@ std::optional<Characteristic> characteristic_of_heading(std::string_view heading
 }
 
 int to_units(Characteristic c, double value) {
-  return static_cast<int>(std::lround(value * info(c).units_per_value));
+  // A hair above the product, so that a half written in decimal (8.65 MHz in
+  // 0.1 MHz) rounds up although its binary value lies just below it.
+  return static_cast<int>(std::lround(value * info(c).units_per_value + 1e-9));
 }
 
 }  // namespace vxtab

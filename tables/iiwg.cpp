@@ -55,7 +55,7 @@ std::string iiwg_text(const MonthProducts& p) {
   std::string out;
   // Record 1: the station and how the month was scaled.
   out += padded(station_name(p.station, p.month), 30);
-  out += padded(p.station.code.value_or("unknown"), 5);
+  out += padded(p.station.code.value_or("?????"), 5);  // unknown
   out += p.station.meridian ? i4(*p.station.meridian) : std::string("    ");
   out += f5_1(p.station.latitude);
   out += f5_1(p.station.longitude);
