@@ -58,7 +58,10 @@ std::string iiwg_text(const MonthProducts& p) {
   out += padded(p.station.code.value_or("?????"), 5);  // unknown
   out += p.station.meridian ? i4(*p.station.meridian) : std::string("    ");
   out += f5_1(p.station.latitude);
-  out += f5_1(p.station.longitude);
+  // IIWG counts longitude east, 0 to 360: 104.3 W is 255.7 E.
+  std::optional<double> east = p.station.longitude;
+  if (east && *east < 0) *east += 360.0;
+  out += f5_1(east);
   out += padded(mix.scaling_type, 10);
   out += padded(mix.editing, 10);
   out += padded(p.station.sounder.value_or("unknown"), 30);

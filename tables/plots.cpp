@@ -290,6 +290,11 @@ void draw_month(cairo_t* cr, const MonthProducts& p) {
     text_at(cr, panel.left + panel.width / 2, panel.top + panel.height + 2.6 * font, "hour", font,
             0.5);
     const Colour colour = colour_of(c.id);
+    if (highest == 0) {
+      cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
+      text_at(cr, panel.left + panel.width / 2, panel.top + panel.height / 2,
+              "no values this month", font + 1, 0.5);
+    }
     // The days' values, faint.
     set_colour(cr, colour, 0.22);
     for (int day = 1; day <= p.table.days; ++day)
