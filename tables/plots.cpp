@@ -156,6 +156,11 @@ void day_series(cairo_t* cr, const Panel& panel, const StationMonth& month, int 
     last_hour = h;
   }
   cairo_stroke(cr);
+  // A run of ionograms with the same letters is labelled once every 45
+  // minutes, so that a busy day's labels stay readable; a change of letters
+  // is always labelled.
+  std::string last_letters;
+  double last_label = -10;
   for (const auto& [key, g] : month.ionograms) {
     if (g.day != day) continue;
     const ScaledValue* v = g.merged(c);
@@ -164,10 +169,12 @@ void day_series(cairo_t* cr, const Panel& panel, const StationMonth& month, int 
     const double y = panel.y(*v->value);
     marker(cr, x, y, v->source, colour, v->source == Source::operator_scaled ? 3.6 : 2.6);
     const std::string letters = letters_of(*v);
-    if (!letters.empty()) {
+    if (!letters.empty() && (letters != last_letters || hour_of(g) - last_label >= 0.75)) {
       set_colour(cr, colour);
-      text_at(cr, x + 4, y - 4, letters, font * 0.85, 0.0, true);
+      text_at(cr, x + 4, y - 5, letters, font * 0.85, 0.0, true);
+      last_label = hour_of(g);
     }
+    last_letters = letters;
   }
 }
 
