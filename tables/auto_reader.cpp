@@ -38,8 +38,13 @@ std::optional<long> whole_number(std::string_view s) {
   return n;
 }
 
+// A plain decimal number: digits with at most one point, no sign or exponent.
 std::optional<double> decimal_number(std::string_view s) {
   if (s.empty() || s.size() > 24) return std::nullopt;
+  if (s.find_first_not_of("0123456789.") != std::string_view::npos ||
+      s.find_first_of("0123456789") == std::string_view::npos ||
+      s.find('.') != s.rfind('.'))
+    return std::nullopt;
   double d = 0;
   const auto [end, error] =
       std::from_chars(s.data(), s.data() + s.size(), d, std::chars_format::fixed);
@@ -56,24 +61,35 @@ std::optional<char> letter_field(std::string_view s) {
 
 }  // namespace
 
-void read_autoscaler_csv(std::string_view text, const std::string& file_name, StationMonth& month) {
+ReadTally read_autoscaler_csv(std::string_view text, const std::string& file_name,
+                              StationMonth& month) {
   const std::vector<std::string_view> lines = split_lines(text);
+  ReadTally tally;
   int number = 0;
   auto report = [&](std::string what) {
     month.problems.push_back({file_name, number, std::move(what)});
+    ++tally.reported;
   };
   for (const std::string_view line : lines) {
     ++number;
+    ++tally.lines;
     if (number == 1) {
       std::string_view header = line;
       if (header.starts_with("\xEF\xBB\xBF")) header.remove_prefix(3);  // a byte-order mark
       if (header != kHeader) {
+        // One report for the whole file: none of its lines is taken.
         report("not the autoscaler's CSV header; the file is not read");
-        return;
+        tally.lines = static_cast<int>(lines.size());
+        tally.reported = tally.lines;
+        return tally;
       }
+      ++tally.structure;
       continue;
     }
-    if (line.empty()) continue;
+    if (line.empty()) {
+      ++tally.blank;
+      continue;
+    }
     const std::vector<std::string_view> f = fields_of(line);
     if (f.size() != kFields) {
       report("row with " + std::to_string(f.size()) + " fields instead of 10");
@@ -89,7 +105,10 @@ void read_autoscaler_csv(std::string_view text, const std::string& file_name, St
       report("row with an unreadable day file name, ionogram number, day or time");
       continue;
     }
-    if (file_month.month != month.month || file_month.year != month.year) continue;
+    if (file_month.month != month.month || file_month.year != month.year) {
+      ++tally.other_months;
+      continue;
+    }
     if (*day < 1 || *day > month.days_in_month || *hour < 0 || *hour > 23 || *minute < 0 ||
         *minute > 59 || *inum < 0) {
       report("row with an impossible day or time");
@@ -127,11 +146,14 @@ void read_autoscaler_csv(std::string_view text, const std::string& file_name, St
     v.qualifying = *ql;
     v.descriptive = *dl;
     v.confidence = std::string(f[9]);
+    v.line = number;
     Ionogram& ionogram =
         month.ionogram(static_cast<int>(*day), static_cast<int>(*hour), static_cast<int>(*minute));
     ionogram.in_auto = true;
     ionogram.auto_values[static_cast<std::size_t>(index_of(*c))] = std::move(v);
+    ++tally.taken;
   }
+  return tally;
 }
 
 }  // namespace vxtab

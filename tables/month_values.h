@@ -28,6 +28,8 @@ struct ScaledValue {
   char descriptive = ' ';       // URSI descriptive letter (A, B, F, G ...) or blank
   Source source = Source::operator_scaled;
   std::string confidence;  // the autoscaler's 0..1 as written; empty for the operator
+  int line = 0;            // where it was read: line number in its file
+  std::size_t column = 0;  // and, in a results table, the offset of its value field
 };
 
 using ValueSlots = std::array<std::optional<ScaledValue>, kCharacteristicCount>;

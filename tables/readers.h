@@ -15,13 +15,25 @@
 
 namespace vxtab {
 
+// What became of the lines of one file: every line is counted once.
+struct ReadTally {
+  int lines = 0;
+  int blank = 0;
+  int structure = 0;     // header-block lines, headers, notes
+  int taken = 0;         // rows taken into the month
+  int other_months = 0;  // rows of another month, passed over
+  int reported = 0;      // lines reported as problems
+};
+
 // VARNOX.DAT: header blocks (station line, data line with month and year,
 // column headings) decide what the rows under them hold. CR LF and LF line ends.
-void read_results_table(std::string_view text, const std::string& file_name, StationMonth& month);
+ReadTally read_results_table(std::string_view text, const std::string& file_name,
+                             StationMonth& month);
 
 // vxauto.csv: the header `file,inum,day,hour,minute,param,value,ql,dl,conf`,
 // then one row per ionogram and parameter.
-void read_autoscaler_csv(std::string_view text, const std::string& file_name, StationMonth& month);
+ReadTally read_autoscaler_csv(std::string_view text, const std::string& file_name,
+                              StationMonth& month);
 
 // The lines of a text without their line ends (LF, CR LF or a lone CR before LF).
 // A text ending in a line break has no empty last line.

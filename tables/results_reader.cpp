@@ -101,14 +101,33 @@ class ResultsReader {
 
   void line(int number, std::string_view text) {
     line_number_ = number;
+    ++tally_.lines;
+    const std::size_t problems = month_.problems.size();
+    taken_ = other_month_ = false;
     const std::string_view trimmed = trim(text);
-    if (trimmed.empty()) return;
-    if (text.starts_with(kStationLine)) return station_line(text);
-    if (trimmed.starts_with(kDataLine)) return data_line(trimmed);
-    if (text.starts_with(kHeadingLine)) return heading_line(text);
-    if (trimmed.starts_with(kGyrofrequencyNote)) return;
-    row(text);
+    if (trimmed.empty()) {
+      ++tally_.blank;
+      return;
+    }
+    if (text.starts_with(kStationLine))
+      station_line(text);
+    else if (trimmed.starts_with(kDataLine))
+      data_line(trimmed);
+    else if (text.starts_with(kHeadingLine))
+      heading_line(text);
+    else if (!trimmed.starts_with(kGyrofrequencyNote))
+      row(text);
+    if (month_.problems.size() > problems)
+      ++tally_.reported;
+    else if (taken_)
+      ++tally_.taken;
+    else if (other_month_)
+      ++tally_.other_months;
+    else
+      ++tally_.structure;
   }
+
+  const ReadTally& tally() const { return tally_; }
 
  private:
   void report(std::string what) {
@@ -195,7 +214,10 @@ class ResultsReader {
       report("row without column headings above it");
       return;
     }
-    if (*block_.month != month_.month || *block_.year != month_.year) return;  // another month
+    if (*block_.month != month_.month || *block_.year != month_.year) {
+      other_month_ = true;
+      return;
+    }
     if (*day < 1 || *day > month_.days_in_month || *hour > 23 || *minute > 59) {
       report("row with an impossible day or time");
       return;
@@ -235,18 +257,24 @@ class ResultsReader {
       v.qualifying = pair[0];
       v.descriptive = pair[1];
       v.source = Source::operator_scaled;
+      v.line = line_number_;
+      v.column = at;
       values[static_cast<std::size_t>(index_of(c))] = std::move(v);
     }
     // The last save of an ionogram wins whole: its row replaces the earlier one.
     Ionogram& ionogram = month_.ionogram(*day, *hour, *minute);
     ionogram.in_results = true;
     ionogram.operator_values = std::move(values);
+    taken_ = true;
   }
 
   const std::string& file_name_;
   StationMonth& month_;
   Block block_;
   int line_number_ = 0;
+  ReadTally tally_;
+  bool taken_ = false;
+  bool other_month_ = false;
 };
 
 }  // namespace
@@ -266,10 +294,12 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return lines;
 }
 
-void read_results_table(std::string_view text, const std::string& file_name, StationMonth& month) {
+ReadTally read_results_table(std::string_view text, const std::string& file_name,
+                             StationMonth& month) {
   ResultsReader reader(file_name, month);
   const std::vector<std::string_view> lines = split_lines(text);
   for (std::size_t i = 0; i < lines.size(); ++i) reader.line(static_cast<int>(i) + 1, lines[i]);
+  return reader.tally();
 }
 
 }  // namespace vxtab
