@@ -185,5 +185,22 @@ TEST(HourRule, ValuesBecomeWholeUnitsOfTheCharacteristic) {
   EXPECT_EQ(hour_text(t, Characteristic::fmin, 5, 12), " 19  ");
 }
 
+TEST(HourRule, HalvesWrittenInDecimalRoundUp) {
+  // 8.65 and 1.25 MHz in 0.1 MHz, 4.115 in 0.01 MHz: halves, whatever their
+  // nearest binary value.
+  StationMonth m = june_1993();
+  read_autoscaler_csv(std::string(kHeader) +
+                          "JUN93.05,1,5,12,0,foF2,8.65,,,0.9\n"
+                          "JUN93.05,1,5,12,0,fmin,1.25,,,0.9\n"
+                          "JUN93.05,1,5,12,0,foF1,4.115,,,0.9\n"
+                          "JUN93.05,1,5,12,0,foEs,3.04,,,0.9\n",
+                      "a", m);
+  const HourlyTable t = hourly_table(m);
+  EXPECT_EQ(hour_text(t, Characteristic::foF2, 5, 12), " 87  ");
+  EXPECT_EQ(hour_text(t, Characteristic::fmin, 5, 12), " 13  ");
+  EXPECT_EQ(hour_text(t, Characteristic::foF1, 5, 12), "412  ");
+  EXPECT_EQ(hour_text(t, Characteristic::foEs, 5, 12), " 30  ");
+}
+
 }  // namespace
 }  // namespace vxtab

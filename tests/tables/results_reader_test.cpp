@@ -58,7 +58,15 @@ const char* const kTwoBlocks =
 
 TEST(ResultsReader, HeaderBlocksDecideTheColumnsAndTheLastRowWins) {
   StationMonth m = june_1993();
-  read_results_table(kTwoBlocks, "VARNOX.DAT", m);
+  const ReadTally tally = read_results_table(kTwoBlocks, "VARNOX.DAT", m);
+  // Every line once: 4 blank, 12 header-block lines and the note, 4 rows
+  // taken (one of them replaced), the July row passed over, 2 reported.
+  EXPECT_EQ(tally.lines, 24);
+  EXPECT_EQ(tally.blank, 4);
+  EXPECT_EQ(tally.structure, 13);
+  EXPECT_EQ(tally.taken, 4);
+  EXPECT_EQ(tally.other_months, 1);
+  EXPECT_EQ(tally.reported, 2);
   ASSERT_EQ(m.ionograms.size(), 3u);  // 5 12:00, 5 13:00, 6 00:15
   const ScaledValue& foe = operator_value(m, 5, 12, 0, Characteristic::foE);
   EXPECT_EQ(foe.value_text, "3.30");
