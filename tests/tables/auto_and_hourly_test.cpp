@@ -2,6 +2,8 @@
 // picks each hour's ionogram.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "hourly.h"
 #include "readers.h"
 
@@ -110,6 +112,11 @@ struct HourRuleCase {
   std::vector<std::pair<int, int>> times;
   const char* hour_12;
 };
+
+// Named in the test list by its case.
+void PrintTo(const HourRuleCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class HourRuleTest : public ::testing::TestWithParam<HourRuleCase> {};
 

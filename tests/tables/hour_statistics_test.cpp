@@ -2,6 +2,8 @@
 // letters they carry.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "hourly.h"
 
 namespace vxtab {
@@ -27,6 +29,11 @@ struct HourCase {
   const char* upper_quartile;
   const char* lower_quartile;
 };
+
+// Named in the test list by its case.
+void PrintTo(const HourCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class HourStatisticsTest : public ::testing::TestWithParam<HourCase> {};
 

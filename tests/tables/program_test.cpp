@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <set>
 
 #include "support/process.h"
@@ -64,6 +65,11 @@ struct RefusedCase {
   vx::ExitStatus status;
   const char* message;
 };
+
+// Named in the test list by its case.
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class VxtabRefusedTest : public ::testing::TestWithParam<RefusedCase> {};
 

@@ -3,6 +3,8 @@
 // is reported with its number.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "readers.h"
 
 namespace vxtab {
@@ -115,6 +117,11 @@ struct BadLine {
   const char* row;
   const char* problem;
 };
+
+// Named in the test list by its case.
+void PrintTo(const BadLine& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ResultsBadLineTest : public ::testing::TestWithParam<BadLine> {};
 
