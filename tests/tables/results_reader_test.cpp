@@ -97,6 +97,21 @@ TEST(ResultsReader, HeaderBlocksDecideTheColumnsAndTheLastRowWins) {
             "24: row cut short\n");
 }
 
+TEST(ResultsReader, TheLaterFileWinsAnIonogramBothHold) {
+  const std::string block =
+      "\nVARNOX.DATA for  Station  1 =  N  Scaled on: 7-MARCH-1996.\n"
+      "       DATA for  JUNE  1993.   FH(120km)= 1.450\n"
+      "Day  Hr:Min     foE     foF \n";
+  StationMonth m = june_1993();
+  read_results_table(block + "  5  12:00     3.25    7.85  \n  5  13:00     3.40    8.00  \n",
+                     "first", m);
+  read_results_table(block + "  5  12:00     3.20    7.70 A\n", "second", m);
+  EXPECT_EQ(operator_value(m, 5, 12, 0, Characteristic::foF2).value_text, "7.70");
+  EXPECT_EQ(operator_value(m, 5, 12, 0, Characteristic::foF2).descriptive, 'A');
+  EXPECT_EQ(operator_value(m, 5, 13, 0, Characteristic::foF2).value_text, "8.00");
+  EXPECT_TRUE(m.problems.empty());
+}
+
 TEST(ResultsReader, CrLfAndLfReadAlike) {
   std::string dos;
   for (const char c : std::string(kTwoBlocks)) {
