@@ -42,8 +42,7 @@ std::optional<long> whole_number(std::string_view s) {
 std::optional<double> decimal_number(std::string_view s) {
   if (s.empty() || s.size() > 24) return std::nullopt;
   if (s.find_first_not_of("0123456789.") != std::string_view::npos ||
-      s.find_first_of("0123456789") == std::string_view::npos ||
-      s.find('.') != s.rfind('.'))
+      s.find_first_of("0123456789") == std::string_view::npos || s.find('.') != s.rfind('.'))
     return std::nullopt;
   double d = 0;
   const auto [end, error] =

@@ -201,7 +201,9 @@ class ResultsReader {
 
   void row(std::string_view text) {
     // A row: "  5  12:00   " then the columns. Anything else is a foreign line.
-    const bool row_shape = text.size() >= kRowStart && text[7] == ':' && text[3] == ' ' &&
+    // A row of no column (a save with no cursor active) may have lost its
+    // trailing blanks.
+    const bool row_shape = text.size() >= 10 && text[7] == ':' && text[3] == ' ' &&
                            text[4] == ' ' && trim(text.substr(10, 3)).empty();
     const std::optional<int> day = row_shape ? field_number(text.substr(0, 3)) : std::nullopt;
     const std::optional<int> hour = row_shape ? field_number(text.substr(5, 2)) : std::nullopt;
@@ -226,7 +228,7 @@ class ResultsReader {
     const std::size_t full = kRowStart + kColumnWidth * columns.size();
     // The last pair may have lost its blanks (an editor trimming lines); a
     // value cut short, or anything past the last column, spoils the row.
-    const std::size_t shortest = columns.empty() ? kRowStart : full - 2;
+    const std::size_t shortest = columns.empty() ? 10 : full - 2;
     if (text.size() < shortest || text.size() > full) {
       report(text.size() < shortest ? "row cut short" : "row longer than its column headings");
       return;

@@ -183,6 +183,25 @@ TEST(ResultsReader, RowsWithoutHeadingsAndUnknownHeadingsAreReported) {
             "5: row without column headings above it\n");
 }
 
+TEST(ResultsReader, ARowOfNoCursorNamesAnIonogramWithoutValues) {
+  // A save with no cursor active: headings without columns, rows of the day
+  // and time alone (the second without its trailing blanks).
+  const char* text =
+      "VARNOX.DATA for  Station  2 =  Y  Scaled on: 1-JAN -1996.\n"
+      "       DATA for  JUNE  1993.   FH(120km)= 1.450\n"
+      "Day  Hr:Min \n"
+      "  5  12:00   \n"
+      "  5  12:15\n"
+      "  5  12:30     3.25  \n";  // 6: a value where no column is
+  StationMonth m = june_1993();
+  read_results_table(text, "R", m);
+  ASSERT_EQ(m.ionograms.size(), 2u);
+  const Ionogram& noon = m.ionograms.at(4 * 1440 + 720);
+  EXPECT_TRUE(noon.in_results);
+  for (const auto& v : noon.operator_values) EXPECT_FALSE(v.has_value());
+  EXPECT_EQ(problems_of(m), "6: row longer than its column headings\n");
+}
+
 TEST(ResultsReader, AStationLineWithoutItsDataLineTakesNoRows) {
   const char* text =
       "VARNOX.DATA for  Station  2 =  Y  Scaled on: 1-JAN -1996.\n"
