@@ -161,6 +161,28 @@ TEST(VxtabProgram, DefaultInputsInTheCurrentDirectoryAndSkippedLinesByNumber) {
   EXPECT_NE(bulletin.find("\n  5 325       C     C"), std::string::npos);
 }
 
+TEST(VxtabProgram, OptionsWinOverTheStationFile) {
+  vxtest::TempDir dir;
+  vxtest::write_text(dir / "vxauto.csv", kAuto);
+  vxtest::write_text(dir / "station.txt", "name = Norvik Bay\ncode = NV449\nmeridian = 105\n");
+  const VxtabRun r = vxtab({"JUN93", "--auto", dir / "vxauto.csv", "--station", dir / "station.txt",
+                            "--code", "NV450", "--out", dir.path(), "--no-plots"});
+  ASSERT_EQ(r.status, vx::ExitStatus::success) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string hourly = vxtest::read_text(dir / "JUN93.hourly.txt");
+  EXPECT_TRUE(hourly.starts_with("NV45000930601")) << hourly.substr(0, 20);
+  EXPECT_TRUE(vxtest::read_text(dir / "JUN93.iiwg").starts_with("Norvik Bay"));
+}
+
+TEST(VxtabProgram, AnOutputThatCannotBeWrittenIsStatusTwoWithTheReason) {
+  vxtest::TempDir dir;
+  vxtest::write_text(dir / "vxauto.csv", kAuto);
+  const VxtabRun r = vxtab({"JUN93", "--auto", dir / "vxauto.csv", "--out", dir / "missing"});
+  EXPECT_EQ(r.status, vx::ExitStatus::error);
+  EXPECT_EQ(r.err, "vxtab: cannot create " + dir / "missing/JUN93.bulletin.txt" +
+                       ": No such file or directory\n");
+}
+
 struct Picture {
   int width = 0;
   int height = 0;
