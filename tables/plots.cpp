@@ -135,8 +135,11 @@ double hour_of(const Ionogram& g) {
   return g.hour + g.minute / 60.0;
 }
 
+// One characteristic's points of the day. A value the source could not give
+// but qualified (G, no layer seen; B, absorption) is written as its letters
+// alone, in a row of its own at the top of the panel, above the traces.
 void day_series(cairo_t* cr, const Panel& panel, const StationMonth& month, int day,
-                Characteristic c, double font) {
+                Characteristic c, double font, int letter_row) {
   const Colour colour = colour_of(c);
   // The trace: consecutive values joined, broken where an hour or more is missing.
   cairo_set_line_width(cr, 1.4);
@@ -159,12 +162,23 @@ void day_series(cairo_t* cr, const Panel& panel, const StationMonth& month, int 
   // A run of ionograms with the same letters is labelled once every 45
   // minutes, so that a busy day's labels stay readable; a change of letters
   // is always labelled.
-  std::string last_letters;
-  double last_label = -10;
+  std::string last_letters, last_alone;
+  double last_label = -10, last_alone_label = -10;
+  const double alone_y = panel.top + font + letter_row * (font * 0.85 + 3);
   for (const auto& [key, g] : month.ionograms) {
     if (g.day != day) continue;
     const ScaledValue* v = g.merged(c);
-    if (v == nullptr || !v->value) continue;
+    if (v == nullptr) continue;
+    if (!v->value) {
+      const std::string alone = letters_of(*v);
+      if (!alone.empty() && (alone != last_alone || hour_of(g) - last_alone_label >= 0.75)) {
+        set_colour(cr, colour);
+        text_at(cr, panel.x(hour_of(g)), alone_y, alone, font * 0.85, 0.5);
+        last_alone_label = hour_of(g);
+      }
+      last_alone = alone;
+      continue;
+    }
     const double x = panel.x(hour_of(g));
     const double y = panel.y(*v->value);
     marker(cr, x, y, v->source, colour, v->source == Source::operator_scaled ? 3.6 : 2.6);
@@ -227,8 +241,20 @@ void draw_day(cairo_t* cr, const MonthProducts& p, int day) {
   draw_axes(cr, h_panel, 100.0, "virtual height (km)", true, font);
   cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
   text_at(cr, h_panel.left + h_panel.width / 2, kDayHeight - 16, "hour (station time)", font, 0.5);
-  for (const Characteristic c : frequencies) day_series(cr, f_panel, p.month, day, c, font);
-  for (const Characteristic c : heights) day_series(cr, h_panel, p.month, day, c, font);
+  // Rows of letters alone only for the characteristics that have some.
+  auto has_letters_alone = [&](Characteristic c) {
+    for (const auto& [key, g] : p.month.ionograms)
+      if (const ScaledValue* v = g.merged(c);
+          g.day == day && v != nullptr && !v->value && !letters_of(*v).empty())
+        return true;
+    return false;
+  };
+  int row = 0;
+  for (const Characteristic c : frequencies)
+    day_series(cr, f_panel, p.month, day, c, font, has_letters_alone(c) ? row++ : 0);
+  row = 0;
+  for (const Characteristic c : heights)
+    day_series(cr, h_panel, p.month, day, c, font, has_letters_alone(c) ? row++ : 0);
 
   // Legend: the characteristics, then the two sources.
   double y = 75;
@@ -253,7 +279,9 @@ void draw_day(cairo_t* cr, const MonthProducts& p, int day) {
   text_at(cr, x + 30, y, "autoscaler", font);
   y += 26;
   text_at(cr, x, y, "letters: URSI", font * 0.9);
-  text_at(cr, x, y + 16, "qualifying, descriptive", font * 0.9);
+  text_at(cr, x, y + 16, "qualifying, descriptive;", font * 0.9);
+  text_at(cr, x, y + 32, "alone at the top where", font * 0.9);
+  text_at(cr, x, y + 48, "no value was given", font * 0.9);
   y = 520;
   text_at(cr, x, y, "heights", font, 0.0, true);
   y += 22;
