@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "file.h"
 #include "support/tempdir.h"
 #include "vxtab.h"
 
@@ -172,6 +173,19 @@ TEST_F(ProductsTest, IiwgRecord) {
   EXPECT_EQ(lines[fof2 + 2],
             "    C    C    C    C    C    C    C    C    C    C    C    C    F    C"
             "    C    C    C    C    C    C    C    C    C    C");
+  EXPECT_EQ(lines[fof2 + 1],
+            hours24({{0, " 33  "}, {6, " 52U "}, {12, " 80UF"}, {18, " 63  "}}, "    C"));
+  for (int day = 4; day <= 30; ++day)
+    EXPECT_EQ(lines[fof2 + static_cast<std::size_t>(day) - 1], hours24({}, "    C")) << day;
+  // The sample times: the 24 full hours of each of the 30 days, 20 to a line.
+  std::string times;
+  for (std::size_t i = 6; i < fof2; ++i) {
+    EXPECT_EQ(lines[i].size(), 120u) << i;  // 720 times of 6 characters: 36 full lines
+    times += lines[i];
+  }
+  ASSERT_EQ(times.size(), 720u * 6);
+  for (std::size_t k = 0; k < 720; ++k)
+    EXPECT_EQ(times.substr(k * 6, 6), vx::format("%02zu0000", k % 24)) << k;
   // Medians, counts with ranges (upper minus lower quartile), quartiles, deciles.
   EXPECT_EQ(lines[fof2 + 30], hours24({{0, " 32  "}, {6, " 51  "}, {12, " 79U "}, {18, " 63  "}}));
   EXPECT_EQ(lines[fof2 + 31],
