@@ -65,6 +65,8 @@ ReadTally read_autoscaler_csv(std::string_view text, const std::string& file_nam
   const std::vector<std::string_view> lines = split_lines(text);
   ReadTally tally;
   int number = 0;
+  std::string last_file;
+  vx::MonthYear last_file_month;
   auto report = [&](std::string what) {
     month.problems.push_back({file_name, number, std::move(what)});
     ++tally.reported;
@@ -94,8 +96,12 @@ ReadTally read_autoscaler_csv(std::string_view text, const std::string& file_nam
       report("row with " + std::to_string(f.size()) + " fields instead of 10");
       continue;
     }
-    const vx::PathParts parts = vx::fnsplit(f[0]);
-    const vx::MonthYear file_month = vx::getmonth(parts.name);
+    // The rows of one day file come together: its month is worked out once.
+    if (f[0] != last_file) {
+      last_file = std::string(f[0]);
+      last_file_month = vx::getmonth(vx::fnsplit(f[0]).name);
+    }
+    const vx::MonthYear file_month = last_file_month;
     const std::optional<long> inum = whole_number(f[1]);
     const std::optional<long> day = whole_number(f[2]);
     const std::optional<long> hour = whole_number(f[3]);
