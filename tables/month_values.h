@@ -1,0 +1,81 @@
+// What vxtab knows about a station month: every ionogram that either source
+// lists, with the values scaled on it, and the problems met while reading.
+//
+// An ionogram is named by its day, hour and minute. The operator's results
+// table and the autoscaler's CSV each give a value (or none), a qualifying and
+// a descriptive letter per characteristic; the month keeps both and merges them
+// when the products are made, the operator's value winning.
+#pragma once
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "characteristics.h"
+
+namespace vxtab {
+
+enum class Source { operator_scaled, autoscaler };
+const char* source_name(Source source);  // "operator", "autoscaler"
+
+// One characteristic as scaled on one ionogram by one source.
+struct ScaledValue {
+  std::optional<double> value;  // in MHz, km or the factor; none when not scaled
+  std::string value_text;       // the value as its source wrote it ("3.26")
+  char qualifying = ' ';        // URSI qualifying letter (U, D, E ...) or blank
+  char descriptive = ' ';       // URSI descriptive letter (A, B, F, G ...) or blank
+  Source source = Source::operator_scaled;
+  std::string confidence;  // the autoscaler's 0..1 as written; empty for the operator
+  int line = 0;            // where it was read: line number in its file
+  std::size_t column = 0;  // and, in a results table, the offset of its value field
+};
+
+using ValueSlots = std::array<std::optional<ScaledValue>, kCharacteristicCount>;
+
+struct Ionogram {
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  bool in_results = false;  // the operator saved a row for it
+  bool in_auto = false;     // the autoscaler listed it
+  ValueSlots operator_values;
+  ValueSlots auto_values;
+
+  // The value that counts: the operator's when there is one, else the
+  // autoscaler's; none when neither source has this characteristic.
+  const ScaledValue* merged(Characteristic c) const;
+};
+
+// A line that could not be taken, with where it was.
+struct Problem {
+  std::string file;
+  int line = 0;
+  std::string what;
+};
+
+struct StationMonth {
+  int month = 0;  // 1..12
+  int year = 0;   // four digits
+  int days_in_month = 0;
+  // From the results table's header blocks of this month, when there were any.
+  int station_number = 0;
+  std::string station_name;
+  // Ionograms by minute of the month: (day - 1) * 1440 + hour * 60 + minute.
+  std::map<int, Ionogram> ionograms;
+  std::vector<Problem> problems;
+
+  Ionogram& ionogram(int day, int hour, int minute);
+};
+
+int days_in_month(int month, int year);
+
+// MONTH as the programs name it ("JUN93"): month and four-digit year, or none.
+struct MonthName {
+  int month = 0;
+  int year = 0;
+};
+std::optional<MonthName> parse_month_name(const std::string& text);
+
+}  // namespace vxtab

@@ -1,0 +1,96 @@
+#include "station.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "readers.h"
+
+namespace vxtab {
+namespace {
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+template <typename T>
+std::optional<T> number_of(std::string_view s) {
+  T v{};
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || error != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+bool set_station_value(StationInfo& station, std::string_view key, std::string_view value,
+                       std::string& why) {
+  value = trim(value);
+  if (value.empty()) {
+    why = "no value for " + std::string(key);
+    return false;
+  }
+  if (key == "name" || key == "sounder") {
+    if (value.size() > 30) {
+      why = std::string(key) + " longer than 30 characters";
+      return false;
+    }
+    (key == "name" ? station.name : station.sounder) = std::string(value);
+    return true;
+  }
+  if (key == "code") {
+    if (value.size() > 5) {
+      why = "station code longer than 5 characters";
+      return false;
+    }
+    station.code = std::string(value);
+    return true;
+  }
+  if (key == "latitude" || key == "longitude") {
+    const std::optional<double> d = number_of<double>(value);
+    const double limit = key == "latitude" ? 90.0 : 360.0;
+    if (!d || !std::isfinite(*d) || *d < -limit || *d > limit) {
+      why = "not a " + std::string(key) + " in degrees: " + std::string(value);
+      return false;
+    }
+    (key == "latitude" ? station.latitude : station.longitude) = *d;
+    return true;
+  }
+  if (key == "meridian") {
+    const std::optional<int> m = number_of<int>(value);
+    if (!m || *m < -360 || *m > 360) {
+      why = "not a meridian in degrees east: " + std::string(value);
+      return false;
+    }
+    station.meridian = *m;
+    return true;
+  }
+  why = "unknown key " + std::string(key);
+  return false;
+}
+
+void read_station_file(std::string_view text, const std::string& file_name, StationInfo& station,
+                       std::vector<Problem>& problems) {
+  int number = 0;
+  for (const std::string_view raw : split_lines(text)) {
+    ++number;
+    const std::string_view line = trim(raw);
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t equals = line.find('=');
+    std::string why;
+    if (equals == std::string_view::npos)
+      why = "not a key = value line";
+    else
+      set_station_value(station, trim(line.substr(0, equals)), line.substr(equals + 1), why);
+    if (!why.empty()) problems.push_back({file_name, number, why});
+  }
+}
+
+std::string station_name(const StationInfo& station, const StationMonth& month) {
+  if (station.name) return *station.name;
+  if (!month.station_name.empty()) return month.station_name;
+  return "unknown";
+}
+
+}  // namespace vxtab

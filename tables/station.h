@@ -1,0 +1,43 @@
+// What the products say about the station: name, URSI station code,
+// geographic latitude and longitude, the meridian of the time used, and the
+// sounder. They come from options, from a station file of `key = value` lines,
+// or (the name only) from the results table's header blocks; a value that is
+// not known is written as unknown.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "month_values.h"
+
+namespace vxtab {
+
+struct StationInfo {
+  std::optional<std::string> name;
+  std::optional<std::string> code;  // URSI station code, e.g. "NV449"
+  std::optional<double> latitude;   // degrees north
+  std::optional<double> longitude;  // degrees east
+  std::optional<int> meridian;      // degrees east of the time used (0: UT)
+  std::optional<std::string> sounder;
+};
+
+// The keys of a station file and of the options: name, code, latitude,
+// longitude, meridian, sounder.
+inline constexpr std::string_view kStationKeys[] = {"name",      "code",     "latitude",
+                                                    "longitude", "meridian", "sounder"};
+
+// Sets one key; false with `why` filled when the key or its value is refused.
+bool set_station_value(StationInfo& station, std::string_view key, std::string_view value,
+                       std::string& why);
+
+// A station file: `key = value` lines; blank lines and lines starting with #
+// are comments. Refused lines are reported with their line number.
+void read_station_file(std::string_view text, const std::string& file_name, StationInfo& station,
+                       std::vector<Problem>& problems);
+
+// The name for the products: the given one, else the results table's, else "unknown".
+std::string station_name(const StationInfo& station, const StationMonth& month);
+
+}  // namespace vxtab

@@ -1,0 +1,22 @@
+// vxtab: a station month in, the products a data centre takes out.
+//
+//   vxtab MONTH [--results FILE]... [--auto FILE]... [--out DIR] [--station FILE]
+//         [--name T] [--code T] [--latitude D] [--longitude D] [--meridian D]
+//         [--sounder T] [--no-plots]
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "exit_status.h"
+
+namespace vxtab {
+
+// The program body: `args` without the program's name; what it prints goes to
+// `out` and `err`. Exit status 0 done, 1 nothing to read, 2 an argument refused
+// or a file that could not be read or written.
+vx::ExitStatus run_vxtab(const std::vector<std::string>& args, std::string& out, std::string& err);
+
+std::string help_text();
+
+}  // namespace vxtab
