@@ -10,6 +10,7 @@
 #include "filenames.h"
 #include "platform/console.h"
 #include "platform/program.h"
+#include "text.h"
 
 namespace vxmend {
 
