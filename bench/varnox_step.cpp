@@ -40,32 +40,36 @@ struct Session {
 
   // The next ionogram, or the first again after the last.
   int next_code() const { return v.last_loaded >= ionograms ? kHome : kDown; }
+
+  // Locates and loads the next ionogram into the one on the screen.
+  bool load_next() {
+    v.ionogram.echoes.reset();
+    v.selection = next_code();
+    return varnox::load(v, v.ionogram) == varnox::Outcome::done;
+  }
 };
+
+void count_steps(benchmark::State& state) {
+  state.counters["steps/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
 
 void BM_StepLocateLoadDraw(benchmark::State& state) {
   Session s;
   for (auto _ : state) {
-    s.v.ionogram.echoes.reset();
-    s.v.selection = s.next_code();
-    if (varnox::load(s.v, s.v.ionogram) != varnox::Outcome::done)
-      state.SkipWithError("load failed");
+    if (!s.load_next()) state.SkipWithError("load failed");
     varnox::display(s.v, s.v.ionogram);
   }
-  state.counters["steps/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  count_steps(state);
 }
 BENCHMARK(BM_StepLocateLoadDraw);
 
 void BM_StepLocateLoad(benchmark::State& state) {
   Session s;
   for (auto _ : state) {
-    s.v.ionogram.echoes.reset();
-    s.v.selection = s.next_code();
-    if (varnox::load(s.v, s.v.ionogram) != varnox::Outcome::done)
-      state.SkipWithError("load failed");
+    if (!s.load_next()) state.SkipWithError("load failed");
   }
-  state.counters["steps/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  count_steps(state);
 }
 BENCHMARK(BM_StepLocateLoad);
 
