@@ -245,6 +245,7 @@ TEST(Output, FoldersOnTheWayAreMadeOrRefusedWithTheReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dir);
     const auto r = synthtest::vxsynth({"--dir", dir / c.dir, "--count", "1", "JUN93.05"});
+    EXPECT_FALSE(r.killed);
     if (*c.says != 0) {
       EXPECT_EQ(r.status, 2);
       EXPECT_EQ(r.err, "vxsynth: cannot make the directory " + (dir / c.dir) + c.says + "\n");
@@ -254,6 +255,17 @@ TEST(Output, FoldersOnTheWayAreMadeOrRefusedWithTheReason) {
     }
   }
   EXPECT_TRUE(std::filesystem::is_directory(dir / "n2/x"));
+}
+
+// A folder name longer than the system allows is refused with its reason, as
+// any other folder the system will not make (the program does not abort).
+TEST(Output, AFolderNameTooLongIsRefusedWithTheReason) {
+  vxtest::TempDir dir;
+  const std::string too_long = dir / (std::string(300, 'l') + "/x");
+  const auto r = synthtest::vxsynth({"--dir", too_long, "--count", "1", "JUN93.05"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "vxsynth: cannot make the directory " + too_long + ": " +
+                       std::strerror(ENAMETOOLONG) + "\n");
 }
 
 // Names are kept as typed, in either case, and the directory is made.
