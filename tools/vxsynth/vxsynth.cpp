@@ -57,6 +57,9 @@ PathKind kind_of(const std::filesystem::path& path, int& reason) {
   return reason == ENOENT || reason == ENOTDIR ? PathKind::missing : PathKind::unknown;
 }
 
+// More missing folders than this on one path is a name gone wrong.
+constexpr std::size_t kMostMissingFolders = 1000;
+
 // Makes `dir` and the directories above it that are missing, as the C++
 // library's create_directories does: an existing file on the way is "not a
 // directory", "." and ".." are stepped over, and the folders are made from the
@@ -79,7 +82,7 @@ int make_directories(const std::filesystem::path& dir) {
       above = above.parent_path();
     } else {
       missing.push_back(above);
-      if (missing.size() > 1000) return ENAMETOOLONG;
+      if (missing.size() > kMostMissingFolders) return ENAMETOOLONG;
       above = missing.back().parent_path();
     }
     if (above.empty()) break;
