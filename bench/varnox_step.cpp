@@ -4,12 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "busy_day.h"
-#include "platform/console.h"
-#include "platform/headless.h"
+#include "support/scripted_console.h"
 #include "varnox.h"
 
 namespace {
@@ -20,7 +20,7 @@ constexpr int kHome = varnox::selection_of(varnox::Step::first);
 // A surveyed busy day with its first ionogram on the screen.
 struct Session {
   std::string dir;
-  std::string out;  // console text, discarded
+  vxtest::ScriptedConsole console;  // no keys; the text written is discarded
   varnox::Varnox v;
   int ionograms = 0;
 
@@ -28,9 +28,6 @@ struct Session {
     const vxbench::BusyDay day = vxbench::make_busy_day();
     ionograms = day.ionograms;
     dir = vxbench::write_busy_day(day);
-    auto c = std::make_unique<vx::Console>(std::make_unique<vx::HeadlessBackend>(std::string()));
-    c->capture_output(&out);
-    vx::install_console(std::move(c));
     v.day_file = dir + "/JUN93.05";
     if (varnox::survey(v) != varnox::Outcome::done)
       throw std::runtime_error("busy day not surveyed");
@@ -39,39 +36,40 @@ struct Session {
       throw std::runtime_error("first ionogram not loaded");
     varnox::display(v, v.ionogram);
   }
-  ~Session() {
-    vx::install_console(nullptr);
-    std::filesystem::remove_all(dir);
-  }
+  ~Session() { std::filesystem::remove_all(dir); }
 
   // The next ionogram, or the first again after the last.
   int next_code() const { return v.last_loaded >= ionograms ? kHome : kDown; }
+
+  // Locates and loads the next ionogram into the one on the screen.
+  bool load_next() {
+    v.ionogram.echoes.reset();
+    v.selection = next_code();
+    return varnox::load(v, v.ionogram) == varnox::Outcome::done;
+  }
 };
+
+void count_steps(benchmark::State& state) {
+  state.counters["steps/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
 
 void BM_StepLocateLoadDraw(benchmark::State& state) {
   Session s;
   for (auto _ : state) {
-    s.v.ionogram.echoes.reset();
-    s.v.selection = s.next_code();
-    if (varnox::load(s.v, s.v.ionogram) != varnox::Outcome::done)
-      state.SkipWithError("load failed");
+    if (!s.load_next()) state.SkipWithError("load failed");
     varnox::display(s.v, s.v.ionogram);
   }
-  state.counters["steps/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  count_steps(state);
 }
 BENCHMARK(BM_StepLocateLoadDraw);
 
 void BM_StepLocateLoad(benchmark::State& state) {
   Session s;
   for (auto _ : state) {
-    s.v.ionogram.echoes.reset();
-    s.v.selection = s.next_code();
-    if (varnox::load(s.v, s.v.ionogram) != varnox::Outcome::done)
-      state.SkipWithError("load failed");
+    if (!s.load_next()) state.SkipWithError("load failed");
   }
-  state.counters["steps/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  count_steps(state);
 }
 BENCHMARK(BM_StepLocateLoad);
 

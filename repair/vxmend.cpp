@@ -8,6 +8,7 @@
 
 #include "cli.h"
 #include "filenames.h"
+#include "os.h"
 #include "platform/console.h"
 #include "platform/program.h"
 #include "text.h"
@@ -60,7 +61,7 @@ bool open_day(Vxmend& v) {
   // A directory opens on this system but is no day file; the old one refused it.
   struct stat st {};
   const std::string real = vx::resolve_name(v.day_file_name);
-  if (::stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+  if (vx::os::ops().stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
   vx::File f = vx::File::open_read(v.day_file_name);
   if (!f.is_open()) return false;
   auto in = std::make_unique<DayInput>(std::move(f));

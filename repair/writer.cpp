@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "filenames.h"
+#include "os.h"
 #include "platform/console.h"
 #include "vxmend.h"
 
@@ -38,7 +39,8 @@ Outcome flush_pending(Vxmend& v) {
 bool same_file(const std::string& a, const std::string& b) {
   struct stat sa {
   }, sb{};
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  const auto& stat = vx::os::ops().stat;
+  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 

@@ -168,12 +168,9 @@ inline std::vector<IonogramTruth> truth_by_ionogram(const std::vector<TruthRow>&
   return out;
 }
 
-// Runs the built vxsynth.
+// Runs the built vxsynth in this directory.
 inline vxtest::RunResult vxsynth(const std::vector<std::string>& args) {
-  vxtest::RunSpec job;
-  job.program = "vxsynth";
-  job.args = args;
-  return vxtest::run(job);
+  return vxtest::run(vxtest::program_run("vxsynth", "", args));
 }
 
 }  // namespace synthtest

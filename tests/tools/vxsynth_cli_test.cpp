@@ -1,8 +1,10 @@
 // vxsynth's command line: what it refuses, and files it cannot write.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "os.h"
 #include "synth_support.h"
@@ -113,24 +115,157 @@ ssize_t full_disk(int, const void*, std::size_t) {
   return -1;
 }
 
-TEST(Output, AFullDiskIsReported) {
-  vxtest::TempDir dir;
-  std::vector<std::string> storage = {"vxsynth", "--dir", dir.path(), "--count", "2", "JUN93.05"};
+// vxsynth run in this process with the system-call table `ops`: its status,
+// and what it said on standard error.
+struct InProcessRun {
+  int status = -1;
+  std::string err;
+};
+
+InProcessRun run_in_process(const vx::os::Ops& ops, std::vector<std::string> args) {
+  args.insert(args.begin(), "vxsynth");
   std::vector<char*> argv;
-  for (auto& s : storage) argv.push_back(s.data());
+  for (auto& s : args) argv.push_back(s.data());
   argv.push_back(nullptr);
-  vx::os::Ops ops = vx::os::system_ops();
-  ops.write = full_disk;
-  int status = 0;
+  InProcessRun run;
   testing::internal::CaptureStderr();
   {
     vx::os::ScopedOps scoped(ops);
-    status = vxsynth_main(static_cast<int>(storage.size()), argv.data());
+    run.status = vxsynth_main(static_cast<int>(args.size()), argv.data());
   }
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(status, 2);
-  EXPECT_NE(err.find("vxsynth: cannot write " + dir / "JUN93.05"), std::string::npos) << err;
-  EXPECT_NE(err.find(std::strerror(ENOSPC)), std::string::npos) << err;
+  run.err = testing::internal::GetCapturedStderr();
+  return run;
+}
+
+TEST(Output, AFullDiskIsReported) {
+  vxtest::TempDir dir;
+  vx::os::Ops ops = vx::os::system_ops();
+  ops.write = full_disk;
+  const InProcessRun r = run_in_process(ops, {"--dir", dir.path(), "--count", "2", "JUN93.05"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("vxsynth: cannot write " + dir / "JUN93.05"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(std::strerror(ENOSPC)), std::string::npos) << r.err;
+}
+
+// The output folder is made through the system-call table: a folder the
+// system refuses to make, or cannot look at, is reported with the system's
+// reason, and nothing is written.
+TEST(Output, AFolderThatCannotBeMadeIsReportedWithTheReason) {
+  struct Case {
+    const char* name;
+    const char* dir;      // under the test's directory
+    const char* refused;  // the folder whose mkdir or stat fails
+    bool stat_fails;      // else mkdir fails
+    int reason;
+    const char* made;  // a folder made before the failure, or ""
+  };
+  const Case cases[] = {
+      {"refused", "out", "out", false, EACCES, ""},
+      {"second level full", "a/b", "a/b", false, ENOSPC, "a"},
+      {"first of two refused", "c/d", "c", false, EROFS, ""},
+      {"cannot be looked at", "e", "e", true, EIO, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vxtest::TempDir dir;
+    const std::string refused = dir / c.refused;
+    vx::os::Ops ops = vx::os::system_ops();
+    int mkdir_calls = 0;
+    if (c.stat_fails) {
+      ops.stat = [&](const char* path, struct stat* st) {
+        if (refused == path) {
+          errno = c.reason;
+          return -1;
+        }
+        return ::stat(path, st);
+      };
+    } else {
+      ops.mkdir = [&](const char* path, mode_t mode) {
+        ++mkdir_calls;
+        if (refused == path) {
+          errno = c.reason;
+          return -1;
+        }
+        return ::mkdir(path, mode);
+      };
+    }
+    const InProcessRun r = run_in_process(ops, {"--dir", dir / c.dir, "--count", "1", "JUN93.05"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "vxsynth: cannot make the directory " + (dir / c.dir) + ": " +
+                         std::strerror(c.reason) + "\n");
+    if (!c.stat_fails) {
+      EXPECT_GE(mkdir_calls, 1);
+    }
+    if (*c.made != 0) {
+      EXPECT_TRUE(std::filesystem::is_directory(dir / c.made));
+    }
+    EXPECT_FALSE(vxtest::file_exists(dir / c.dir)) << "the refused folder is there";
+  }
+}
+
+// Another program may make the folder between the look and the mkdir: a folder
+// that is there when mkdir says it exists is used.
+TEST(Output, AFolderMadeMeanwhileIsUsed) {
+  vxtest::TempDir dir;
+  vx::os::Ops ops = vx::os::system_ops();
+  ops.mkdir = [](const char* path, mode_t mode) {
+    ::mkdir(path, mode);
+    errno = EEXIST;
+    return -1;
+  };
+  const InProcessRun r = run_in_process(ops, {"--dir", dir / "x/y", "--count", "1", "JUN93.05"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(vxtest::file_exists(dir / "x/y/JUN93.05"));
+}
+
+// The folders a --dir names, made or refused on a real file system: a file or
+// a link to a file on the way is "not a directory", a dangling link "exists",
+// and "." and ".." are stepped over.
+TEST(Output, FoldersOnTheWayAreMadeOrRefusedWithTheReason) {
+  vxtest::TempDir dir;
+  vxtest::write_text(dir / "afile", "");
+  std::filesystem::create_symlink("nowhere", dir / "dangling");
+  std::filesystem::create_symlink("afile", dir / "filelink");
+  struct Case {
+    const char* dir;
+    const char* says;  // after "cannot make the directory DIR", or "" when made
+    const char* made;  // the folder the day file lands in
+  };
+  const Case cases[] = {
+      {"afile", ": Not a directory", ""},
+      {"afile/sub", ": Not a directory", ""},
+      {"filelink/q", ": Not a directory", ""},
+      {"dangling", ": File exists", ""},
+      {"dangling/x", ": File exists", ""},
+      {"new/", "", "new"},
+      {"n2/./x/../y", "", "n2/y"},
+      {"n3//z/", "", "n3/z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir);
+    const auto r = synthtest::vxsynth({"--dir", dir / c.dir, "--count", "1", "JUN93.05"});
+    EXPECT_FALSE(r.killed);
+    if (*c.says != 0) {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, "vxsynth: cannot make the directory " + (dir / c.dir) + c.says + "\n");
+    } else {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(vxtest::file_exists(dir / c.made + "/JUN93.05"));
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "n2/x"));
+}
+
+// A folder name longer than the system allows is refused with its reason, as
+// any other folder the system will not make (the program does not abort).
+TEST(Output, AFolderNameTooLongIsRefusedWithTheReason) {
+  vxtest::TempDir dir;
+  const std::string too_long = dir / (std::string(300, 'l') + "/x");
+  const auto r = synthtest::vxsynth({"--dir", too_long, "--count", "1", "JUN93.05"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "vxsynth: cannot make the directory " + too_long + ": " +
+                       std::strerror(ENAMETOOLONG) + "\n");
 }
 
 // Names are kept as typed, in either case, and the directory is made.

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "support/text_search.h"
 #include "synth_support.h"
 #include "text.h"
 
@@ -170,7 +171,7 @@ TEST(MonthMode, MakesEveryDayOfTheMonth) {
     // Eight truth rows, one per parameter, for each ionogram of the month,
     // after the header line.
     const std::string truth = vxtest::read_text(dir / "t.csv");
-    EXPECT_EQ(std::count(truth.begin(), truth.end(), '\n'), 1 + 8 * 2 * c.days);
+    EXPECT_EQ(vxtest::occurrences(truth, "\n"), 1 + 8 * 2 * c.days);
 
     vxtest::TempDir one;
     const std::string name = std::string(c.base) + ".03";
@@ -215,7 +216,7 @@ TEST(SampleMonth, IsInTheBuildTree) {
   }
   EXPECT_FALSE(vxtest::file_exists(dir + "/JUN93.31"));
   const std::string truth = vxtest::read_text(dir + "/JUN93.truth.csv");
-  EXPECT_EQ(std::count(truth.begin(), truth.end(), '\n'), 1 + 8 * 30 * 96);
+  EXPECT_EQ(vxtest::occurrences(truth, "\n"), 1 + 8 * 30 * 96);
 }
 
 }  // namespace

@@ -181,41 +181,38 @@ struct Field {
   void (*put)(Header&, long);
 };
 
+// The header type and field type of a pointer to a header's field.
+template <class Member>
+struct MemberOf;
+template <class Header, class T>
+struct MemberOf<T Header::*> {
+  using header = Header;
+  using type = T;
+};
+
+// The row of the header field `member`, named as --set and --fset name it.
+template <auto member>
+constexpr Field<typename MemberOf<decltype(member)>::header> field(const char* name) {
+  using Member = MemberOf<decltype(member)>;
+  return {name, sizeof(typename Member::type),
+          [](typename Member::header& header, long value) { store(header.*member, value); }};
+}
+
 const Field<ihead> kIonogramFields[] = {
-    {"inum", sizeof(ihead::inum), [](auto& header, long value) { store(header.inum, value); }},
-    {"ilcol", sizeof(ihead::ilcol), [](auto& header, long value) { store(header.ilcol, value); }},
-    {"ircol", sizeof(ihead::ircol), [](auto& header, long value) { store(header.ircol, value); }},
-    {"iheight", sizeof(ihead::iheight),
-     [](auto& header, long value) { store(header.iheight, value); }},
-    {"isize", sizeof(ihead::isize), [](auto& header, long value) { store(header.isize, value); }},
-    {"imonth", sizeof(ihead::imonth),
-     [](auto& header, long value) { store(header.imonth, value); }},
-    {"iday", sizeof(ihead::iday), [](auto& header, long value) { store(header.iday, value); }},
-    {"ihour", sizeof(ihead::ihour), [](auto& header, long value) { store(header.ihour, value); }},
-    {"iminute", sizeof(ihead::iminute),
-     [](auto& header, long value) { store(header.iminute, value); }},
-    {"isecond", sizeof(ihead::isecond),
-     [](auto& header, long value) { store(header.isecond, value); }},
-    {"iflags", sizeof(ihead::iflags),
-     [](auto& header, long value) { store(header.iflags, value); }},
+    field<&ihead::inum>("inum"),       field<&ihead::ilcol>("ilcol"),
+    field<&ihead::ircol>("ircol"),     field<&ihead::iheight>("iheight"),
+    field<&ihead::isize>("isize"),     field<&ihead::imonth>("imonth"),
+    field<&ihead::iday>("iday"),       field<&ihead::ihour>("ihour"),
+    field<&ihead::iminute>("iminute"), field<&ihead::isecond>("isecond"),
+    field<&ihead::iflags>("iflags"),
 };
 const Field<fhead> kFileFields[] = {
-    {"fnum", sizeof(fhead::fnum), [](auto& header, long value) { store(header.fnum, value); }},
-    {"fsize", sizeof(fhead::fsize), [](auto& header, long value) { store(header.fsize, value); }},
-    {"fsite", sizeof(fhead::fsite), [](auto& header, long value) { store(header.fsite, value); }},
-    {"fofset", sizeof(fhead::fofset),
-     [](auto& header, long value) { store(header.fofset, value); }},
-    {"fyear", sizeof(fhead::fyear), [](auto& header, long value) { store(header.fyear, value); }},
-    {"fmonth", sizeof(fhead::fmonth),
-     [](auto& header, long value) { store(header.fmonth, value); }},
-    {"fday", sizeof(fhead::fday), [](auto& header, long value) { store(header.fday, value); }},
-    {"fhour", sizeof(fhead::fhour), [](auto& header, long value) { store(header.fhour, value); }},
-    {"fminute", sizeof(fhead::fminute),
-     [](auto& header, long value) { store(header.fminute, value); }},
-    {"fsecond", sizeof(fhead::fsecond),
-     [](auto& header, long value) { store(header.fsecond, value); }},
-    {"fflags", sizeof(fhead::fflags),
-     [](auto& header, long value) { store(header.fflags, value); }},
+    field<&fhead::fnum>("fnum"),       field<&fhead::fsize>("fsize"),
+    field<&fhead::fsite>("fsite"),     field<&fhead::fofset>("fofset"),
+    field<&fhead::fyear>("fyear"),     field<&fhead::fmonth>("fmonth"),
+    field<&fhead::fday>("fday"),       field<&fhead::fhour>("fhour"),
+    field<&fhead::fminute>("fminute"), field<&fhead::fsecond>("fsecond"),
+    field<&fhead::fflags>("fflags"),
 };
 
 template <class Header, std::size_t N>
