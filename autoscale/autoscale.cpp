@@ -1,0 +1,435 @@
+#include "autoscale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "physics.h"
+#include "traces.h"
+
+namespace vx::autoscale {
+
+std::string_view parameter_name(Parameter p) {
+  switch (p) {
+    case Parameter::foE:
+      return "foE";
+    case Parameter::foF1:
+      return "foF1";
+    case Parameter::foF2:
+      return "foF2";
+    case Parameter::fmin:
+      return "fmin";
+    case Parameter::foEs:
+      return "foEs";
+    case Parameter::hE:
+      return "hE";
+    case Parameter::hF:
+      return "hF";
+    case Parameter::M3000:
+      return "M3000";
+  }
+  return "";
+}
+
+char qualifier_letter(Qualifier q) {
+  switch (q) {
+    case Qualifier::none:
+      return '\0';
+    case Qualifier::uncertain:
+      return 'U';
+    case Qualifier::greater_than:
+      return 'D';
+    case Qualifier::less_than:
+      return 'E';
+  }
+  return '\0';
+}
+
+char descriptor_letter(Descriptor d) {
+  switch (d) {
+    case Descriptor::none:
+      return '\0';
+    case Descriptor::blanketed:
+      return 'A';
+    case Descriptor::absorption_fmin:
+      return 'B';
+    case Descriptor::spread:
+      return 'F';
+    case Descriptor::weak_or_absent:
+      return 'G';
+    case Descriptor::no_cusp:
+      return 'L';
+    case Descriptor::absorption_top:
+      return 'R';
+    case Descriptor::interference:
+      return 'S';
+    case Descriptor::below_range:
+      return 'E';
+    case Descriptor::above_range:
+      return 'D';
+  }
+  return '\0';
+}
+
+namespace {
+
+// Height bands of the layers' echoes (virtual heights).
+constexpr double kLowestEchoKm = 60;
+constexpr double kEsLowKm = 85, kEsHighKm = 140;
+constexpr double kEBandLowKm = 80, kEBandHighKm = 170;
+constexpr double kFBandLowKm = 150, kFBandHighKm = 780;
+
+// A sporadic-E trace is thin and flat; this many columns make one.
+constexpr int kEsThinRows = 6;
+constexpr int kEsMinColumns = 12;
+// Columns a trace may miss and still be one trace.
+constexpr int kTraceGap = 6;
+
+struct Band {
+  int lo, hi;  // rows of a run's lowest cell
+  bool holds(const Run& r) const { return r.lo >= lo && r.lo <= hi; }
+};
+Band band(double lo_km, double hi_km) {
+  return Band{static_cast<int>(std::lround(height_row(lo_km))),
+              static_cast<int>(std::lround(height_row(hi_km)))};
+}
+
+double km_of(int row) {
+  return row_height(row);
+}
+
+struct EsLine {
+  bool found = false;
+  int row = 0;
+  int first = 0, last = 0;  // columns
+  std::vector<TraceCell> cells;
+};
+
+struct Context {
+  const Echoes& echoes;
+  double gyro;
+  EsLine es;
+
+  const std::vector<Run>& runs(int c) const { return echoes.columns[static_cast<std::size_t>(c)]; }
+  // A thin run on the sporadic-E line, or its second hop.
+  bool on_es_line(int c, const Run& r) const {
+    if (!es.found || c < es.first || c > es.last) return false;
+    if (r.thickness() > kEsThinRows) return false;
+    return std::abs(r.lo - es.row) <= 2 || std::abs(r.lo - 2 * es.row) <= 3;
+  }
+  bool in_band(int c, const Run& r, const Band& b) const {
+    return !r.hop && b.holds(r) && !on_es_line(c, r);
+  }
+  int count_in(int c, const Band& b) const {
+    if (c < 0 || c >= kColumns) return 0;
+    int n = 0;
+    for (const Run& r : runs(c))
+      if (in_band(c, r, b)) ++n;
+    return n;
+  }
+};
+
+// fmin: the lowest column from which a trace runs on (echoes near the same
+// height in most of the next columns); isolated echoes left by the cleaning
+// do not count.
+int find_fmin(const Context& ctx) {
+  const Band any = band(kLowestEchoKm, kFBandHighKm);
+  for (int c = 0; c < kColumns; ++c) {
+    for (const Run& r : ctx.runs(c)) {
+      if (r.hop || !any.holds(r)) continue;
+      int followed = 0;
+      for (int d = 1; d <= 5; ++d) {
+        if (c + d >= kColumns) break;
+        for (const Run& s : ctx.runs(c + d))
+          if (!s.hop && s.lo <= r.hi + 8 && s.hi >= r.lo - 8) {
+            ++followed;
+            break;
+          }
+      }
+      if (followed >= 3) return c;
+    }
+  }
+  return -1;
+}
+
+// Sporadic E: the row in the Es band that the most thin runs start on; the
+// line is the longest stretch of columns with such runs, gaps allowed. It is Es
+// and not the foot of the E trace when the trace does not rise where the line
+// ends (the E trace turns up into its cusp; an Es trace just stops).
+EsLine find_es(const Context& ctx) {
+  EsLine line;
+  const Band es_band = band(kEsLowKm, kEsHighKm);
+  std::vector<int> starts(kRows, 0);
+  for (int c = 0; c < kColumns; ++c)
+    for (const Run& r : ctx.runs(c))
+      if (!r.hop && es_band.holds(r) && r.thickness() <= kEsThinRows)
+        ++starts[static_cast<std::size_t>(r.lo)];
+  int best_row = -1, best = 0;
+  for (int row = es_band.lo; row <= es_band.hi; ++row) {
+    int n = 0;
+    for (int d = -1; d <= 1; ++d) n += starts[static_cast<std::size_t>(row + d)];
+    if (n > best) {
+      best = n;
+      best_row = row;
+    }
+  }
+  if (best_row < 0 || best < kEsMinColumns) return line;
+
+  auto on_line = [&](int c) -> const Run* {
+    for (const Run& r : ctx.runs(c))
+      if (!r.hop && std::abs(r.lo - best_row) <= 2 && r.thickness() <= kEsThinRows) return &r;
+    return nullptr;
+  };
+  int run_first = -1, run_last = -1, best_first = -1, best_last = -1, best_count = 0, count = 0;
+  for (int c = 0; c < kColumns; ++c) {
+    if (!on_line(c)) continue;
+    if (run_last < 0 || c - run_last > kTraceGap) {
+      run_first = c;
+      count = 0;
+    }
+    run_last = c;
+    ++count;
+    if (count > best_count) {
+      best_count = count;
+      best_first = run_first;
+      best_last = run_last;
+    }
+  }
+  if (best_count < kEsMinColumns) return line;
+  // Does a trace go on rising from the line's end? Then it is the E trace.
+  for (int c = best_last + 1; c <= best_last + 3 && c < kColumns; ++c)
+    for (const Run& r : ctx.runs(c))
+      if (!r.hop && r.lo > best_row + 2 && r.lo <= best_row + 14) return line;
+  line.found = true;
+  line.row = best_row;
+  line.first = best_first;
+  line.last = best_last;
+  for (int c = best_first; c <= best_last; ++c)
+    if (const Run* r = on_line(c)) line.cells.push_back({c, r->lo});
+  return line;
+}
+
+// The end of a layer's trace in a band, as the ordinary and extraordinary
+// waves leave it: the extraordinary echoes go on beyond the ordinary ones to
+// fx (fx - fH) = fo^2, so the right end of the band's echoes gives fo through
+// the gyrofrequency, and the ordinary trace, rising into its cusp above the
+// extraordinary one near the same frequency, gives it directly.
+struct LayerEnd {
+  bool found = false;
+  int ordinary = -1;         // last column of the ordinary trace
+  int right = -1;            // last column of any of the layer's echoes
+  bool x_confirmed = false;  // the extraordinary end agrees
+  bool at_edge = false;      // the trace runs off the right of the picture
+};
+
+int rightmost_trace_column(const Context& ctx, const Band& b, int from) {
+  for (int c = kColumns - 1; c >= std::max(0, from); --c) {
+    if (ctx.count_in(c, b) == 0) continue;
+    int support = 0;
+    for (int d = 1; d <= 4; ++d)
+      if (ctx.count_in(c - d, b) > 0) ++support;
+    if (support >= 2) return c;
+  }
+  return -1;
+}
+
+LayerEnd find_layer_end(const Context& ctx, const Band& b, int from, double gyro) {
+  LayerEnd end;
+  const int right = rightmost_trace_column(ctx, b, from);
+  if (right < 0) return end;
+  end.found = true;
+  end.right = right;
+  end.at_edge = right >= column_of(kHighestMHz) - 2;
+  const double fo_from_x = ordinary_frequency(column_frequency(right), gyro);
+  const int c_fo = fo_from_x > 0 ? column_of(fo_from_x) : -1;
+  // The ordinary echo lies well above the extraordinary one near the cusp: a run
+  // starting clearly above the lowest echo of the neighbouring columns.
+  const int margin = static_cast<int>(std::lround(height_row(25)));
+  int ordinary = -1;
+  if (c_fo >= 0) {
+    for (int c = std::min(right - 2, c_fo + 5); c >= std::max(from, c_fo - 10); --c) {
+      int lowest = std::numeric_limits<int>::max();
+      for (int d = -3; d <= 3; ++d) {
+        const int n = c + d;
+        if (n < 0 || n >= kColumns) continue;
+        for (const Run& r : ctx.runs(n))
+          if (ctx.in_band(n, r, b)) lowest = std::min(lowest, r.lo);
+      }
+      bool above = false;
+      for (const Run& r : ctx.runs(c))
+        if (ctx.in_band(c, r, b) && r.lo > lowest + margin) above = true;
+      if (above) {
+        ordinary = c;
+        break;
+      }
+    }
+  }
+  if (ordinary >= 0) {
+    end.ordinary = ordinary;
+    end.x_confirmed = true;
+  } else {
+    end.ordinary = right;
+  }
+  return end;
+}
+
+// The ordinary F2 trace below its cusp, for M(3000)F2: per column the highest
+// first-hop echo (the ordinary wave lies above the extraordinary one there),
+// kept only while the trace rises, as the ordinary trace does toward foF2.
+std::vector<TraceCell> ordinary_f2_trace(const Context& ctx, const Band& b, int last, int first) {
+  std::vector<TraceCell> cells;
+  for (int c = std::max(first, last - 60); c <= last; ++c) {
+    int top = -1;
+    for (const Run& r : ctx.runs(c))
+      if (ctx.in_band(c, r, b)) top = std::max(top, r.lo);
+    if (top < 0) continue;
+    if (!cells.empty() && top < cells.back().row - 4) continue;
+    cells.push_back({c, top});
+  }
+  return cells;
+}
+
+int lowest_in(const Context& ctx, const Band& b, int first, int last) {
+  int low = std::numeric_limits<int>::max();
+  for (int c = std::max(0, first); c <= std::min(kColumns - 1, last); ++c)
+    for (const Run& r : ctx.runs(c))
+      if (ctx.in_band(c, r, b)) low = std::min(low, r.lo);
+  return low == std::numeric_limits<int>::max() ? -1 : low;
+}
+
+Value none_with(Descriptor d) {
+  Value v;
+  v.dl = d;
+  return v;
+}
+
+Value value_of(double x, double confidence) {
+  Value v;
+  v.value = x;
+  v.confidence = std::clamp(confidence, 0.0, 1.0);
+  if (v.confidence < 0.5) v.ql = Qualifier::uncertain;
+  return v;
+}
+
+}  // namespace
+
+Scaling autoscale(const Ionogram& ionogram, const Station& station) {
+  Scaling s;
+  const Echoes echoes = sort_echoes(ionogram);
+  for (int c = 0; c < kColumns; ++c)
+    if (echoes.interference[static_cast<std::size_t>(c)]) s.interference_columns.push_back(c);
+
+  Context ctx{echoes, station.gyro_mhz, {}};
+  const int fmin_column = find_fmin(ctx);
+  if (fmin_column < 0) {
+    // No trace at all: a blackout (total absorption).
+    for (Parameter p : kAllParameters) s[p] = none_with(Descriptor::absorption_fmin);
+    return s;
+  }
+  {
+    Value v = value_of(column_frequency(fmin_column), 0.9);
+    if (fmin_column == 0) {
+      v.ql = Qualifier::less_than;
+      v.dl = Descriptor::below_range;
+    }
+    s[Parameter::fmin] = v;
+  }
+
+  ctx.es = find_es(ctx);
+  if (ctx.es.found) {
+    s[Parameter::foEs] = value_of(column_frequency(ctx.es.last), 0.85);
+    s.traces.push_back({TraceKind::sporadic_E, ctx.es.cells});
+  } else {
+    s[Parameter::foEs] = none_with(Descriptor::weak_or_absent);
+  }
+
+  // The E layer.
+  const Band e_band = band(kEBandLowKm, kEBandHighKm);
+  const LayerEnd e_end = find_layer_end(ctx, e_band, fmin_column, station.gyro_mhz);
+  int f_from = fmin_column;
+  if (e_end.found && e_end.ordinary > fmin_column) {
+    const double foE = column_frequency(e_end.ordinary);
+    s[Parameter::foE] = value_of(foE, e_end.x_confirmed ? 0.85 : 0.5);
+    const int hE = lowest_in(ctx, e_band, fmin_column, e_end.ordinary);
+    if (hE >= 0) s[Parameter::hE] = value_of(km_of(hE), e_end.x_confirmed ? 0.85 : 0.5);
+    std::vector<TraceCell> cells;
+    for (int c = fmin_column; c <= e_end.ordinary; ++c) {
+      int low = -1;
+      for (const Run& r : ctx.runs(c))
+        if (ctx.in_band(c, r, e_band) && (low < 0 || r.lo < low)) low = r.lo;
+      if (low >= 0) cells.push_back({c, low});
+    }
+    s.traces.push_back({TraceKind::ordinary_E, std::move(cells)});
+    f_from = std::max(f_from, column_of(extraordinary_frequency(foE, station.gyro_mhz)) + 1);
+  } else {
+    const Descriptor why = ctx.es.found ? Descriptor::blanketed : Descriptor::weak_or_absent;
+    s[Parameter::foE] = none_with(why);
+    s[Parameter::hE] = none_with(why);
+  }
+
+  // The F layer.
+  const Band f_band = band(kFBandLowKm, kFBandHighKm);
+  const double f_gyro = station.gyro_mhz * kF2GyroFactor;
+  const LayerEnd f_end = find_layer_end(ctx, f_band, fmin_column, f_gyro);
+  if (!f_end.found) {
+    const Descriptor why = ctx.es.found ? Descriptor::blanketed : Descriptor::absorption_top;
+    for (Parameter p : {Parameter::foF2, Parameter::foF1, Parameter::hF, Parameter::M3000})
+      s[p] = none_with(why);
+    return s;
+  }
+  const double foF2 = column_frequency(f_end.ordinary);
+  Value f2 = value_of(foF2, f_end.x_confirmed ? 0.9 : 0.5);
+  if (f_end.at_edge && !f_end.x_confirmed) {
+    f2.ql = Qualifier::greater_than;
+    f2.dl = Descriptor::above_range;
+  }
+  s[Parameter::foF2] = f2;
+
+  const int hF = lowest_in(ctx, f_band, std::min(f_from, f_end.ordinary), f_end.ordinary);
+  if (hF >= 0)
+    s[Parameter::hF] = value_of(km_of(hF), f_end.x_confirmed ? 0.85 : 0.5);
+  else
+    s[Parameter::hF] = none_with(Descriptor::weak_or_absent);
+
+  std::vector<TraceCell> f2_cells = ordinary_f2_trace(ctx, f_band, f_end.ordinary, f_from);
+  std::vector<TracePoint> points;
+  for (const TraceCell& t : f2_cells) points.push_back({column_frequency(t.column), km_of(t.row)});
+  if (!points.empty())
+    s[Parameter::M3000] = value_of(m3000(points, foF2), f2.confidence * 0.9);
+  else
+    s[Parameter::M3000] = none_with(Descriptor::weak_or_absent);
+  s.traces.push_back({TraceKind::ordinary_F2, std::move(f2_cells)});
+
+  std::vector<TraceCell> x_cells;
+  for (int c = f_end.ordinary + 1; c <= f_end.right; ++c) {
+    int low = -1;
+    for (const Run& r : ctx.runs(c))
+      if (ctx.in_band(c, r, f_band) && (low < 0 || r.lo < low)) low = r.lo;
+    if (low >= 0) x_cells.push_back({c, low});
+  }
+  if (!x_cells.empty()) s.traces.push_back({TraceKind::extraordinary, std::move(x_cells)});
+
+  s[Parameter::foF1] = none_with(Descriptor::weak_or_absent);
+  return s;
+}
+
+void check_against_neighbours(std::span<Scaling> day) {
+  // A value that differs from both neighbours in time by more than the day's
+  // usual step is doubtful: the ionosphere changes smoothly over minutes.
+  for (Parameter p : {Parameter::foF2, Parameter::foE, Parameter::hF}) {
+    const double allowed = p == Parameter::hF ? 60.0 : (p == Parameter::foF2 ? 1.5 : 0.6);
+    for (std::size_t i = 1; i + 1 < day.size(); ++i) {
+      Value& v = day[i][p];
+      const Value& a = day[i - 1][p];
+      const Value& b = day[i + 1][p];
+      if (!v.value || !a.value || !b.value) continue;
+      if (std::abs(*a.value - *b.value) > allowed) continue;
+      if (std::abs(*v.value - *a.value) > allowed && std::abs(*v.value - *b.value) > allowed) {
+        v.confidence *= 0.5;
+        v.ql = Qualifier::uncertain;
+      }
+    }
+  }
+}
+
+}  // namespace vx::autoscale
