@@ -102,6 +102,7 @@ struct EsLine {
   bool found = false;
   int row = 0;
   int first = 0, last = 0;  // columns
+  int thickness = 1;        // rows, the thickest run on the line
   std::vector<TraceCell> cells;
 };
 
@@ -205,7 +206,10 @@ EsLine find_es(const Context& ctx) {
   line.first = best_first;
   line.last = best_last;
   for (int c = best_first; c <= best_last; ++c)
-    if (const Run* r = on_line(c)) line.cells.push_back({c, r->lo});
+    if (const Run* r = on_line(c)) {
+      line.cells.push_back({c, r->lo});
+      line.thickness = std::max(line.thickness, r->thickness());
+    }
   return line;
 }
 
@@ -273,6 +277,68 @@ LayerEnd find_layer_end(const Context& ctx, const Band& b, int from, double gyro
   return end;
 }
 
+// Follows a trace from a run, column by column, the way the eye does: into the
+// next column's run that starts at or a little above this one (an ordinary
+// trace below a cusp only rises), over gaps of up to two columns. Echoes that
+// start lower belong to another trace (the extraordinary one, or Es below).
+struct Followed {
+  std::vector<std::pair<int, Run>> cells;
+  int end() const { return cells.empty() ? -1 : cells.back().first; }
+};
+
+Followed follow_trace(const Context& ctx, int column, const Run& start, int highest_row) {
+  Followed t;
+  t.cells.push_back({column, start});
+  Run cur = start;
+  int c = column;
+  for (;;) {
+    bool moved = false;
+    for (int d = 1; d <= 3 && !moved; ++d) {
+      const int n = c + d;
+      if (n >= kColumns) break;
+      const Run* best = nullptr;
+      for (const Run& r : ctx.runs(n)) {
+        if (r.hop || r.lo > highest_row) continue;
+        if (r.lo < cur.lo - 1 || r.lo > cur.hi + 8) continue;
+        // Where two traces part, the ordinary one is the upper: the
+        // extraordinary trace, and a flat Es trace, stay below it.
+        if (!best || r.lo > best->lo) best = &r;
+      }
+      if (best) {
+        cur = *best;
+        c = n;
+        t.cells.push_back({c, cur});
+        moved = true;
+      }
+    }
+    if (!moved) break;
+  }
+  return t;
+}
+
+// The ordinary E trace: followed from each echo of the E band near fmin; the
+// E trace is the one that turns up into a cusp at its end (h' rising toward
+// foE), which a flat sporadic-E trace never does.
+Followed find_e_trace(const Context& ctx, int fmin_column) {
+  const Band e_band = band(kEBandLowKm, kEBandHighKm - 20);
+  const int rise = static_cast<int>(std::lround(height_row(15)));
+  Followed best;
+  for (int c = fmin_column; c < std::min(kColumns, fmin_column + 12); ++c) {
+    for (const Run& r : ctx.runs(c)) {
+      if (r.hop || !e_band.holds(r)) continue;
+      Followed t = follow_trace(ctx, c, r, static_cast<int>(height_row(260)));
+      if (t.cells.size() < 6) continue;
+      int lowest = kRows, top = 0;
+      for (const auto& [col, run] : t.cells) lowest = std::min(lowest, run.lo);
+      for (std::size_t i = t.cells.size() >= 3 ? t.cells.size() - 3 : 0; i < t.cells.size(); ++i)
+        top = std::max(top, t.cells[i].second.hi);
+      if (top - lowest < rise) continue;
+      if (t.cells.size() > best.cells.size()) best = std::move(t);
+    }
+  }
+  return best;
+}
+
 // The ordinary F2 trace below its cusp, for M(3000)F2: per column the highest
 // first-hop echo (the ordinary wave lies above the extraordinary one there),
 // kept only while the trace rises, as the ordinary trace does toward foF2.
@@ -289,11 +355,22 @@ std::vector<TraceCell> ordinary_f2_trace(const Context& ctx, const Band& b, int 
   return cells;
 }
 
-int lowest_in(const Context& ctx, const Band& b, int first, int last) {
+// The lowest echo of the F trace: a second hop of an F echo lies above it, so
+// hops do not matter here, except the second hop of sporadic E, which can lie
+// on the F trace; its cells are cut out of the runs that hold them.
+int lowest_f_echo(const Context& ctx, const Band& b, int first, int last) {
   int low = std::numeric_limits<int>::max();
-  for (int c = std::max(0, first); c <= std::min(kColumns - 1, last); ++c)
-    for (const Run& r : ctx.runs(c))
-      if (ctx.in_band(c, r, b)) low = std::min(low, r.lo);
+  for (int c = std::max(0, first); c <= std::min(kColumns - 1, last); ++c) {
+    for (Run r : ctx.runs(c)) {
+      if (ctx.es.found && c >= ctx.es.first && c <= ctx.es.last) {
+        // The second hop of an Es trace of rows lo..hi lies on 2 lo..2 hi + 1.
+        const int hop_lo = 2 * ctx.es.row - 1, hop_hi = 2 * (ctx.es.row + ctx.es.thickness) + 1;
+        if (r.lo >= hop_lo && r.lo <= hop_hi) r.lo = hop_hi + 1;
+        if (r.lo > r.hi) continue;
+      }
+      if (b.holds(r)) low = std::min(low, r.lo);
+    }
+  }
   return low == std::numeric_limits<int>::max() ? -1 : low;
 }
 
@@ -344,23 +421,25 @@ Scaling autoscale(const Ionogram& ionogram, const Station& station) {
   }
 
   // The E layer.
-  const Band e_band = band(kEBandLowKm, kEBandHighKm);
-  const LayerEnd e_end = find_layer_end(ctx, e_band, fmin_column, station.gyro_mhz);
+  const Followed e_trace = find_e_trace(ctx, fmin_column);
   int f_from = fmin_column;
-  if (e_end.found && e_end.ordinary > fmin_column) {
-    const double foE = column_frequency(e_end.ordinary);
-    s[Parameter::foE] = value_of(foE, e_end.x_confirmed ? 0.85 : 0.5);
-    const int hE = lowest_in(ctx, e_band, fmin_column, e_end.ordinary);
-    if (hE >= 0) s[Parameter::hE] = value_of(km_of(hE), e_end.x_confirmed ? 0.85 : 0.5);
+  if (!e_trace.cells.empty()) {
+    const Band e_band = band(kEBandLowKm, kEBandHighKm);
+    const double foE = column_frequency(e_trace.end());
+    // The extraordinary E trace should end near fx of that foE.
+    const int x_end = rightmost_trace_column(ctx, e_band, e_trace.end());
+    const int x_expected = column_of(extraordinary_frequency(foE, station.gyro_mhz));
+    const bool confirmed = x_end >= 0 && std::abs(x_end - x_expected) <= 8;
+    s[Parameter::foE] = value_of(foE, confirmed ? 0.9 : 0.6);
+    int lowest = kRows;
     std::vector<TraceCell> cells;
-    for (int c = fmin_column; c <= e_end.ordinary; ++c) {
-      int low = -1;
-      for (const Run& r : ctx.runs(c))
-        if (ctx.in_band(c, r, e_band) && (low < 0 || r.lo < low)) low = r.lo;
-      if (low >= 0) cells.push_back({c, low});
+    for (const auto& [col, run] : e_trace.cells) {
+      lowest = std::min(lowest, run.lo);
+      cells.push_back({col, run.lo});
     }
+    s[Parameter::hE] = value_of(km_of(lowest), confirmed ? 0.9 : 0.6);
     s.traces.push_back({TraceKind::ordinary_E, std::move(cells)});
-    f_from = std::max(f_from, column_of(extraordinary_frequency(foE, station.gyro_mhz)) + 1);
+    f_from = std::max(f_from, x_expected + 1);
   } else {
     const Descriptor why = ctx.es.found ? Descriptor::blanketed : Descriptor::weak_or_absent;
     s[Parameter::foE] = none_with(why);
@@ -385,7 +464,7 @@ Scaling autoscale(const Ionogram& ionogram, const Station& station) {
   }
   s[Parameter::foF2] = f2;
 
-  const int hF = lowest_in(ctx, f_band, std::min(f_from, f_end.ordinary), f_end.ordinary);
+  const int hF = lowest_f_echo(ctx, f_band, std::min(f_from, f_end.ordinary), f_end.ordinary);
   if (hF >= 0)
     s[Parameter::hF] = value_of(km_of(hF), f_end.x_confirmed ? 0.85 : 0.5);
   else
