@@ -296,13 +296,22 @@ Followed follow_trace(const Context& ctx, int column, const Run& start, int high
     for (int d = 1; d <= 3 && !moved; ++d) {
       const int n = c + d;
       if (n >= kColumns) break;
+      // Where two traces part, the ordinary one is the upper: the
+      // extraordinary trace, and a flat Es trace, stay below it. A run touching
+      // this one is taken first (the highest of them); one starting a few
+      // rows above only when none touches (the lowest of those).
       const Run* best = nullptr;
       for (const Run& r : ctx.runs(n)) {
         if (r.hop || r.lo > highest_row) continue;
-        if (r.lo < cur.lo - 1 || r.lo > cur.hi + 8) continue;
-        // Where two traces part, the ordinary one is the upper: the
-        // extraordinary trace, and a flat Es trace, stay below it.
+        if (r.hi < cur.lo - 1 || r.lo > cur.hi + 3) continue;
         if (!best || r.lo > best->lo) best = &r;
+      }
+      if (!best) {
+        for (const Run& r : ctx.runs(n)) {
+          if (r.hop || r.lo > highest_row) continue;
+          if (r.lo <= cur.hi + 3 || r.lo > cur.hi + 8) continue;
+          if (!best || r.lo < best->lo) best = &r;
+        }
       }
       if (best) {
         cur = *best;
