@@ -103,6 +103,7 @@ struct EsLine {
   int row = 0;
   int first = 0, last = 0;  // columns
   int thickness = 1;        // rows, the thickest run on the line
+  int hop_row = 0;          // where its second hop starts, most often
   std::vector<TraceCell> cells;
 };
 
@@ -201,6 +202,17 @@ EsLine find_es(const Context& ctx) {
   for (int c = best_last + 1; c <= best_last + 3 && c < kColumns; ++c)
     for (const Run& r : ctx.runs(c))
       if (!r.hop && r.lo > best_row + 2 && r.lo <= best_row + 14) return line;
+  // The second hop: the row near twice the line's height that the most runs
+  // over the line's columns start on.
+  std::vector<int> hop_starts(kRows, 0);
+  for (int c = best_first; c <= best_last; ++c)
+    for (const Run& r : ctx.runs(c))
+      if (std::abs(r.lo - 2 * best_row) <= 4) ++hop_starts[static_cast<std::size_t>(r.lo)];
+  line.hop_row = 2 * best_row;
+  for (int row = 2 * best_row - 4; row <= 2 * best_row + 4 && row < kRows; ++row)
+    if (hop_starts[static_cast<std::size_t>(row)] >
+        hop_starts[static_cast<std::size_t>(line.hop_row)])
+      line.hop_row = row;
   line.found = true;
   line.row = best_row;
   line.first = best_first;
@@ -364,20 +376,35 @@ std::vector<TraceCell> ordinary_f2_trace(const Context& ctx, const Band& b, int 
   return cells;
 }
 
-// The lowest echo of the F trace: a second hop of an F echo lies above it, so
-// hops do not matter here, except the second hop of sporadic E, which can lie
-// on the F trace; its cells are cut out of the runs that hold them.
+// The lowest echo of the F trace. The second hop of sporadic E can lie on the F
+// trace and merge with it; its cells are cut out of the runs that hold them, and
+// what is left above them is F.
 int lowest_f_echo(const Context& ctx, const Band& b, int first, int last) {
   int low = std::numeric_limits<int>::max();
   for (int c = std::max(0, first); c <= std::min(kColumns - 1, last); ++c) {
     for (Run r : ctx.runs(c)) {
+      bool cut = false;
       if (ctx.es.found && c >= ctx.es.first && c <= ctx.es.last) {
-        // The second hop of an Es trace of rows lo..hi lies on 2 lo..2 hi + 1.
-        const int hop_lo = 2 * ctx.es.row - 1, hop_hi = 2 * (ctx.es.row + ctx.es.thickness) + 1;
-        if (r.lo >= hop_lo && r.lo <= hop_hi) r.lo = hop_hi + 1;
+        const int hop_lo = ctx.es.hop_row - 1, hop_hi = ctx.es.hop_row + 1;
+        if (r.lo >= hop_lo && r.lo <= hop_hi) {
+          r.lo = hop_hi + 1;
+          cut = true;
+        }
         if (r.lo > r.hi) continue;
       }
-      if (b.holds(r)) low = std::min(low, r.lo);
+      // A hop of an echo below, unless what is left once the Es hop is cut away.
+      if (r.hop && !cut) continue;
+      if (!b.holds(r) || r.lo >= low) continue;
+      // Part of a trace: an F echo near the same height in a neighbouring
+      // column (the top of an E cusp stands alone).
+      bool continued = false;
+      for (int d : {-2, -1, 1, 2}) {
+        const int n = c + d;
+        if (n < 0 || n >= kColumns) continue;
+        for (const Run& o : ctx.runs(n))
+          if (std::abs(o.lo - r.lo) <= 6 && b.holds(o)) continued = true;
+      }
+      if (continued) low = r.lo;
     }
   }
   return low == std::numeric_limits<int>::max() ? -1 : low;
@@ -448,7 +475,7 @@ Scaling autoscale(const Ionogram& ionogram, const Station& station) {
     }
     s[Parameter::hE] = value_of(km_of(lowest), confirmed ? 0.9 : 0.6);
     s.traces.push_back({TraceKind::ordinary_E, std::move(cells)});
-    f_from = std::max(f_from, x_expected + 1);
+    f_from = std::max(f_from, e_trace.end() + 1);
   } else {
     const Descriptor why = ctx.es.found ? Descriptor::blanketed : Descriptor::weak_or_absent;
     s[Parameter::foE] = none_with(why);
