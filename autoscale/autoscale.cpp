@@ -238,13 +238,28 @@ struct LayerEnd {
   bool at_edge = false;      // the trace runs off the right of the picture
 };
 
+// The right end of a layer's echoes: the highest column with an echo of the
+// band that has echoes near its height (the steep rise into a cusp allowed for)
+// in at least half of the six columns to its left. Specks that survived the
+// cleaning seldom line up like that; a trace with gaps does.
+constexpr int kEndSupportColumns = 6;
+constexpr int kEndSupportRows = 40;
+
 int rightmost_trace_column(const Context& ctx, const Band& b, int from) {
   for (int c = kColumns - 1; c >= std::max(0, from); --c) {
-    if (ctx.count_in(c, b) == 0) continue;
-    int support = 0;
-    for (int d = 1; d <= 4; ++d)
-      if (ctx.count_in(c - d, b) > 0) ++support;
-    if (support >= 2) return c;
+    for (const Run& r : ctx.runs(c)) {
+      if (!ctx.in_band(c, r, b)) continue;
+      int support = 0;
+      for (int d = 1; d <= kEndSupportColumns; ++d) {
+        if (c - d < 0) break;
+        for (const Run& o : ctx.runs(c - d))
+          if (ctx.in_band(c - d, o, b) && o.lo >= r.lo - kEndSupportRows && o.lo <= r.hi + 8) {
+            ++support;
+            break;
+          }
+      }
+      if (2 * support >= kEndSupportColumns) return c;
+    }
   }
   return -1;
 }
