@@ -15,6 +15,9 @@ constexpr int kNeighbourRows = 4;
 // Runs at least this tall stand on their own (a cusp rises steeply in one
 // column); shorter ones need echoes in neighbouring columns.
 constexpr int kSelfSupportingRows = 4;
+// A group of linked echoes spanning fewer columns than this is a clump of
+// specks.
+constexpr int kClumpColumns = 6;
 
 bool any_near(const Ionogram& grid, int column, int lo, int hi) {
   for (int r = std::max(0, lo - kNeighbourRows); r <= std::min(kRows - 1, hi + kNeighbourRows); ++r)
@@ -94,9 +97,59 @@ Echoes sort_echoes(const Ionogram& grid) {
     }
   }
 
+  // Clumps: runs linked to runs of the next columns (a trace may miss one or
+  // two, and slopes a few rows a column) make up the traces; a group that
+  // spans only a few columns is a clump of specks, not a layer's trace. A tall
+  // run stays: the top of a cusp stands alone, far above the column before.
+  std::vector<std::vector<Run>> runs_of(kColumns);
+  std::vector<int> first_node(kColumns + 1, 0);
   for (int c = 0; c < kColumns; ++c) {
-    if (kept.count(c) == 0) continue;
-    std::vector<Run> runs = column_runs(kept, c, 2);
+    if (kept.count(c) > 0) runs_of[static_cast<std::size_t>(c)] = column_runs(kept, c, 2);
+    first_node[static_cast<std::size_t>(c) + 1] =
+        first_node[static_cast<std::size_t>(c)] +
+        static_cast<int>(runs_of[static_cast<std::size_t>(c)].size());
+  }
+  std::vector<int> parent(static_cast<std::size_t>(first_node[kColumns]));
+  for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = static_cast<int>(i);
+  auto root = [&](int i) {
+    while (parent[static_cast<std::size_t>(i)] != i)
+      i = parent[static_cast<std::size_t>(i)] =
+          parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(i)])];
+    return i;
+  };
+  for (int c = 0; c < kColumns; ++c) {
+    const auto& here = runs_of[static_cast<std::size_t>(c)];
+    for (int d = 1; d <= 3 && c + d < kColumns; ++d) {
+      const auto& there = runs_of[static_cast<std::size_t>(c + d)];
+      const int rows = kNeighbourRows * d;
+      for (std::size_t i = 0; i < here.size(); ++i)
+        for (std::size_t j = 0; j < there.size(); ++j)
+          if (there[j].lo <= here[i].hi + rows && there[j].hi >= here[i].lo - rows)
+            parent[static_cast<std::size_t>(
+                root(first_node[static_cast<std::size_t>(c)] + static_cast<int>(i)))] =
+                root(first_node[static_cast<std::size_t>(c + d)] + static_cast<int>(j));
+    }
+  }
+  std::vector<int> first_column(parent.size(), kColumns), last_column(parent.size(), -1);
+  for (int c = 0; c < kColumns; ++c)
+    for (std::size_t i = 0; i < runs_of[static_cast<std::size_t>(c)].size(); ++i) {
+      const auto g = static_cast<std::size_t>(
+          root(first_node[static_cast<std::size_t>(c)] + static_cast<int>(i)));
+      first_column[g] = std::min(first_column[g], c);
+      last_column[g] = std::max(last_column[g], c);
+    }
+
+  for (int c = 0; c < kColumns; ++c) {
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < runs_of[static_cast<std::size_t>(c)].size(); ++i) {
+      const auto g = static_cast<std::size_t>(
+          root(first_node[static_cast<std::size_t>(c)] + static_cast<int>(i)));
+      const Run& r = runs_of[static_cast<std::size_t>(c)][i];
+      if (last_column[g] - first_column[g] + 1 >= kClumpColumns ||
+          r.thickness() >= kSelfSupportingRows)
+        runs.push_back(runs_of[static_cast<std::size_t>(c)][i]);
+    }
+    if (runs.empty()) continue;
     for (std::size_t i = 0; i < runs.size(); ++i)
       for (std::size_t j = 0; j < i; ++j)
         if (!runs[j].hop && is_multiple_of(runs[i], runs[j])) runs[i].hop = true;
