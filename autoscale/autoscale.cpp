@@ -264,6 +264,34 @@ int rightmost_trace_column(const Context& ctx, const Band& b, int from) {
   return -1;
 }
 
+// Near its cusp a thin trace climbs more rows a column than the cleaning lets
+// pass as one trace. From the end found, the trace goes on into the next
+// columns while the uncleaned echoes there climb on, each within kCuspClimbRows
+// above the last.
+constexpr int kCuspClimbRows = 20;
+
+int extend_up_cusp(const Context& ctx, const Band& b, int end) {
+  int top = -1;
+  for (const Run& r : ctx.runs(end))
+    if (ctx.in_band(end, r, b)) top = std::max(top, r.hi);
+  if (top < 0) return end;
+  const Ionogram& g = ctx.echoes.unspeckled;
+  int c = end;
+  while (c + 1 < kColumns) {
+    int next = -1;
+    for (int r = top + 1; r <= top + kCuspClimbRows && r < kRows; ++r)
+      if (g.test(c + 1, r)) {
+        next = r;
+        break;
+      }
+    if (next < 0) break;
+    while (next + 1 < kRows && g.test(c + 1, next + 1)) ++next;
+    ++c;
+    top = next;
+  }
+  return c;
+}
+
 LayerEnd find_layer_end(const Context& ctx, const Band& b, int from, double gyro) {
   LayerEnd end;
   const int right = rightmost_trace_column(ctx, b, from);
@@ -296,10 +324,10 @@ LayerEnd find_layer_end(const Context& ctx, const Band& b, int from, double gyro
     }
   }
   if (ordinary >= 0) {
-    end.ordinary = ordinary;
+    end.ordinary = extend_up_cusp(ctx, b, ordinary);
     end.x_confirmed = true;
   } else {
-    end.ordinary = right;
+    end.ordinary = extend_up_cusp(ctx, b, right);
   }
   return end;
 }

@@ -78,6 +78,8 @@ Echoes sort_echoes(const Ionogram& grid) {
     }
   }
 
+  out.unspeckled = clean;
+
   // Speckle: a short run needs echoes near it in two of the four columns around
   // it (a trace may miss a column or two, an isolated cell has none).
   Ionogram kept;

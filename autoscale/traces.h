@@ -26,6 +26,7 @@ struct Run {
 struct Echoes {
   std::vector<std::vector<Run>> columns;  // [column]
   std::vector<bool> interference;         // [column]
+  Ionogram unspeckled;                    // the grid with interference removed but every speck kept
 };
 
 // Runs of one column of the grid, cells closer than `gap` empty rows merged.
