@@ -80,8 +80,8 @@ struct Station {
 Scaling autoscale(const Ionogram& ionogram, const Station& station);
 
 // The sounder's range: what any value must lie inside.
-inline constexpr double kLowestMHz = 1.0;
-inline constexpr double kHighestMHz = 23.0;  // column 575, the frame's right edge
+inline constexpr double kLowestMHz = 1.0;     // the frame's left edge
+inline constexpr double kHighestMHz = 22.63;  // column 576, its right edge (2^(576/128))
 inline constexpr double kHighestKm = 800.0;
 
 // A second pass over one day's scalings, in time order: a value far from what

@@ -15,7 +15,7 @@
 
 namespace vx::autoscale {
 
-inline constexpr int kColumns = 600;  // x = 40..639, what the screen can show
+inline constexpr int kColumns = 577;  // x = 40..616, the frame of the picture
 inline constexpr int kRows = 448;     // 800 km at 0.56 rows per km
 inline constexpr double kRowsPerKm = 0.56;
 inline constexpr double kColumnsPerOctave = 128.0;

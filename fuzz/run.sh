@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET...]}
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(dayfile vxshow vxmend vxsite varnox)
+[ ${#targets[@]} -gt 0 ] || targets=(dayfile vxshow vxmend vxsite varnox autoscale)
 jobs=${FUZZ_JOBS:-1}
 
 cmake --preset fuzz >/dev/null
