@@ -50,6 +50,11 @@ class Ionogram {
   }
   // Set cells of one column.
   int count(int column) const;
+  // The column's cells as bits, row r at bit r % 64 of word r / 64.
+  static constexpr int kWords = kRows / 64;
+  const std::uint64_t* column_words(int column) const {
+    return cells_.data() + static_cast<std::size_t>(column) * kWords;
+  }
   void clear_column(int column);
   bool empty() const;
 
@@ -57,7 +62,6 @@ class Ionogram {
   int day = 0, hour = 0, minute = 0;
 
  private:
-  static constexpr int kWords = kRows / 64;
   static std::size_t index(int column, int row) {
     return static_cast<std::size_t>(column) * kWords + static_cast<std::size_t>(row >> 6);
   }

@@ -41,24 +41,19 @@ bool is_multiple_of(const Run& upper, const Run& lower) {
 
 std::vector<Run> column_runs(const Ionogram& grid, int column, int gap) {
   std::vector<Run> runs;
-  int r = 0;
-  while (r < kRows) {
-    if (!grid.test(column, r)) {
-      ++r;
-      continue;
+  if (column < 0 || column >= kColumns) return runs;
+  const std::uint64_t* words = grid.column_words(column);
+  // The set cells from the lowest up, a word at a time.
+  for (int w = 0; w < Ionogram::kWords; ++w) {
+    std::uint64_t bits = words[w];
+    while (bits != 0) {
+      const int row = w * 64 + __builtin_ctzll(bits);
+      bits &= bits - 1;
+      if (!runs.empty() && row - runs.back().hi - 1 <= gap)
+        runs.back().hi = row;
+      else
+        runs.push_back(Run{row, row});
     }
-    Run run{r, r};
-    int empty = 0;
-    for (int s = r + 1; s < kRows; ++s) {
-      if (grid.test(column, s)) {
-        run.hi = s;
-        empty = 0;
-      } else if (++empty > gap) {
-        break;
-      }
-    }
-    runs.push_back(run);
-    r = run.hi + 1;
   }
   return runs;
 }
