@@ -82,6 +82,8 @@ constexpr double kFBandLowKm = 150, kFBandHighKm = 780;
 // A sporadic-E trace is thin and flat; this many columns make one.
 constexpr int kEsThinRows = 6;
 constexpr int kEsMinColumns = 12;
+// How far beyond the last ordinary echo seen the fitted cusp may put foF2.
+constexpr double kCuspFitColumns = 3;
 // Columns a trace may miss and still be one trace.
 constexpr int kTraceGap = 6;
 
@@ -341,7 +343,10 @@ struct Followed {
   int end() const { return cells.empty() ? -1 : cells.back().first; }
 };
 
-Followed follow_trace(const Context& ctx, int column, const Run& start, int highest_row) {
+// `max_drop`: how many rows a run may start below the last one (the wobble of a
+// cusp's foot); a trace that comes down by more is another trace.
+Followed follow_trace(const Context& ctx, int column, const Run& start, int highest_row,
+                      int max_drop = kRows) {
   Followed t;
   t.cells.push_back({column, start});
   Run cur = start;
@@ -358,7 +363,7 @@ Followed follow_trace(const Context& ctx, int column, const Run& start, int high
       const Run* best = nullptr;
       for (const Run& r : ctx.runs(n)) {
         if (r.hop || r.lo > highest_row) continue;
-        if (r.hi < cur.lo - 1 || r.lo > cur.hi + 3) continue;
+        if (r.hi < cur.lo - 1 || r.lo > cur.hi + 3 || r.lo < cur.lo - max_drop) continue;
         if (!best || r.lo > best->lo) best = &r;
       }
       if (!best) {
@@ -392,6 +397,31 @@ Followed find_e_trace(const Context& ctx, int fmin_column) {
       if (r.hop || !e_band.holds(r)) continue;
       Followed t = follow_trace(ctx, c, r, static_cast<int>(height_row(260)));
       if (t.cells.size() < 6) continue;
+      int lowest = kRows, top = 0;
+      for (const auto& [col, run] : t.cells) lowest = std::min(lowest, run.lo);
+      for (std::size_t i = t.cells.size() >= 3 ? t.cells.size() - 3 : 0; i < t.cells.size(); ++i)
+        top = std::max(top, t.cells[i].second.hi);
+      if (top - lowest < rise) continue;
+      if (t.cells.size() > best.cells.size()) best = std::move(t);
+    }
+  }
+  return best;
+}
+
+// The F1 layer: the ordinary F trace followed up from its foot above the E
+// layer; where the F1 layer is a ledge the trace turns up into a cusp at foF1
+// and the F2 trace starts again above it. Followed without letting it come
+// down (the F2 trace's descent from its own start is another trace), it ends
+// at foF1; where there is no F1 cusp it runs on to the F2 cusp.
+Followed find_f1_trace(const Context& ctx, int from, int f2_end) {
+  const Band f_band = band(kFBandLowKm, kFBandHighKm);
+  const int rise = static_cast<int>(std::lround(height_row(40)));
+  Followed best;
+  for (int c = from; c < std::min(f2_end, from + 15); ++c) {
+    for (const Run& r : ctx.runs(c)) {
+      if (!ctx.in_band(c, r, f_band)) continue;
+      Followed t = follow_trace(ctx, c, r, static_cast<int>(height_row(780)), 3);
+      if (t.cells.size() < 8 || t.end() > f2_end - 10) continue;
       int lowest = kRows, top = 0;
       for (const auto& [col, run] : t.cells) lowest = std::min(lowest, run.lo);
       for (std::size_t i = t.cells.size() >= 3 ? t.cells.size() - 3 : 0; i < t.cells.size(); ++i)
@@ -535,8 +565,23 @@ Scaling autoscale(const Ionogram& ionogram, const Station& station) {
       s[p] = none_with(why);
     return s;
   }
-  const double foF2 = column_frequency(f_end.ordinary);
-  Value f2 = value_of(foF2, f_end.x_confirmed ? 0.9 : 0.5);
+  // The cusp: the parabolic layer whose trace fits the last columns of the
+  // ordinary trace gives foF2 where the trace's last echoes are out of sight
+  // (too weak or too high), within a few columns beyond the last one seen.
+  double foF2 = column_frequency(f_end.ordinary);
+  double fit_confidence = 1;
+  {
+    std::vector<TracePoint> near_cusp;
+    for (const TraceCell& t : ordinary_f2_trace(ctx, f_band, f_end.ordinary, f_end.ordinary - 20))
+      near_cusp.push_back({column_frequency(t.column), km_of(t.row)});
+    const CuspFit fit = fit_cusp(near_cusp, column_frequency(f_end.ordinary - 0.5),
+                                 column_frequency(f_end.ordinary + kCuspFitColumns));
+    if (fit.ok && fit.fc < column_frequency(f_end.ordinary + kCuspFitColumns - 0.5)) {
+      foF2 = fit.fc;
+      fit_confidence = std::clamp(1.0 - fit.rms_km / 40.0, 0.3, 1.0);
+    }
+  }
+  Value f2 = value_of(foF2, (f_end.x_confirmed ? 0.9 : 0.5) * fit_confidence);
   if (f_end.at_edge && !f_end.x_confirmed) {
     f2.ql = Qualifier::greater_than;
     f2.dl = Descriptor::above_range;
@@ -567,7 +612,15 @@ Scaling autoscale(const Ionogram& ionogram, const Station& station) {
   }
   if (!x_cells.empty()) s.traces.push_back({TraceKind::extraordinary, std::move(x_cells)});
 
-  s[Parameter::foF1] = none_with(Descriptor::weak_or_absent);
+  const Followed f1 = find_f1_trace(ctx, f_from, f_end.ordinary);
+  if (!f1.cells.empty()) {
+    s[Parameter::foF1] = value_of(column_frequency(f1.end()), 0.6);
+    std::vector<TraceCell> cells;
+    for (const auto& [col, run] : f1.cells) cells.push_back({col, run.lo});
+    s.traces.push_back({TraceKind::ordinary_F1, std::move(cells)});
+  } else {
+    s[Parameter::foF1] = none_with(Descriptor::weak_or_absent);
+  }
   return s;
 }
 
