@@ -308,7 +308,7 @@ LayerEnd find_layer_end(const Context& ctx, const Band& b, int from, double gyro
   const int margin = static_cast<int>(std::lround(height_row(25)));
   int ordinary = -1;
   if (c_fo >= 0) {
-    for (int c = std::min(right - 2, c_fo + 5); c >= std::max(from, c_fo - 10); --c) {
+    for (int c = std::min(right - 6, c_fo + 12); c >= std::max(from, c_fo - 10); --c) {
       int lowest = std::numeric_limits<int>::max();
       for (int d = -3; d <= 3; ++d) {
         const int n = c + d;
