@@ -483,6 +483,23 @@ int lowest_f_echo(const Context& ctx, const Band& b, int first, int last) {
   return low == std::numeric_limits<int>::max() ? -1 : low;
 }
 
+// The F trace is spread when, over the columns below the cusp, the typical
+// echo is thicker than kSpreadKm (a trace is a few cells thick).
+constexpr double kSpreadKm = 20;
+bool spread_f(const Context& ctx, const Band& b, int first, int last) {
+  std::vector<int> thickness;
+  for (int c = std::max(0, first); c <= last - 10; ++c) {
+    int thickest = 0;
+    for (const Run& r : ctx.runs(c))
+      if (ctx.in_band(c, r, b)) thickest = std::max(thickest, r.thickness());
+    if (thickest > 0) thickness.push_back(thickest);
+  }
+  if (thickness.size() < 10) return false;
+  std::nth_element(thickness.begin(), thickness.begin() + static_cast<long>(thickness.size() / 2),
+                   thickness.end());
+  return thickness[thickness.size() / 2] > height_row(kSpreadKm);
+}
+
 Value none_with(Descriptor d) {
   Value v;
   v.dl = d;
@@ -565,6 +582,14 @@ Scaling autoscale(const Ionogram& ionogram, const Station& station) {
       s[p] = none_with(why);
     return s;
   }
+  // Spread F: echoes from irregularities spread the F trace over tens of
+  // kilometres in every column; its cusp and minimum cannot be read.
+  if (spread_f(ctx, f_band, f_from, f_end.ordinary)) {
+    for (Parameter p : {Parameter::foF2, Parameter::foF1, Parameter::hF, Parameter::M3000})
+      s[p] = none_with(Descriptor::spread);
+    return s;
+  }
+
   // The cusp: the parabolic layer whose trace fits the last columns of the
   // ordinary trace gives foF2 where the trace's last echoes are out of sight
   // (too weak or too high), within a few columns beyond the last one seen.

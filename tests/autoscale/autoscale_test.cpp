@@ -195,6 +195,20 @@ TEST(Autoscale, SporadicEUnderTheF2Layer) {
             1.0);
 }
 
+// Spread F: the F trace smeared over 40 km in every column. Its cusp and its
+// minimum cannot be read: foF2, h'F and M(3000) are left unscaled with F.
+TEST(Autoscale, SpreadFIsNotScaled) {
+  Ionogram g;
+  vxtest::draw_ordinary(g, kF2, 2.0, static_cast<int>(height_row(40)));
+  const Scaling s = autoscale(g, Station{kGyro});
+  for (Parameter p : {Parameter::foF2, Parameter::hF, Parameter::M3000}) {
+    SCOPED_TRACE(std::string(parameter_name(p)));
+    EXPECT_FALSE(s[p].value.has_value());
+    EXPECT_EQ(descriptor_letter(s[p].dl), 'F');
+  }
+  EXPECT_TRUE(s[Parameter::fmin].value.has_value());
+}
+
 // No echoes at all (total absorption): nothing is scaled, and every parameter
 // says why (B).
 TEST(Autoscale, BlackoutGivesNoValues) {
