@@ -152,11 +152,13 @@ Sweep make_sweep(double hour, int day, bool busy, std::uint64_t seed) {
     ion.e.hm = rnd.in(105, 120);
     ion.e.ym = rnd.in(14, 24);
   }
+  // The E valley: the F layers' bottoms stay above the E layer's top.
+  if (ion.e.fc > 0) ion.f2.ym = std::min(ion.f2.ym, ion.f2.hm - (ion.e.hm + ion.e.ym) - 30);
   bool f1_ledge = false;
   if (sun > 0.55 && rnd.chance(0.6)) {
     ion.f1.fc = 4.3 * std::pow(sun, 0.3) * rnd.in(0.97, 1.03);
     ion.f1.hm = ion.e.hm + rnd.in(70, 100);
-    ion.f1.ym = rnd.in(35, 55);
+    ion.f1.ym = std::min(rnd.in(35, 55), ion.f1.hm - (ion.e.hm + ion.e.ym) - 20);
     f1_ledge = ion.f1.fc < 0.85 * ion.f2.fc;
     if (!f1_ledge) ion.f1.fc = 0;
   }
@@ -201,13 +203,14 @@ Sweep make_sweep(double hour, int day, bool busy, std::uint64_t seed) {
         }
       }
       // The extraordinary echo: reflected at the level of fo' = sqrt(f (f - fH)),
-      // with a little more group delay.
+      // with more group delay, much more close to the gyrofrequency.
       if (f > kGyro) {
         const double fo = std::sqrt(f * (f - kGyro));
         const double hx = virtual_height(ion, fo);
         const bool in_e = ion.e.fc > 0 && fo < ion.e.fc;
+        const double delay = 1.04 + 0.6 * std::pow(kGyro / f, 3);
         if (hx > 0 && x_here && !(below_es && !in_e))
-          pic.fill(column, hx * 1.04, hx * 1.04 + smear);
+          pic.fill(column, hx * delay, hx * delay + smear);
       }
     }
     if (es && !blackout) {
