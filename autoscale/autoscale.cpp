@@ -409,15 +409,16 @@ Followed find_e_trace(const Context& ctx, int fmin_column) {
 }
 
 // The F1 layer: the ordinary F trace followed up from its foot above the E
-// layer; where the F1 layer is a ledge the trace turns up into a cusp at foF1
-// and the F2 trace starts again above it. Followed without letting it come
-// down (the F2 trace's descent from its own start is another trace), it ends
-// at foF1; where there is no F1 cusp it runs on to the F2 cusp.
+// layer (from each echo of the 60 columns there: the trace may first come
+// down from the E cusp's group delay); where the F1 layer is a ledge the trace turns up into a cusp
+// at foF1 and the F2 trace starts again above it. Followed without letting it come down (the F2
+// trace's descent from its own start is another trace), it ends at foF1; where there is no F1 cusp
+// it runs on to the F2 cusp.
 Followed find_f1_trace(const Context& ctx, int from, int f2_end) {
   const Band f_band = band(kFBandLowKm, kFBandHighKm);
   const int rise = static_cast<int>(std::lround(height_row(40)));
   Followed best;
-  for (int c = from; c < std::min(f2_end, from + 15); ++c) {
+  for (int c = from; c < std::min(f2_end, from + 60); ++c) {
     for (const Run& r : ctx.runs(c)) {
       if (!ctx.in_band(c, r, f_band)) continue;
       Followed t = follow_trace(ctx, c, r, static_cast<int>(height_row(780)), 3);
@@ -427,7 +428,8 @@ Followed find_f1_trace(const Context& ctx, int from, int f2_end) {
       for (std::size_t i = t.cells.size() >= 3 ? t.cells.size() - 3 : 0; i < t.cells.size(); ++i)
         top = std::max(top, t.cells[i].second.hi);
       if (top - lowest < rise) continue;
-      if (t.cells.size() > best.cells.size()) best = std::move(t);
+      // The ordinary cusp comes before the extraordinary copy's.
+      if (best.cells.empty() || t.end() < best.end()) best = std::move(t);
     }
   }
   return best;
