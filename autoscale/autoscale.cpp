@@ -343,6 +343,33 @@ struct Followed {
   int end() const { return cells.empty() ? -1 : cells.back().first; }
 };
 
+// How many of the next kLookAhead columns a trace from this run reaches when
+// it never comes down (each step into the highest touching run starting no
+// lower than the last).
+constexpr int kLookAhead = 8;
+int rising_reach(const Context& ctx, int column, const Run& start, int highest_row) {
+  Run cur = start;
+  int c = column;
+  while (c < column + kLookAhead) {
+    const Run* next = nullptr;
+    int at = 0;
+    for (int d = 1; d <= 2 && !next; ++d) {
+      if (c + d >= kColumns) break;
+      for (const Run& r : ctx.runs(c + d)) {
+        if (r.hop || r.lo > highest_row || r.lo < cur.lo - 1 || r.lo > cur.hi + 3) continue;
+        if (!next || r.lo > next->lo) {
+          next = &r;
+          at = c + d;
+        }
+      }
+    }
+    if (!next) break;
+    cur = *next;
+    c = at;
+  }
+  return c - column;
+}
+
 // `max_drop`: how many rows a run may start below the last one (the wobble of a
 // cusp's foot); a trace that comes down by more is another trace.
 Followed follow_trace(const Context& ctx, int column, const Run& start, int highest_row,
@@ -352,35 +379,45 @@ Followed follow_trace(const Context& ctx, int column, const Run& start, int high
   Run cur = start;
   int c = column;
   for (;;) {
-    bool moved = false;
-    for (int d = 1; d <= 3 && !moved; ++d) {
+    // Where two traces part, the ordinary one is the upper: the extraordinary
+    // trace, and a flat Es trace, stay below it. Where traces cross (an
+    // extraordinary trace coming down through the ordinary one near fH), the
+    // one that goes on rising the furthest wins. A run touching this one, in
+    // the next three columns, is taken first; one starting a few rows above
+    // only when none touches (the lowest of those).
+    const Run* best = nullptr;
+    int best_column = 0;
+    for (int d = 1; d <= 3 && !best; ++d) {
       const int n = c + d;
       if (n >= kColumns) break;
-      // Where two traces part, the ordinary one is the upper: the
-      // extraordinary trace, and a flat Es trace, stay below it. A run touching
-      // this one is taken first (the highest of them); one starting a few
-      // rows above only when none touches (the lowest of those).
-      const Run* best = nullptr;
+      int best_reach = -1;
       for (const Run& r : ctx.runs(n)) {
         if (r.hop || r.lo > highest_row) continue;
         if (r.hi < cur.lo - 1 || r.lo > cur.hi + 3 || r.lo < cur.lo - max_drop) continue;
-        if (!best || r.lo > best->lo) best = &r;
-      }
-      if (!best) {
-        for (const Run& r : ctx.runs(n)) {
-          if (r.hop || r.lo > highest_row) continue;
-          if (r.lo <= cur.hi + 3 || r.lo > cur.hi + 8) continue;
-          if (!best || r.lo < best->lo) best = &r;
+        const int reach = rising_reach(ctx, n, r, highest_row);
+        if (!best || reach > best_reach || (reach == best_reach && r.lo > best->lo)) {
+          best = &r;
+          best_reach = reach;
+          best_column = n;
         }
       }
-      if (best) {
-        cur = *best;
-        c = n;
-        t.cells.push_back({c, cur});
-        moved = true;
+    }
+    for (int d = 1; d <= 3 && !best; ++d) {
+      const int n = c + d;
+      if (n >= kColumns) break;
+      for (const Run& r : ctx.runs(n)) {
+        if (r.hop || r.lo > highest_row) continue;
+        if (r.lo <= cur.hi + 3 || r.lo > cur.hi + 8) continue;
+        if (!best || r.lo < best->lo) {
+          best = &r;
+          best_column = n;
+        }
       }
     }
-    if (!moved) break;
+    if (!best) break;
+    cur = *best;
+    c = best_column;
+    t.cells.push_back({c, cur});
   }
   return t;
 }
