@@ -496,8 +496,8 @@ int lowest_f_echo(const Context& ctx, const Band& b, int first, int last) {
   for (int c = std::max(0, first); c <= std::min(kColumns - 1, last); ++c) {
     for (Run r : ctx.runs(c)) {
       bool cut = false;
-      if (ctx.es.found && c >= ctx.es.first && c <= ctx.es.last) {
-        const int hop_lo = ctx.es.hop_row - 1, hop_hi = ctx.es.hop_row + 1;
+      if (ctx.es.found && c >= ctx.es.first - 3 && c <= ctx.es.last + 3) {
+        const int hop_lo = ctx.es.hop_row - 2, hop_hi = ctx.es.hop_row + 2;
         if (r.lo >= hop_lo && r.lo <= hop_hi) {
           r.lo = hop_hi + 1;
           cut = true;
