@@ -491,7 +491,10 @@ std::vector<TraceCell> ordinary_f2_trace(const Context& ctx, const Band& b, int 
 // The lowest echo of the F trace. The second hop of sporadic E can lie on the F
 // trace and merge with it; its cells are cut out of the runs that hold them, and
 // what is left above them is F.
-int lowest_f_echo(const Context& ctx, const Band& b, int first, int last) {
+// Up to column `e_x_end` the extraordinary E cusp may still rise into the F
+// band; there an F echo must start above kECuspTopKm.
+constexpr double kECuspTopKm = 175;
+int lowest_f_echo(const Context& ctx, const Band& b, int first, int last, int e_x_end) {
   int low = std::numeric_limits<int>::max();
   for (int c = std::max(0, first); c <= std::min(kColumns - 1, last); ++c) {
     for (Run r : ctx.runs(c)) {
@@ -507,6 +510,7 @@ int lowest_f_echo(const Context& ctx, const Band& b, int first, int last) {
       // A hop of an echo below, unless what is left once the Es hop is cut away.
       if (r.hop && !cut) continue;
       if (!b.holds(r) || r.lo >= low) continue;
+      if (c <= e_x_end && r.lo < height_row(kECuspTopKm)) continue;
       // Part of a trace: an F echo near the same height in a neighbouring
       // column (the top of an E cusp stands alone).
       bool continued = false;
@@ -588,6 +592,7 @@ Scaling autoscale(const Ionogram& ionogram, const Station& station) {
   // The E layer.
   const Followed e_trace = find_e_trace(ctx, fmin_column);
   int f_from = fmin_column;
+  int e_x_end = -1;
   if (!e_trace.cells.empty()) {
     const Band e_band = band(kEBandLowKm, kEBandHighKm);
     const double foE = column_frequency(e_trace.end());
@@ -605,6 +610,7 @@ Scaling autoscale(const Ionogram& ionogram, const Station& station) {
     s[Parameter::hE] = value_of(km_of(lowest), confirmed ? 0.9 : 0.6);
     s.traces.push_back({TraceKind::ordinary_E, std::move(cells)});
     f_from = std::max(f_from, e_trace.end() + 1);
+    e_x_end = x_expected + 2;
   } else {
     const Descriptor why = ctx.es.found ? Descriptor::blanketed : Descriptor::weak_or_absent;
     s[Parameter::foE] = none_with(why);
@@ -652,7 +658,8 @@ Scaling autoscale(const Ionogram& ionogram, const Station& station) {
   }
   s[Parameter::foF2] = f2;
 
-  const int hF = lowest_f_echo(ctx, f_band, std::min(f_from, f_end.ordinary), f_end.ordinary);
+  const int hF =
+      lowest_f_echo(ctx, f_band, std::min(f_from, f_end.ordinary), f_end.ordinary, e_x_end);
   if (hF >= 0)
     s[Parameter::hF] = value_of(km_of(hF), f_end.x_confirmed ? 0.85 : 0.5);
   else
