@@ -246,6 +246,7 @@ struct LayerEnd {
 // cleaning seldom line up like that; a trace with gaps does.
 constexpr int kEndSupportColumns = 6;
 constexpr int kEndSupportRows = 40;
+constexpr int kEndDensityColumns = 30;
 
 int rightmost_trace_column(const Context& ctx, const Band& b, int from) {
   for (int c = kColumns - 1; c >= std::max(0, from); --c) {
@@ -260,7 +261,13 @@ int rightmost_trace_column(const Context& ctx, const Band& b, int from) {
             break;
           }
       }
-      if (2 * support >= kEndSupportColumns) return c;
+      if (2 * support < kEndSupportColumns) continue;
+      // A layer's trace is long: echoes of the band in most of the columns
+      // before its end, which a cluster of specks far from it lacks.
+      int dense = 0;
+      for (int d = 1; d <= kEndDensityColumns && c - d >= 0; ++d)
+        if (ctx.count_in(c - d, b) > 0) ++dense;
+      if (4 * dense >= kEndDensityColumns) return c;
     }
   }
   return -1;
