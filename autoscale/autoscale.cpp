@@ -482,12 +482,13 @@ Followed find_f1_trace(const Context& ctx, int from, int f2_end) {
 // The ordinary F2 trace below its cusp, for M(3000)F2: per column the highest
 // first-hop echo (the ordinary wave lies above the extraordinary one there),
 // kept only while the trace rises, as the ordinary trace does toward foF2.
-std::vector<TraceCell> ordinary_f2_trace(const Context& ctx, const Band& b, int last, int first) {
+std::vector<TraceCell> ordinary_f2_trace(const Context& ctx, const Band& b, int last, int first,
+                                         int ceiling = kRows) {
   std::vector<TraceCell> cells;
   for (int c = std::max(first, last - 60); c <= last; ++c) {
     int top = -1;
     for (const Run& r : ctx.runs(c))
-      if (ctx.in_band(c, r, b)) top = std::max(top, r.lo);
+      if (ctx.in_band(c, r, b) && r.lo <= ceiling) top = std::max(top, r.lo);
     if (top < 0) continue;
     if (!cells.empty() && top < cells.back().row - 4) continue;
     cells.push_back({c, top});
@@ -672,7 +673,11 @@ Scaling autoscale(const Ionogram& ionogram, const Station& station) {
   else
     s[Parameter::hF] = none_with(Descriptor::weak_or_absent);
 
-  std::vector<TraceCell> f2_cells = ordinary_f2_trace(ctx, f_band, f_end.ordinary, f_from);
+  // For the MUF, points below the second hop of the trace's foot: a second hop
+  // whose first is missing in its column is no first-hop echo, and points
+  // that high add nothing to the MUF.
+  const int ceiling = hF >= 0 ? 2 * hF - 4 : kRows;
+  std::vector<TraceCell> f2_cells = ordinary_f2_trace(ctx, f_band, f_end.ordinary, f_from, ceiling);
   std::vector<TracePoint> points;
   for (const TraceCell& t : f2_cells) points.push_back({column_frequency(t.column), km_of(t.row)});
   if (!points.empty())
