@@ -249,7 +249,9 @@ Sweep make_sweep(double hour, int day, bool busy, std::uint64_t seed) {
   const bool f_seen = any_f && foF2_seen > 0 && !spread;
   give(2, f_seen ? ion.f2.fc : -1, f_seen, f_seen ? 0 : (blanket ? 'A' : spread ? 'F' : 'B'));
   give(3, lowest_echo < 1e9 ? lowest_echo : -1, lowest_echo < 1e9, lowest_echo < 1e9 ? 0 : 'B');
-  give(4, es && !blackout ? fes : -1, es && !blackout, es ? 0 : 'G');
+  // Es shows only above the absorption limit.
+  const bool es_seen = es && !blackout && fes > fmin * 1.02;
+  give(4, es_seen ? fes : -1, es_seen, es_seen ? 0 : 'G');
   give(5, e_seen ? hE : -1, e_seen, e_seen ? 0 : 'G');
   give(6, any_f ? hF : -1, any_f && !spread, any_f ? 0 : 'B');
   give(7, f_seen ? muf / ion.f2.fc : -1, f_seen, f_seen ? 0 : 'B');
