@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 #include "physics.h"
 #include "traces.h"
@@ -429,17 +430,25 @@ Followed follow_trace(const Context& ctx, int column, const Run& start, int high
   return t;
 }
 
+long cell_key(int column, const Run& r) {
+  return static_cast<long>(column) * kRows + r.lo;
+}
+
 // The ordinary E trace: followed from each echo of the E band near fmin; the
 // E trace is the one that turns up into a cusp at its end (h' rising toward
 // foE), which a flat sporadic-E trace never does.
 Followed find_e_trace(const Context& ctx, int fmin_column) {
+  std::unordered_set<long> visited;
   const Band e_band = band(kEBandLowKm, kEBandHighKm - 20);
   const int rise = static_cast<int>(std::lround(height_row(15)));
   Followed best;
   for (int c = fmin_column; c < std::min(kColumns, fmin_column + 12); ++c) {
     for (const Run& r : ctx.runs(c)) {
       if (r.hop || !e_band.holds(r)) continue;
+      // A start on a trace already followed gives the rest of it, never more.
+      if (visited.count(cell_key(c, r))) continue;
       Followed t = follow_trace(ctx, c, r, static_cast<int>(height_row(260)));
+      for (const auto& [col, run] : t.cells) visited.insert(cell_key(col, run));
       if (t.cells.size() < 6) continue;
       int lowest = kRows, top = 0;
       for (const auto& [col, run] : t.cells) lowest = std::min(lowest, run.lo);
@@ -459,13 +468,17 @@ Followed find_e_trace(const Context& ctx, int fmin_column) {
 // trace's descent from its own start is another trace), it ends at foF1; where there is no F1 cusp
 // it runs on to the F2 cusp.
 Followed find_f1_trace(const Context& ctx, int from, int f2_end) {
+  std::unordered_set<long> visited;
   const Band f_band = band(kFBandLowKm, kFBandHighKm);
   const int rise = static_cast<int>(std::lround(height_row(40)));
   Followed best;
   for (int c = from; c < std::min(f2_end, from + 60); ++c) {
     for (const Run& r : ctx.runs(c)) {
       if (!ctx.in_band(c, r, f_band)) continue;
+      // A start on a trace already followed gives the rest of it, never more.
+      if (visited.count(cell_key(c, r))) continue;
       Followed t = follow_trace(ctx, c, r, static_cast<int>(height_row(780)), 3);
+      for (const auto& [col, run] : t.cells) visited.insert(cell_key(col, run));
       if (t.cells.size() < 8 || t.end() > f2_end - 10) continue;
       int lowest = kRows, top = 0;
       for (const auto& [col, run] : t.cells) lowest = std::min(lowest, run.lo);
