@@ -115,7 +115,12 @@ struct Context {
   double gyro;
   EsLine es;
 
-  const std::vector<Run>& runs(int c) const { return echoes.columns[static_cast<std::size_t>(c)]; }
+  // The runs of a column; none off the picture.
+  const std::vector<Run>& runs(int c) const {
+    static const std::vector<Run> kNone;
+    if (c < 0 || c >= kColumns) return kNone;
+    return echoes.columns[static_cast<std::size_t>(c)];
+  }
   // A thin run on the sporadic-E line, or its second hop.
   bool on_es_line(int c, const Run& r) const {
     if (!es.found || c < es.first || c > es.last) return false;
@@ -498,7 +503,7 @@ Followed find_f1_trace(const Context& ctx, int from, int f2_end) {
 std::vector<TraceCell> ordinary_f2_trace(const Context& ctx, const Band& b, int last, int first,
                                          int ceiling = kRows) {
   std::vector<TraceCell> cells;
-  for (int c = std::max(first, last - 60); c <= last; ++c) {
+  for (int c = std::max({0, first, last - 60}); c <= last; ++c) {
     int top = -1;
     for (const Run& r : ctx.runs(c))
       if (ctx.in_band(c, r, b) && r.lo <= ceiling) top = std::max(top, r.lo);
