@@ -485,11 +485,13 @@ Followed find_f1_trace(const Context& ctx, int from, int f2_end) {
       Followed t = follow_trace(ctx, c, r, static_cast<int>(height_row(780)), 3);
       for (const auto& [col, run] : t.cells) visited.insert(cell_key(col, run));
       if (t.cells.size() < 8 || t.end() > f2_end - 10) continue;
-      int lowest = kRows, top = 0;
-      for (const auto& [col, run] : t.cells) lowest = std::min(lowest, run.lo);
+      // A cusp is steep: the trace's last eight columns climb by `rise`.
+      int before = kRows, top = 0;
+      for (const auto& [col, run] : t.cells)
+        if (col >= t.end() - 8) before = std::min(before, run.lo);
       for (std::size_t i = t.cells.size() >= 3 ? t.cells.size() - 3 : 0; i < t.cells.size(); ++i)
         top = std::max(top, t.cells[i].second.hi);
-      if (top - lowest < rise) continue;
+      if (top - before < rise) continue;
       // The ordinary cusp comes before the extraordinary copy's.
       if (best.cells.empty() || t.end() < best.end()) best = std::move(t);
     }
@@ -713,7 +715,9 @@ Scaling autoscale(const Ionogram& ionogram, const Station& station) {
   }
   if (!x_cells.empty()) s.traces.push_back({TraceKind::extraordinary, std::move(x_cells)});
 
-  const Followed f1 = find_f1_trace(ctx, f_from, f_end.ordinary);
+  // An F1 layer forms by day only, over an E layer.
+  const Followed f1 =
+      e_trace.cells.empty() ? Followed{} : find_f1_trace(ctx, f_from, f_end.ordinary);
   if (!f1.cells.empty()) {
     s[Parameter::foF1] = value_of(column_frequency(f1.end()), 0.6);
     std::vector<TraceCell> cells;
