@@ -136,3 +136,11 @@ seed varnox scale-letters 0 '\n\x00\x3fUD\x08\x00\x4b\x00\x40BX\x00\x4f\x00\x77\
 seed varnox help 4 'JUN93.02\n\n\x00\x50\x1bqn' intact nextday prevday help
 seed varnox help-cut 4 'JUN93.02\n\x1bqn' intact nextday prevday helpcut
 seed varnox scale-ega 2 '\n\x00\x3b\x00\x4d\x00\x41\x00\x4b\x00\x86\x00\x50\x00\x50\x1bqn' halfcols
+
+# autoscale: a day, a month, damaged days, and a CSV that cannot be written.
+seed autoscale day-noisy 0 '' noisy
+seed autoscale day-lost 0 '' lost
+seed autoscale month-three 1 '' intact lost truncated
+seed autoscale month-odd 1 '' bigsize negsize zeroheight
+seed autoscale unwritable 2 '' offset
+seed autoscale month-half 1 '' halfcols height32 station

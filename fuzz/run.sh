@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET...]}
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(dayfile vxshow vxmend vxsite varnox vxtab_results vxtab_auto)
+[ ${#targets[@]} -gt 0 ] || targets=(dayfile vxshow vxmend vxsite varnox vxtab_results vxtab_auto autoscale)
 jobs=${FUZZ_JOBS:-1}
 
 cmake --preset fuzz >/dev/null

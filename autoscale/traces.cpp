@@ -1,0 +1,158 @@
+#include "traces.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vx::autoscale {
+
+namespace {
+
+// More separate echoes in one column than the hops of both waves of three
+// layers and a sporadic E layer can make.
+constexpr int kInterferenceRuns = 10;
+// Rows within which a cell of a neighbouring column counts as the same trace.
+constexpr int kNeighbourRows = 4;
+// Runs at least this tall stand on their own (a cusp rises steeply in one
+// column); shorter ones need echoes in neighbouring columns.
+constexpr int kSelfSupportingRows = 4;
+// A group of linked echoes spanning fewer columns than this is a clump of
+// specks.
+constexpr int kClumpColumns = 6;
+
+bool any_near(const Ionogram& grid, int column, int lo, int hi) {
+  for (int r = std::max(0, lo - kNeighbourRows); r <= std::min(kRows - 1, hi + kNeighbourRows); ++r)
+    if (grid.test(column, r)) return true;
+  return false;
+}
+
+// A hop: the run starts at k times the height of a lower run (k = 2, 3),
+// within a cell or two and the spread of the thicker run.
+bool is_multiple_of(const Run& upper, const Run& lower) {
+  if (lower.lo < height_row(60)) return false;
+  for (int k = 2; k <= 3; ++k) {
+    const double expected = k * lower.lo;
+    const double tolerance = 3 + 0.03 * expected;
+    if (std::abs(upper.lo - expected) <= tolerance) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<Run> column_runs(const Ionogram& grid, int column, int gap) {
+  std::vector<Run> runs;
+  if (column < 0 || column >= kColumns) return runs;
+  const std::uint64_t* words = grid.column_words(column);
+  // The set cells from the lowest up, a word at a time.
+  for (int w = 0; w < Ionogram::kWords; ++w) {
+    std::uint64_t bits = words[w];
+    while (bits != 0) {
+      const int row = w * 64 + __builtin_ctzll(bits);
+      bits &= bits - 1;
+      if (!runs.empty() && row - runs.back().hi - 1 <= gap)
+        runs.back().hi = row;
+      else
+        runs.push_back(Run{row, row});
+    }
+  }
+  return runs;
+}
+
+Echoes sort_echoes(const Ionogram& grid) {
+  Echoes out;
+  out.columns.resize(kColumns);
+  out.interference.assign(kColumns, false);
+
+  Ionogram clean = grid;
+  for (int c = 0; c < kColumns; ++c) {
+    if (grid.count(c) == 0) continue;
+    const std::vector<Run> raw = column_runs(grid, c, 0);
+    if (static_cast<int>(raw.size()) >= kInterferenceRuns) {
+      out.interference[static_cast<std::size_t>(c)] = true;
+      clean.clear_column(c);
+    }
+  }
+
+  out.unspeckled = clean;
+
+  // Speckle: a short run needs echoes near it in two of the four columns around
+  // it (a trace may miss a column or two, an isolated cell has none).
+  Ionogram kept;
+  for (int c = 0; c < kColumns; ++c) {
+    if (clean.count(c) == 0) continue;
+    for (const Run& run : column_runs(clean, c, 1)) {
+      bool keep = run.thickness() >= kSelfSupportingRows;
+      if (!keep) {
+        int support = 0;
+        for (int d : {-2, -1, 1, 2})
+          if (any_near(clean, c + d, run.lo, run.hi)) ++support;
+        keep = support >= 2;
+      }
+      if (!keep) continue;
+      for (int r = run.lo; r <= run.hi; ++r)
+        if (clean.test(c, r)) kept.set(c, r);
+    }
+  }
+
+  // Clumps: runs linked to runs of the next columns (a trace may miss one or
+  // two, and slopes a few rows a column) make up the traces; a group that
+  // spans only a few columns is a clump of specks, not a layer's trace. A tall
+  // run stays: the top of a cusp stands alone, far above the column before.
+  std::vector<std::vector<Run>> runs_of(kColumns);
+  std::vector<int> first_node(kColumns + 1, 0);
+  for (int c = 0; c < kColumns; ++c) {
+    if (kept.count(c) > 0) runs_of[static_cast<std::size_t>(c)] = column_runs(kept, c, 2);
+    first_node[static_cast<std::size_t>(c) + 1] =
+        first_node[static_cast<std::size_t>(c)] +
+        static_cast<int>(runs_of[static_cast<std::size_t>(c)].size());
+  }
+  std::vector<int> parent(static_cast<std::size_t>(first_node[kColumns]));
+  for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = static_cast<int>(i);
+  auto root = [&](int i) {
+    while (parent[static_cast<std::size_t>(i)] != i)
+      i = parent[static_cast<std::size_t>(i)] =
+          parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(i)])];
+    return i;
+  };
+  for (int c = 0; c < kColumns; ++c) {
+    const auto& here = runs_of[static_cast<std::size_t>(c)];
+    for (int d = 1; d <= 3 && c + d < kColumns; ++d) {
+      const auto& there = runs_of[static_cast<std::size_t>(c + d)];
+      const int rows = kNeighbourRows * d;
+      for (std::size_t i = 0; i < here.size(); ++i)
+        for (std::size_t j = 0; j < there.size(); ++j)
+          if (there[j].lo <= here[i].hi + rows && there[j].hi >= here[i].lo - rows)
+            parent[static_cast<std::size_t>(
+                root(first_node[static_cast<std::size_t>(c)] + static_cast<int>(i)))] =
+                root(first_node[static_cast<std::size_t>(c + d)] + static_cast<int>(j));
+    }
+  }
+  std::vector<int> first_column(parent.size(), kColumns), last_column(parent.size(), -1);
+  for (int c = 0; c < kColumns; ++c)
+    for (std::size_t i = 0; i < runs_of[static_cast<std::size_t>(c)].size(); ++i) {
+      const auto g = static_cast<std::size_t>(
+          root(first_node[static_cast<std::size_t>(c)] + static_cast<int>(i)));
+      first_column[g] = std::min(first_column[g], c);
+      last_column[g] = std::max(last_column[g], c);
+    }
+
+  for (int c = 0; c < kColumns; ++c) {
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < runs_of[static_cast<std::size_t>(c)].size(); ++i) {
+      const auto g = static_cast<std::size_t>(
+          root(first_node[static_cast<std::size_t>(c)] + static_cast<int>(i)));
+      const Run& r = runs_of[static_cast<std::size_t>(c)][i];
+      if (last_column[g] - first_column[g] + 1 >= kClumpColumns ||
+          r.thickness() >= kSelfSupportingRows)
+        runs.push_back(runs_of[static_cast<std::size_t>(c)][i]);
+    }
+    if (runs.empty()) continue;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+      for (std::size_t j = 0; j < i; ++j)
+        if (!runs[j].hop && is_multiple_of(runs[i], runs[j])) runs[i].hop = true;
+    out.columns[static_cast<std::size_t>(c)] = std::move(runs);
+  }
+  return out;
+}
+
+}  // namespace vx::autoscale

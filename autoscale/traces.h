@@ -1,0 +1,39 @@
+// The first steps of scaling: the echoes of one ionogram sorted into what a
+// layer can have made and what it cannot.
+//
+//   interference  a transmitter on one frequency lights up its column at all
+//                 heights: many separate echoes in one column, which no
+//                 reflecting layer gives (a layer gives one echo per hop and
+//                 wave: a handful at most)
+//   speckle       single cells with no echo near them in the neighbouring
+//                 columns: a trace is continuous in frequency
+//   runs          what remains, per column, as runs of cells in height
+#pragma once
+
+#include <vector>
+
+#include "ionogram.h"
+
+namespace vx::autoscale {
+
+struct Run {
+  int lo = 0;        // lowest row
+  int hi = 0;        // highest row
+  bool hop = false;  // at twice or three times the height of a lower run
+  int thickness() const { return hi - lo + 1; }
+};
+
+struct Echoes {
+  std::vector<std::vector<Run>> columns;  // [column]
+  std::vector<bool> interference;         // [column]
+  Ionogram unspeckled;                    // the grid with interference removed but every speck kept
+};
+
+// Runs of one column of the grid, cells closer than `gap` empty rows merged.
+std::vector<Run> column_runs(const Ionogram& grid, int column, int gap);
+
+// Interference columns removed, speckle removed, runs marked that lie at two
+// or three times the height of a lower run of the same column (multiple hops).
+Echoes sort_echoes(const Ionogram& grid);
+
+}  // namespace vx::autoscale

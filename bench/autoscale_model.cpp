@@ -1,0 +1,312 @@
+#include "autoscale_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "dayfile.h"
+#include "file.h"
+#include "text.h"
+
+namespace vxmodel {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kColumns = 577;  // day-file columns 1..577
+constexpr int kCells = 448;    // 64-byte columns, 7 cells to a byte
+constexpr double kGyro = 1.45;
+
+// xorshift64*: this model's own random numbers.
+struct Random {
+  std::uint64_t s;
+  explicit Random(std::uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 0x1234567ull) {
+    if (s == 0) s = 1;
+  }
+  double next() {
+    s ^= s >> 12;
+    s ^= s << 25;
+    s ^= s >> 27;
+    return static_cast<double>((s * 0x2545F4914F6CDD1Dull) >> 11) * 0x1.0p-53;
+  }
+  double in(double lo, double hi) { return lo + (hi - lo) * next(); }
+  bool chance(double p) { return next() < p; }
+};
+
+struct Layer {
+  double fc = 0, hm = 0, ym = 1;  // parabolic: fN^2 = fc^2 (1 - ((h - hm) / ym)^2)
+  double fn2(double h) const {
+    if (fc <= 0) return 0;
+    const double z = (h - hm) / ym;
+    return z * z >= 1 ? 0 : fc * fc * (1 - z * z);
+  }
+};
+
+struct Ionosphere {
+  Layer e, f1, f2;
+  // Below the F2 peak the densities add; above it they fall off.
+  double fn2(double h) const {
+    if (h > f2.hm) return f2.fn2(h);
+    return e.fn2(h) + f1.fn2(h) + f2.fn2(h);
+  }
+};
+
+// Group path of a vertical ordinary echo: integral of dh / sqrt(1 - fN^2/f^2)
+// up to the first height where fN reaches f, in small steps, the last one
+// taken with fN^2 linear (which integrates in closed form). Negative when the
+// wave escapes.
+double virtual_height(const Ionosphere& ion, double f) {
+  const double f2 = f * f;
+  constexpr double kStep = 0.25;
+  double h = 50, path = 50;
+  double x0 = ion.fn2(h) / f2;
+  while (h < 1000) {
+    const double x1 = ion.fn2(h + kStep) / f2;
+    if (x1 >= 1) {
+      // x rises linearly from x0 to x1 over the step; reflection at x = 1.
+      const double frac = (1 - x0) / std::max(1e-12, x1 - x0);
+      const double dh = kStep * frac;
+      // integral of dh / sqrt(1 - x) with x linear from x0 to 1 over dh.
+      path += 2 * dh * std::sqrt(std::max(0.0, 1 - x0)) / std::max(1e-12, 1 - x0);
+      return path;
+    }
+    path += kStep / std::sqrt(1 - 0.5 * (x0 + x1));
+    h += kStep;
+    x0 = x1;
+    if (h > ion.f2.hm + ion.f2.ym) return -1;
+  }
+  return -1;
+}
+
+double column_frequency(int column) {
+  return std::exp2((column - 1) / 128.0);
+}
+
+double secant_3000(double km) {
+  constexpr double kR = 6371.0;
+  const double theta = 1500.0 / kR;
+  const double r = kR + km;
+  const double d = std::sqrt(kR * kR + r * r - 2 * kR * r * std::cos(theta));
+  const double s = kR * std::sin(theta) / d;
+  return 1 / std::sqrt(1 - s * s);
+}
+
+struct Picture {
+  std::vector<std::uint8_t> cells = std::vector<std::uint8_t>(kColumns * kCells, 0);
+  void set(int column, int cell) {
+    if (column < 1 || column > kColumns || cell < 0 || cell >= kCells) return;
+    cells[static_cast<std::size_t>((column - 1) * kCells + cell)] = 1;
+  }
+  void fill(int column, double lo_km, double hi_km) {
+    for (int c = static_cast<int>(lo_km * 0.56); c <= static_cast<int>(hi_km * 0.56); ++c)
+      set(column, c);
+  }
+};
+
+std::vector<std::uint8_t> run_length_code(const Picture& p) {
+  std::vector<std::uint8_t> out;
+  int empty = 0;
+  auto flush = [&] {
+    while (empty > 0) {
+      const int n = std::min(empty, 255);
+      out.push_back(0);
+      out.push_back(static_cast<std::uint8_t>(n));
+      empty -= n;
+    }
+  };
+  for (int column = 0; column < kColumns; ++column) {
+    for (int slot = 0; slot < 64; ++slot) {
+      std::uint8_t b = 0;
+      for (int j = 0; j < 7; ++j)
+        if (p.cells[static_cast<std::size_t>(column * kCells + slot * 7 + j)])
+          b = static_cast<std::uint8_t>(b | (0x80 >> j));
+      if (b == 0) {
+        ++empty;
+      } else {
+        flush();
+        out.push_back(b);
+      }
+    }
+  }
+  out.push_back(0);
+  out.push_back(0);
+  out.resize((out.size() + 15) / 16 * 16, 0);
+  return out;
+}
+
+}  // namespace
+
+Sweep make_sweep(double hour, int day, bool busy, std::uint64_t seed) {
+  Random rnd(seed);
+  Sweep sweep;
+  Truth& t = sweep.truth;
+  const double sun = std::max(0.0, std::cos(2 * kPi * (hour - 12) / 24));
+  const double day_factor = 0.9 + 0.2 * std::sin(day * 1.7);
+
+  Ionosphere ion;
+  ion.f2.fc = (3.0 + 6.5 * std::pow(std::max(0.0, std::cos(2 * kPi * (hour - 14) / 24)), 1.2)) *
+              day_factor * rnd.in(0.95, 1.05);
+  ion.f2.hm = rnd.in(260, 380) - 40 * sun;
+  ion.f2.ym = rnd.in(70, 140);
+  if (sun > 0.15) {
+    ion.e.fc = 3.6 * std::pow(sun, 0.28) * rnd.in(0.97, 1.03);
+    ion.e.hm = rnd.in(105, 120);
+    ion.e.ym = rnd.in(14, 24);
+  }
+  // The E valley: the F layers' bottoms stay above the E layer's top.
+  if (ion.e.fc > 0) ion.f2.ym = std::min(ion.f2.ym, ion.f2.hm - (ion.e.hm + ion.e.ym) - 30);
+  bool f1_ledge = false;
+  if (sun > 0.55 && rnd.chance(0.6)) {
+    ion.f1.fc = 4.3 * std::pow(sun, 0.3) * rnd.in(0.97, 1.03);
+    ion.f1.hm = ion.e.hm + rnd.in(70, 100);
+    ion.f1.ym = std::min(rnd.in(35, 55), ion.f1.hm - (ion.e.hm + ion.e.ym) - 20);
+    f1_ledge = ion.f1.fc < 0.85 * ion.f2.fc;
+    if (!f1_ledge) ion.f1.fc = 0;
+  }
+  const double fmin = 1.05 + 1.2 * sun * rnd.in(0.8, 1.1) + (busy ? rnd.in(0, 0.3) : 0);
+  const bool blackout = rnd.chance(busy ? 0.03 : 0.005);
+  const bool es = rnd.chance(sun > 0 ? 0.3 : 0.15);
+  const double fes = rnd.in(1.8, sun > 0 ? 6.0 : 3.8);
+  const double hes = rnd.in(95, 125);
+  const bool blanket = es && rnd.chance(busy ? 0.4 : 0.15);
+  const bool spread = rnd.chance(busy ? 0.25 : 0.05) && sun < 0.3;
+
+  // The traces, sampled at four frequencies per column.
+  Picture pic;
+  const int thick = 1 + static_cast<int>(rnd.next() * 3);  // cells: 1..3
+  double hE = 1e9, hF = 1e9, muf = 0, lowest_echo = 1e9, foF2_seen = 0;
+  bool any_e = false, any_f = false;
+  for (int column = 1; column <= kColumns; ++column) {
+    const bool o_here = !blackout && rnd.chance(0.92);
+    const bool x_here = !blackout && rnd.chance(0.6);
+    const bool hop_here = !blackout && rnd.chance(0.4);
+    const double smear = spread ? rnd.in(10, 60) : 0;
+    for (int j = 0; j < 4; ++j) {
+      const double f = column_frequency(column) * std::exp2((j - 1.5) / 4.0 / 128.0);
+      if (f < fmin || blackout) continue;
+      const bool below_es = blanket && f < fes;
+      const double h = virtual_height(ion, f);
+      if (h > 0) {
+        const bool in_e = ion.e.fc > 0 && f < ion.e.fc;
+        if (!(below_es && !in_e)) {
+          lowest_echo = std::min(lowest_echo, f);
+          if (in_e) {
+            any_e = true;
+            hE = std::min(hE, h);
+          } else {
+            any_f = true;
+            hF = std::min(hF, h);
+            muf = std::max(muf, f * secant_3000(h));
+            foF2_seen = std::max(foF2_seen, f);
+          }
+          if (o_here) pic.fill(column, h, h + thick / 0.56 + smear);
+          if (hop_here && 2 * h < 800) pic.fill(column, 2 * h, 2 * h + 1);
+        }
+      }
+      // The extraordinary echo: reflected at the level of fo' = sqrt(f (f - fH)),
+      // with more group delay, much more close to the gyrofrequency.
+      if (f > kGyro) {
+        const double fo = std::sqrt(f * (f - kGyro));
+        const double hx = virtual_height(ion, fo);
+        const bool in_e = ion.e.fc > 0 && fo < ion.e.fc;
+        const double delay = 1.04 + 0.6 * std::pow(kGyro / f, 3);
+        if (hx > 0 && x_here && !(below_es && !in_e))
+          pic.fill(column, hx * delay, hx * delay + smear);
+      }
+    }
+    if (es && !blackout) {
+      const double f = column_frequency(column);
+      if (f >= fmin && f < fes) {
+        pic.fill(column, hes, hes + 1.5);
+        if (rnd.chance(0.5)) pic.fill(column, 2 * hes, 2 * hes + 1);
+        lowest_echo = std::min(lowest_echo, f);
+      }
+    }
+  }
+  // Speckle and interference.
+  const int specks =
+      busy ? 1200 + static_cast<int>(rnd.next() * 800) : 60 + static_cast<int>(rnd.next() * 200);
+  for (int k = 0; k < specks; ++k)
+    pic.set(1 + static_cast<int>(rnd.next() * kColumns), static_cast<int>(rnd.next() * kCells));
+  const int stripes =
+      busy ? 8 + static_cast<int>(rnd.next() * 10) : static_cast<int>(rnd.next() * 4);
+  for (int k = 0; k < stripes; ++k) {
+    const int column = 1 + static_cast<int>(rnd.next() * kColumns);
+    const double fill = rnd.in(0.3, 0.8);
+    for (int cell = static_cast<int>(rnd.next() * 100); cell < kCells; ++cell)
+      if (rnd.chance(fill)) pic.set(column, cell);
+  }
+  sweep.echo_data = run_length_code(pic);
+
+  // The truth.
+  auto give = [&](int p, double v, bool scalable, char dl = 0) {
+    t.value[p] = v;
+    t.scalable[p] = scalable;
+    t.dl[p] = dl;
+  };
+  const bool e_seen = any_e && ion.e.fc > fmin * 1.05;
+  give(0, e_seen ? ion.e.fc : -1, e_seen, e_seen ? 0 : 'G');
+  give(1, f1_ledge && any_f ? ion.f1.fc : -1, f1_ledge && any_f && !blanket, f1_ledge ? 0 : 'G');
+  const bool f_seen = any_f && foF2_seen > 0 && !spread;
+  give(2, f_seen ? ion.f2.fc : -1, f_seen, f_seen ? 0 : (blanket ? 'A' : spread ? 'F' : 'B'));
+  give(3, lowest_echo < 1e9 ? lowest_echo : -1, lowest_echo < 1e9, lowest_echo < 1e9 ? 0 : 'B');
+  // Es shows only above the absorption limit.
+  const bool es_seen = es && !blackout && fes > fmin * 1.02;
+  give(4, es_seen ? fes : -1, es_seen, es_seen ? 0 : 'G');
+  give(5, e_seen ? hE : -1, e_seen, e_seen ? 0 : 'G');
+  give(6, any_f ? hF : -1, any_f && !spread, any_f ? 0 : 'B');
+  give(7, f_seen ? muf / ion.f2.fc : -1, f_seen, f_seen ? 0 : 'B');
+  return sweep;
+}
+
+bool write_month(const std::string& dir, const std::string& base, int days, int interval, bool busy,
+                 std::uint64_t seed, const std::string& truth_path) {
+  std::string truth = "file,inum,day,hour,minute,param,value,dl,scalable\n";
+  for (int day = 1; day <= days; ++day) {
+    const std::string name = base + vx::format(".%02d", day);
+    std::vector<std::uint8_t> bytes(16, 0);
+    const int count = 24 * 60 / interval;
+    vx::fhead fh;
+    fh.fnum = static_cast<std::int16_t>(count);
+    fh.fsite = 1;
+    fh.fyear = 1993;
+    fh.fmonth = 6;
+    fh.fday = static_cast<std::uint8_t>(day);
+    fh.fflags = 9;
+    const vx::Record head = vx::encode(fh);
+    std::copy(head.begin(), head.end(), bytes.begin());
+    for (int k = 1; k <= count; ++k) {
+      const int minutes = (k - 1) * interval;
+      const Sweep s = make_sweep(minutes / 60.0, day, busy,
+                                 seed * 1000003u + static_cast<std::uint64_t>(day * 10000 + k));
+      vx::ihead ih;
+      ih.inum = static_cast<std::int16_t>(k);
+      ih.ilcol = 1;
+      ih.ircol = kColumns;
+      ih.iheight = 64;
+      ih.isize = static_cast<std::int16_t>(s.echo_data.size() / 16);
+      ih.imonth = 6;
+      ih.iday = static_cast<std::uint8_t>(day);
+      ih.ihour = static_cast<std::uint8_t>(minutes / 60);
+      ih.iminute = static_cast<std::uint8_t>(minutes % 60);
+      ih.iflags = 9;
+      const vx::Record r = vx::encode(ih);
+      bytes.insert(bytes.end(), r.begin(), r.end());
+      bytes.insert(bytes.end(), s.echo_data.begin(), s.echo_data.end());
+      for (int p = 0; p < 8; ++p) {
+        const double v = s.truth.value[p];
+        truth +=
+            vx::format("%s,%d,%d,%d,%d,%s,%s,%s,%d\n", name.c_str(), k, day, minutes / 60,
+                       minutes % 60, kParamNames[p], v >= 0 ? vx::format("%.3f", v).c_str() : "",
+                       s.truth.dl[p] ? std::string(1, s.truth.dl[p]).c_str() : "",
+                       s.truth.scalable[p] ? 1 : 0);
+      }
+    }
+    vx::File f = vx::File::create(dir + "/" + name);
+    if (!f.is_open() || !f.write_all(bytes.data(), bytes.size()) || !f.close()) return false;
+  }
+  vx::File t = vx::File::create(truth_path);
+  return t.is_open() && t.write_all(truth.data(), truth.size()) && t.close();
+}
+
+}  // namespace vxmodel

@@ -1,0 +1,93 @@
+// autoscale_picture DAYFILE N OUT.png: ionogram N of a day file as the
+// display frames it (640 x 480, echoes light blue), with what the autoscaler
+// found drawn over it: the ordinary F2 trace red, the E trace green, the
+// extraordinary trace yellow, sporadic E light cyan, interference columns
+// dark grey, and the proposed values written beside the frame.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "autoscale.h"
+#include "day_reader.h"
+#include "file.h"
+#include "png_write.h"
+#include "raster.h"
+#include "text.h"
+#include "vxauto.h"
+
+namespace {
+constexpr int kLeft = 40, kBottom = 478;
+namespace as = vx::autoscale;
+
+std::uint8_t colour_of(as::TraceKind k) {
+  switch (k) {
+    case as::TraceKind::ordinary_F2:
+      return 12;
+    case as::TraceKind::ordinary_F1:
+      return 13;
+    case as::TraceKind::ordinary_E:
+      return 10;
+    case as::TraceKind::extraordinary:
+      return 14;
+    case as::TraceKind::sporadic_E:
+      return 11;
+  }
+  return 15;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: autoscale_picture DAYFILE N OUT.png\n");
+    return 2;
+  }
+  const vxauto::Day day = vxauto::read_day(argv[1]);
+  const int n = std::atoi(argv[2]);
+  if (n < 1 || n > static_cast<int>(day.ionograms.size())) {
+    std::fprintf(stderr, "autoscale_picture: no ionogram %d in %s\n", n, argv[1]);
+    return 1;
+  }
+  const vxauto::DayIonogram& ion = day.ionograms[static_cast<std::size_t>(n - 1)];
+  const as::Scaling s = as::autoscale(ion.grid, as::Station{vxauto::station_gyro(day.site)});
+
+  vx::Raster r(640, 480);
+  for (int c : s.interference_columns)
+    vx::draw_line(r, kLeft + c, kBottom - 447, kLeft + c, kBottom, 8);
+  for (int c = 0; c < as::kColumns; ++c)
+    for (int row = 0; row < as::kRows; ++row)
+      if (ion.grid.test(c, row)) r.set(kLeft + c, kBottom - row, 9);
+  for (const as::Trace& t : s.traces)
+    for (const as::TraceCell& cell : t.cells) {
+      r.set(kLeft + cell.column, kBottom - cell.row, colour_of(t.kind));
+      r.set(kLeft + cell.column, kBottom - cell.row - 1, colour_of(t.kind));
+    }
+  vx::draw_rectangle(r, kLeft, kBottom - 448, 616, kBottom, 7);
+  for (int k = 1; k <= 8; ++k) {
+    static const char* const kLabels[8] = {"1.4", "2.0", "2.8",  "4.0",
+                                           "5.6", "8.0", "11.3", "16 MHz."};
+    const int x = kLeft + 64 * k;
+    vx::draw_text(r, x - 11, kBottom - 25, kLabels[k - 1], 7);
+    vx::draw_line(r, x, kBottom, x, kBottom - 15, 7);
+  }
+  for (int k = 1; k <= 7; ++k) {
+    vx::draw_text(r, kLeft - 25, kBottom - 56 * k - 3, std::to_string(100 * k), 7);
+    vx::draw_line(r, kLeft, kBottom - 56 * k, kLeft + 7, kBottom - 56 * k, 7);
+  }
+  std::string line = vx::format("%s #%d %02d:%02d ", argv[1], n, ion.hour, ion.minute);
+  for (as::Parameter p : as::kAllParameters) {
+    const as::Value& v = s[p];
+    line += std::string(as::parameter_name(p)) + "=";
+    line += v.value
+                ? vx::format(p == as::Parameter::hE || p == as::Parameter::hF ? "%.0f" : "%.2f",
+                             *v.value)
+                : std::string(1, as::descriptor_letter(v.dl) ? as::descriptor_letter(v.dl) : '-');
+    line += " ";
+  }
+  vx::draw_text(r, 4, 4, line.substr(0, 79), 15);
+  if (line.size() > 79) vx::draw_text(r, 4, 16, line.substr(79), 15);
+  if (!vx::write_png(r, argv[3])) {
+    std::perror(argv[3]);
+    return 2;
+  }
+  return 0;
+}

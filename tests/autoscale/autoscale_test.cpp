@@ -1,0 +1,283 @@
+// Trace finding on small crafted ionograms: each case adds one of the things
+// that make this recorder's ionograms hard, and checks that the scaling of the
+// traces under it stays what the traces say.
+#include "autoscale.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "crafted.h"
+#include "physics.h"
+#include "traces.h"
+
+namespace {
+
+using namespace vx::autoscale;
+using vxtest::ParabolicLayer;
+
+constexpr double kGyro = 1.45;
+const double kF2Gyro = kGyro * kF2GyroFactor;
+
+// One column of the picture, as a ratio of frequencies.
+// (Rounded to whole columns: adjacent columns are 1.0000000x apart in floating point.)
+double columns_between(double a, double b) {
+  return std::round(std::abs(128.0 * std::log2(a / b)) * 1000) / 1000;
+}
+
+const ParabolicLayer kF2{6.0, 300, 80};
+
+// The F2 layer of 6 MHz seen from 2 MHz, its ordinary trace two rows thick.
+Ionogram f2_only() {
+  Ionogram g;
+  vxtest::draw_ordinary(g, kF2, 2.0, 2);
+  return g;
+}
+Ionogram f2_with_x() {
+  Ionogram g = f2_only();
+  vxtest::draw_extraordinary(g, kF2, kF2Gyro);
+  return g;
+}
+
+bool has_trace(const Scaling& s, TraceKind k) {
+  for (const Trace& t : s.traces)
+    if (t.kind == k && !t.cells.empty()) return true;
+  return false;
+}
+
+struct F2Case {
+  const char* what;
+  std::function<Ionogram()> make;
+};
+
+// Whatever is added, foF2 is the end of the ordinary trace, within a column,
+// h'F its lowest echo, and fmin where it starts.
+TEST(Autoscale, F2StaysOnTheOrdinaryTrace) {
+  const int last = vxtest::last_column_below(kF2.fc);
+  const double foF2 = column_frequency(last);
+  // The lowest echo of the trace is its first, at 2 MHz.
+  const double hF = row_height(std::floor(height_row(
+      parabolic_virtual_height(column_frequency(column_of(2.0)), kF2.fc, kF2.hm, kF2.ym))));
+  const std::vector<F2Case> cases = {
+      {"the ordinary trace alone", f2_only},
+      {"with its extraordinary copy fH/2 to the right", f2_with_x},
+      {"with the second and third hops",
+       [] {
+         Ionogram g = f2_with_x();
+         vxtest::draw_ordinary(g, kF2, 2.0, 1, 2);
+         vxtest::draw_ordinary(g, kF2, 2.0, 1, 3);
+         return g;
+       }},
+      {"with an interference column at 12 MHz",
+       [] {
+         Ionogram g = f2_with_x();
+         const int c = column_of(12.0);
+         for (int r = 0; r < kRows; r += 2) g.set(c, r);
+         return g;
+       }},
+      {"with speckle beyond the layer",
+       [] {
+         Ionogram g = f2_with_x();
+         for (int k = 0; k < 40; ++k) g.set(column_of(8.0) + 5 * k, 60 + (k * 37) % 380);
+         return g;
+       }},
+      {"with gaps in the ordinary trace",
+       [] {
+         Ionogram g = f2_with_x();
+         for (int c = column_of(3.0); c < column_of(5.0); c += 7) g.clear_column(c);
+         return g;
+       }},
+  };
+  for (const F2Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const Scaling s = autoscale(k.make(), Station{kGyro});
+    ASSERT_TRUE(s[Parameter::foF2].value.has_value());
+    EXPECT_LE(columns_between(*s[Parameter::foF2].value, foF2), 1.0)
+        << "foF2 " << *s[Parameter::foF2].value << " against " << foF2;
+    ASSERT_TRUE(s[Parameter::hF].value.has_value());
+    EXPECT_NEAR(*s[Parameter::hF].value, hF, 2.0);
+    ASSERT_TRUE(s[Parameter::fmin].value.has_value());
+    EXPECT_LE(columns_between(*s[Parameter::fmin].value, 2.0), 1.0);
+    EXPECT_FALSE(s[Parameter::foE].value.has_value());
+    EXPECT_TRUE(has_trace(s, TraceKind::ordinary_F2));
+  }
+}
+
+// The extraordinary copy confirms the end of the ordinary trace: the scaling is
+// surer of foF2 with it than without it.
+TEST(Autoscale, ExtraordinaryCopyRaisesConfidence) {
+  const Scaling alone = autoscale(f2_only(), Station{kGyro});
+  const Scaling both = autoscale(f2_with_x(), Station{kGyro});
+  EXPECT_GT(both[Parameter::foF2].confidence, alone[Parameter::foF2].confidence);
+  EXPECT_TRUE(has_trace(both, TraceKind::extraordinary));
+  EXPECT_FALSE(has_trace(alone, TraceKind::extraordinary));
+}
+
+TEST(Autoscale, InterferenceColumnIsFoundAndLeftOut) {
+  Ionogram g = f2_with_x();
+  const int c = column_of(12.0);
+  for (int r = 0; r < kRows; r += 2) g.set(c, r);
+  const Scaling s = autoscale(g, Station{kGyro});
+  EXPECT_EQ(s.interference_columns, std::vector<int>{c});
+}
+
+TEST(Autoscale, SecondHopIsMarkedAsHop) {
+  Ionogram g = f2_only();
+  vxtest::draw_ordinary(g, kF2, 2.0, 1, 2);
+  const Echoes e = sort_echoes(g);
+  const int c = column_of(3.0);
+  const auto& runs = e.columns[static_cast<std::size_t>(c)];
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_FALSE(runs[0].hop);
+  EXPECT_TRUE(runs[1].hop);
+  EXPECT_NEAR(runs[1].lo, 2 * runs[0].lo, 2);
+}
+
+// An E layer below the F layer: foE at the end of the E trace's cusp, h'E its
+// foot; the F layer's values unchanged.
+TEST(Autoscale, ETraceEndsAtItsCusp) {
+  const ParabolicLayer e{3.0, 110, 20};
+  const ParabolicLayer f{7.0, 300, 90};
+  Ionogram g;
+  vxtest::draw_ordinary(g, e, 1.6, 2);
+  vxtest::draw_extraordinary(g, e, kGyro);
+  // The F trace above foE, its group delay in the E layer left out.
+  vxtest::draw_ordinary(g, f, 3.3, 2);
+  vxtest::draw_extraordinary(g, f, kF2Gyro);
+  const Scaling s = autoscale(g, Station{kGyro});
+  ASSERT_TRUE(s[Parameter::foE].value.has_value());
+  EXPECT_LE(
+      columns_between(*s[Parameter::foE].value, column_frequency(vxtest::last_column_below(3.0))),
+      1.0);
+  ASSERT_TRUE(s[Parameter::hE].value.has_value());
+  const double hE = row_height(std::floor(
+      height_row(parabolic_virtual_height(column_frequency(column_of(1.6)), e.fc, e.hm, e.ym))));
+  EXPECT_NEAR(*s[Parameter::hE].value, hE, 2.0);
+  ASSERT_TRUE(s[Parameter::foF2].value.has_value());
+  EXPECT_LE(
+      columns_between(*s[Parameter::foF2].value, column_frequency(vxtest::last_column_below(7.0))),
+      1.0);
+  EXPECT_TRUE(has_trace(s, TraceKind::ordinary_E));
+}
+
+// Sporadic E that blankets: a flat trace at 100 km from 1.5 to 5 MHz and
+// nothing above it. foEs is its end; the layers above are A (blanketed).
+TEST(Autoscale, BlanketingSporadicE) {
+  Ionogram g;
+  const int first = column_of(1.5), last = column_of(5.0);
+  vxtest::draw_flat(g, 100, first, last);
+  const Scaling s = autoscale(g, Station{kGyro});
+  ASSERT_TRUE(s[Parameter::foEs].value.has_value());
+  EXPECT_DOUBLE_EQ(*s[Parameter::foEs].value, column_frequency(last));
+  EXPECT_DOUBLE_EQ(*s[Parameter::fmin].value, column_frequency(first));
+  for (Parameter p : {Parameter::foE, Parameter::foF2, Parameter::hF, Parameter::M3000}) {
+    SCOPED_TRACE(std::string(parameter_name(p)));
+    EXPECT_FALSE(s[p].value.has_value());
+    EXPECT_EQ(descriptor_letter(s[p].dl), 'A');
+  }
+  EXPECT_TRUE(has_trace(s, TraceKind::sporadic_E));
+}
+
+// Sporadic E below a layer that shows through it: both are scaled.
+TEST(Autoscale, SporadicEUnderTheF2Layer) {
+  Ionogram g = f2_with_x();
+  const int last = column_of(3.5);
+  vxtest::draw_flat(g, 105, column_of(1.4), last);
+  const Scaling s = autoscale(g, Station{kGyro});
+  ASSERT_TRUE(s[Parameter::foEs].value.has_value());
+  EXPECT_LE(columns_between(*s[Parameter::foEs].value, column_frequency(last)), 1.0);
+  ASSERT_TRUE(s[Parameter::foF2].value.has_value());
+  EXPECT_LE(columns_between(*s[Parameter::foF2].value,
+                            column_frequency(vxtest::last_column_below(kF2.fc))),
+            1.0);
+}
+
+// Spread F: the F trace smeared over 40 km in every column. Its cusp and its
+// minimum cannot be read: foF2, h'F and M(3000) are left unscaled with F.
+TEST(Autoscale, SpreadFIsNotScaled) {
+  Ionogram g;
+  vxtest::draw_ordinary(g, kF2, 2.0, static_cast<int>(height_row(40)));
+  const Scaling s = autoscale(g, Station{kGyro});
+  for (Parameter p : {Parameter::foF2, Parameter::hF, Parameter::M3000}) {
+    SCOPED_TRACE(std::string(parameter_name(p)));
+    EXPECT_FALSE(s[p].value.has_value());
+    EXPECT_EQ(descriptor_letter(s[p].dl), 'F');
+  }
+  EXPECT_TRUE(s[Parameter::fmin].value.has_value());
+}
+
+// No echoes at all (total absorption): nothing is scaled, and every parameter
+// says why (B).
+TEST(Autoscale, BlackoutGivesNoValues) {
+  const Scaling s = autoscale(Ionogram{}, Station{kGyro});
+  for (Parameter p : kAllParameters) {
+    SCOPED_TRACE(std::string(parameter_name(p)));
+    EXPECT_FALSE(s[p].value.has_value());
+    EXPECT_EQ(descriptor_letter(s[p].dl), 'B');
+    EXPECT_EQ(s[p].confidence, 0.0);
+  }
+}
+
+// M(3000)F2 from the ordinary F2 trace: the highest f sec(phi) over the points,
+// divided by foF2.
+TEST(Autoscale, M3000FromTheTrace) {
+  const Scaling s = autoscale(f2_with_x(), Station{kGyro});
+  ASSERT_TRUE(s[Parameter::M3000].value.has_value());
+  ASSERT_TRUE(s[Parameter::foF2].value.has_value());
+  double muf = 0;
+  const double foF2 = *s[Parameter::foF2].value;
+  for (int c = column_of(2.0); column_frequency(c) < kF2.fc; ++c) {
+    const double f = column_frequency(c);
+    const double h = parabolic_virtual_height(f, kF2.fc, kF2.hm, kF2.ym);
+    if (h < 790) muf = std::max(muf, f * secant_3000(row_height(std::floor(height_row(h)))));
+  }
+  EXPECT_NEAR(*s[Parameter::M3000].value, muf / foF2, 0.05);
+}
+
+TEST(Physics, ExtraordinaryFrequency) {
+  // fx (fx - fH) = fo^2.
+  for (double fo : {1.0, 3.0, 8.0}) {
+    const double fx = extraordinary_frequency(fo, kGyro);
+    EXPECT_NEAR(fx * (fx - kGyro), fo * fo, 1e-12);
+    EXPECT_NEAR(ordinary_frequency(fx, kGyro), fo, 1e-12);
+  }
+  EXPECT_EQ(ordinary_frequency(kGyro, kGyro), 0.0);
+}
+
+TEST(Physics, ObliqueSecantFor3000Km) {
+  // The law of cosines over a sphere of 6371 km, 1500 km to the midpoint.
+  EXPECT_NEAR(secant_3000(300), 3.2799154564, 1e-9);
+  EXPECT_NEAR(secant_3000(100), 5.4812486423, 1e-9);
+  const std::vector<TracePoint> trace = {{5.0, 300}, {6.0, 400}, {4.0, 250}};
+  double best = 0;
+  for (const TracePoint& p : trace) best = std::max(best, p.mhz * secant_3000(p.km));
+  EXPECT_DOUBLE_EQ(m3000(trace, 6.5), best / 6.5);
+}
+
+TEST(Physics, ParabolicLayerVirtualHeight) {
+  // At low frequency the echo comes from the layer's base, hm - ym.
+  EXPECT_NEAR(parabolic_virtual_height(0.001, 6, 300, 80), 220, 1e-3);
+  // At f = fc / 2: hm - ym + (ym / 2)(1/2) ln 3.
+  EXPECT_NEAR(parabolic_virtual_height(3, 6, 300, 80), 220 + 20 * std::log(3.0), 1e-9);
+}
+
+TEST(Neighbours, AnOutlierAmongItsNeighboursIsMadeUncertain) {
+  std::vector<Scaling> day(5);
+  const double values[5] = {6.0, 6.1, 9.5, 6.2, 6.3};
+  for (int i = 0; i < 5; ++i) {
+    day[static_cast<std::size_t>(i)][Parameter::foF2].value = values[i];
+    day[static_cast<std::size_t>(i)][Parameter::foF2].confidence = 0.9;
+  }
+  check_against_neighbours(day);
+  EXPECT_EQ(qualifier_letter(day[2][Parameter::foF2].ql), 'U');
+  EXPECT_DOUBLE_EQ(day[2][Parameter::foF2].confidence, 0.45);
+  for (int i : {0, 1, 3, 4}) {
+    EXPECT_EQ(day[static_cast<std::size_t>(i)][Parameter::foF2].ql, Qualifier::none);
+    EXPECT_DOUBLE_EQ(day[static_cast<std::size_t>(i)][Parameter::foF2].confidence, 0.9);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// vxauto run as a program: the CSV byte for byte on a small day, a month, a
+// damaged day, and the exit statuses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "crafted.h"
+#include "support/dayfile_builder.h"
+#include "support/process.h"
+#include "support/tempdir.h"
+
+namespace {
+
+using vxtest::Bytes;
+
+// One ionogram with echo data coded from a grid.
+vxtest::Iono ionogram_of(int inum, int hour, int minute, const vx::autoscale::Ionogram& g,
+                         int day = 5) {
+  vxtest::Iono io = vxtest::iono(inum, hour, minute, 1, day);
+  io.data = vxtest::encode_grid(g);
+  io.h.isize = static_cast<std::int16_t>(io.data.size() / 16);
+  return io;
+}
+
+// A sporadic-E trace at 100 km from picture column 60 (1.384 MHz) to 200
+// (2.954 MHz), nothing else.
+vx::autoscale::Ionogram es_only() {
+  vx::autoscale::Ionogram g;
+  vxtest::draw_flat(g, 100, 60, 200);
+  return g;
+}
+
+Bytes small_day(int day = 5) {
+  return vxtest::day_file(vxtest::file_header(2, day),
+                          {ionogram_of(1, 0, 0, vx::autoscale::Ionogram{}, day),
+                           ionogram_of(2, 0, 15, es_only(), day)});
+}
+
+vxtest::RunResult vxauto(const vxtest::TempDir& dir, std::vector<std::string> args) {
+  vxtest::RunSpec job;
+  job.program = "vxauto";
+  job.args = std::move(args);
+  job.cwd = dir.path();
+  return vxtest::run(job);
+}
+
+// A blackout scales nothing, with B throughout; a blanketing Es gives fmin and
+// foEs at its ends and A for the layers it hides.
+const char* const kSmallDayCsv =
+    "file,inum,day,hour,minute,param,value,ql,dl,conf\n"
+    "JUN93.05,1,5,0,0,foE,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,foF1,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,foF2,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,fmin,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,foEs,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,hE,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,hF,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,M3000,,,B,0.00\n"
+    "JUN93.05,2,5,0,15,foE,,,A,0.00\n"
+    "JUN93.05,2,5,0,15,foF1,,,A,0.00\n"
+    "JUN93.05,2,5,0,15,foF2,,,A,0.00\n"
+    "JUN93.05,2,5,0,15,fmin,1.384,,,0.90\n"
+    "JUN93.05,2,5,0,15,foEs,2.954,,,0.85\n"
+    "JUN93.05,2,5,0,15,hE,,,A,0.00\n"
+    "JUN93.05,2,5,0,15,hF,,,A,0.00\n"
+    "JUN93.05,2,5,0,15,M3000,,,A,0.00\n";
+
+TEST(Vxauto, CsvOfASmallDayByteForByte) {
+  vxtest::TempDir dir;
+  vxtest::write_file(dir / "JUN93.05", small_day());
+  const vxtest::RunResult r = vxauto(dir, {"JUN93.05"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(vxtest::read_text(dir / "vxauto.csv"), kSmallDayCsv);
+  EXPECT_FALSE(vxtest::file_exists(dir / "vxauto.csv.part"));
+}
+
+TEST(Vxauto, MonthInDayOrderToTheNamedCsv) {
+  vxtest::TempDir dir;
+  vxtest::write_file(dir / "JUN93.12", small_day(12));
+  vxtest::write_file(dir / "JUN93.03", small_day(3));
+  const vxtest::RunResult r = vxauto(dir, {"JUN93", "--csv", "june.csv"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string csv = vxtest::read_text(dir / "june.csv");
+  std::string day3 = std::string(kSmallDayCsv).substr(std::string(kSmallDayCsv).find('\n') + 1);
+  std::string day12 = day3;
+  for (std::string* d : {&day3, &day12}) {
+    const std::string to = d == &day3 ? ",3," : ",12,";
+    const std::string file = d == &day3 ? "JUN93.03" : "JUN93.12";
+    for (std::size_t p; (p = d->find("JUN93.05")) != std::string::npos;) d->replace(p, 8, file);
+    for (std::size_t p = 0; (p = d->find(",5,", p)) != std::string::npos; p += to.size())
+      d->replace(p, 3, to);
+  }
+  EXPECT_EQ(csv, "file,inum,day,hour,minute,param,value,ql,dl,conf\n" + day3 + day12);
+}
+
+// A day that ends inside its last ionogram: the ionograms before it are
+// scaled, and the damage is named with the day and the ionogram.
+TEST(Vxauto, DamagedDayIsReadAsFarAsItGoes) {
+  vxtest::TempDir dir;
+  Bytes bytes = vxtest::day_file(vxtest::file_header(3),
+                                 {ionogram_of(1, 0, 0, es_only()), ionogram_of(2, 0, 15, es_only()),
+                                  ionogram_of(3, 0, 30, es_only())});
+  bytes.resize(bytes.size() - 16);
+  vxtest::write_file(dir / "JUN93.05", bytes);
+  const vxtest::RunResult r = vxauto(dir, {"JUN93.05"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "vxauto: JUN93.05 (day 5) is damaged at ionogram 3: its echo data end early\n");
+  const std::string csv = vxtest::read_text(dir / "vxauto.csv");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 2 * 8);
+  EXPECT_NE(csv.find("JUN93.05,2,5,0,15,M3000"), std::string::npos);
+  EXPECT_EQ(csv.find("JUN93.05,3,"), std::string::npos);
+}
+
+struct StatusCase {
+  const char* what;
+  std::vector<std::string> args;
+  bool write_day;
+  Bytes day;
+  int status;
+  std::string err_has;
+};
+
+TEST(Vxauto, ExitStatuses) {
+  const std::vector<StatusCase> cases = {
+      {"a missing day",
+       {"JUN93.07"},
+       false,
+       {},
+       1,
+       "vxauto: cannot open JUN93.07: No such file or directory\n"},
+      {"an empty day",
+       {"JUN93.05"},
+       true,
+       vxtest::day_file(vxtest::file_header(0), {}),
+       1,
+       "vxauto: JUN93.05 is empty\n"},
+      {"a month without days", {"JUL93"}, false, {}, 1, "vxauto: no ionogram to read in JUL93\n"},
+      {"a CSV that cannot be created",
+       {"JUN93.05", "--csv", "no/such/dir/out.csv"},
+       true,
+       small_day(),
+       2,
+       "vxauto: cannot create no/such/dir/out.csv: No such file or directory\n"},
+      {"an unknown option",
+       {"JUN93.05", "--fast"},
+       true,
+       small_day(),
+       2,
+       "vxauto: unknown option --fast\n"},
+      {"no name", {}, false, {}, 2, "vxauto: no NAME given\n"},
+  };
+  for (const StatusCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    vxtest::TempDir dir;
+    if (k.write_day) vxtest::write_file(dir / "JUN93.05", k.day);
+    vxtest::write_text(dir / "vxauto.csv", "left as it was\n");
+    const vxtest::RunResult r = vxauto(dir, k.args);
+    EXPECT_EQ(r.status, k.status);
+    EXPECT_EQ(r.err.substr(0, k.err_has.size()), k.err_has);
+    EXPECT_EQ(vxtest::read_text(dir / "vxauto.csv"), "left as it was\n");
+  }
+}
+
+TEST(Vxauto, HelpAndVersion) {
+  vxtest::TempDir dir;
+  const vxtest::RunResult help = vxauto(dir, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: vxauto NAME [--csv FILE]\n", 0), 0u);
+  EXPECT_NE(help.out.find("  file,inum,day,hour,minute,param,value,ql,dl,conf\n"),
+            std::string::npos);
+  EXPECT_NE(
+      help.out.find("Exit status: 0 done, 1 nothing to read, 2 the CSV could not be written."),
+      std::string::npos);
+  const vxtest::RunResult version = vxauto(dir, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("vxauto (VARNOX) ", 0), 0u);
+  EXPECT_FALSE(vxtest::file_exists(dir / "vxauto.csv"));
+}
+
+// vxauto only reads day files.
+TEST(Vxauto, NeverWritesADayFile) {
+  vxtest::TempDir dir;
+  const Bytes day = small_day();
+  vxtest::write_file(dir / "JUN93.05", day);
+  ASSERT_EQ(vxauto(dir, {"JUN93"}).status, 0);
+  EXPECT_EQ(vxtest::read_file(dir / "JUN93.05"), day);
+}
+
+}  // namespace
