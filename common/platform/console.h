@@ -79,6 +79,13 @@ class Console {
   const std::string& snapshot_dir() const { return snapshot_dir_; }
   int snapshots_written() const { return snapshot_count_; }
 
+  // The readout shown with the picture and the window's title, passed to the
+  // backend (see status_line.h); the mouse, where the backend has one.
+  void set_status(const StatusLine& s) { backend_->set_status(s); }
+  void set_title(const std::string& title) { backend_->set_title(title); }
+  void take_mouse(bool on) { backend_->take_mouse(on); }
+  std::optional<ScreenPoint> last_click() const { return backend_->last_click(); }
+
  private:
   KeyPress wait_for_key();
   void put_char_text(unsigned char ch);
@@ -123,6 +130,13 @@ std::optional<double> scan_float();     // "%f"
 void sound(int hz);
 void nosound();
 void delay(int ms);
+
+// The readout with the picture, the window's title, and the mouse (see
+// Console).
+void set_status(const StatusLine& s);
+void set_title(const std::string& title);
+void take_mouse(bool on);
+std::optional<ScreenPoint> last_click();
 
 // Today's date, from the system clock.
 struct date {
