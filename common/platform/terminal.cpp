@@ -464,6 +464,16 @@ std::optional<TerminalPictures> chosen_pictures() {
   return std::nullopt;
 }
 
+// The kitty question is not put to tmux or screen (which take it for a window
+// title) nor to the Linux console (which would print it).
+bool may_ask_kitty() {
+  const char* tmux = std::getenv("TMUX");
+  if (tmux != nullptr && *tmux != '\0') return false;
+  const char* term = std::getenv("TERM");
+  const std::string_view t = term != nullptr ? term : "";
+  return !(t.starts_with("screen") || t.starts_with("tmux") || t.starts_with("linux"));
+}
+
 // tmux 3.4 or later, from what tmux tells the programs it starts.
 bool inside_tmux_with_passthrough() {
   const char* tmux = std::getenv("TMUX");
@@ -485,7 +495,7 @@ void TerminalBackend::start_pictures() {
   // The kitty question is a one-pixel image to be checked, not shown; the
   // device attributes come last, since every terminal answers them.
   std::string questions;
-  if (!chosen) questions += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+  if (!chosen && may_ask_kitty()) questions += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
   questions += "\x1b[16t\x1b[14t\x1b[c";
   if (send(questions)) {
     // Keys typed meanwhile stay in the input, before and after the answers.

@@ -115,6 +115,8 @@ class TerminalPictures : public ::testing::Test {
     unsetenv("VARNOX_SNAPSHOT");
     unsetenv("VARNOX_TERMINAL_GRAPHICS");
     unsetenv("TMUX");
+    if (const char* term = getenv("TERM")) saved_term_ = term;
+    setenv("TERM", "xterm-256color", 1);
     status_.file = "JUN93.05";
     status_.when = "05/06/93 12:00";
     status_.number = 5;
@@ -129,6 +131,11 @@ class TerminalPictures : public ::testing::Test {
   void TearDown() override {
     unsetenv("VARNOX_SNAPSHOT");
     unsetenv("VARNOX_TERMINAL_GRAPHICS");
+    unsetenv("TMUX");
+    if (saved_term_.empty())
+      unsetenv("TERM");
+    else
+      setenv("TERM", saved_term_.c_str(), 1);
     ASSERT_EQ(chdir(cwd_.c_str()), 0);
     close(master_);
     close(slave_);
@@ -159,6 +166,7 @@ class TerminalPictures : public ::testing::Test {
   std::string cwd_;
   vx::Screen screen_;
   vx::StatusLine status_;
+  std::string saved_term_;
 };
 
 // The questions sent when the graphics are first shown, and the start of every
@@ -360,6 +368,32 @@ TEST_F(TerminalPictures, InsideTmuxSixelsGoThroughItsPassthrough) {
   ASSERT_TRUE(img.ok) << img.error;
   expect_same(img.raster, vx::fit_picture(screen_.gfx, 469, 352));
 }
+
+struct Quiet {
+  const char* name;
+  const char* term;
+  const char* tmux;
+};
+
+class NoKittyQuestion : public TerminalPictures, public ::testing::WithParamInterface<Quiet> {};
+
+TEST_P(NoKittyQuestion, WhereItWouldBeShownOrTakenForATitle) {
+  setenv("TERM", GetParam().term, 1);
+  if (*GetParam().tmux != '\0') setenv("TMUX", GetParam().tmux, 1);
+  FakeTerminal term(master_, "\x1b[?62;22c");
+  TerminalBackend b(slave_);
+  b.present(screen_);
+  EXPECT_EQ(b.pictures(), TerminalBackend::Pictures::text);
+  ASSERT_TRUE(received(term, "\x1b[H", 2));
+  EXPECT_EQ(term.output().rfind("\x1b[16t\x1b[14t\x1b[c\x1b[H\x1b[2J", 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, NoKittyQuestion,
+    ::testing::Values(Quiet{"LinuxConsole", "linux", ""}, Quiet{"Screen", "screen-256color", ""},
+                      Quiet{"TmuxTerm", "tmux-256color", ""},
+                      Quiet{"InsideTmux", "xterm-256color", "/tmp/tmux-0/default,1,0"}),
+    [](const ::testing::TestParamInfo<Quiet>& p) { return std::string(p.param.name); });
 
 TEST(TmuxPassthrough, DoublesEveryEsc) {
   EXPECT_EQ(vx::tmux_passthrough("\x1bPq#1\x1b\\"), "\x1bPtmux;\x1b\x1bPq#1\x1b\x1b\\\x1b\\");

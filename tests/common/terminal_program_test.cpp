@@ -49,6 +49,7 @@ class OnTerminal {
       unsetenv("VARNOX_SNAPSHOT");
       unsetenv("VARNOX_TERMINAL_GRAPHICS");
       unsetenv("TMUX");
+      setenv("TERM", "xterm-256color", 1);
       const std::string bin = vxtest::bin("vxpicture");
       execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
       _exit(127);
