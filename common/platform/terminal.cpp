@@ -33,6 +33,9 @@ constexpr int kEscapeWaitMs = 40;
 struct termios g_saved;
 int g_fd = -1;
 volatile std::sig_atomic_t g_raw = 0;
+// The text cursor is hidden while a picture is on show.
+volatile std::sig_atomic_t g_cursor_hidden = 0;
+constexpr std::string_view kHideCursor = "\x1b[?25l", kShowCursor = "\x1b[?25h";
 
 struct termios raw_from(const struct termios& t) {
   struct termios raw = t;
@@ -222,6 +225,10 @@ int cells_for(int pixels, int cell) {
 }  // namespace
 
 void restore_terminal() {
+  if (g_cursor_hidden && g_fd >= 0) {
+    [[maybe_unused]] const ssize_t n = ::write(g_fd, kShowCursor.data(), kShowCursor.size());
+    g_cursor_hidden = 0;
+  }
   if (g_raw && g_fd >= 0) {
     tcsetattr(g_fd, TCSANOW, &g_saved);
     g_raw = 0;
@@ -550,6 +557,10 @@ void TerminalBackend::start_pictures() {
 
 void TerminalBackend::draw(const Screen& screen) {
   const std::string status = status_or_name(status_, geometry_.columns);
+  if (!g_cursor_hidden) {
+    send(kHideCursor);
+    g_cursor_hidden = 1;
+  }
   send(terminal_frame(pictures_, geometry_, screen.gfx, status, clear_next_, passthrough_));
   clear_next_ = false;
   status_changed_ = false;
@@ -564,6 +575,10 @@ void TerminalBackend::present(const Screen& screen) {
     if (showing_) {
       if (pictures_ == Pictures::kitty) send(kKittyDeleteAll);
       send("\x1b[H\x1b[2J");
+    }
+    if (g_cursor_hidden) {
+      send(kShowCursor);
+      g_cursor_hidden = 0;
     }
     showing_ = false;
     clear_next_ = true;

@@ -171,6 +171,7 @@ class TerminalPictures : public ::testing::Test {
 
 // The questions sent when the graphics are first shown, and the start of every
 // frame drawn: the status line in reverse video on the top row.
+const std::string kHideCursor = "\x1b[?25l";
 const std::string kQuestions = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[c";
 const std::string kStatus80 =
     "\x1b[1;1H\x1b[7mJUN93.05 05/06/93 12:00 #5" + std::string(80 - 26, ' ') + "\x1b[0m";
@@ -189,7 +190,8 @@ TEST_F(TerminalPictures, ASixelTerminalIsSentTheFittedPictureAndItsAnswerIsNoKey
   ASSERT_TRUE(received(term, "\x1b\\", 2));
   ASSERT_TRUE(received(term, "\x1b\\\x1b[H"));
   const std::string out = term.output();
-  const std::string first_frame = kQuestions + "\x1b[H\x1b[2J" + kStatus80 + "\x1b[2;1H\x1bP";
+  const std::string first_frame =
+      kQuestions + kHideCursor + "\x1b[H\x1b[2J" + kStatus80 + "\x1b[2;1H\x1bP";
   EXPECT_EQ(out.substr(0, first_frame.size()), first_frame);
   const vxtest::SixelImage img = vxtest::decode_sixel(last_image(out));
   ASSERT_TRUE(img.ok) << img.error;
@@ -216,11 +218,11 @@ TEST_F(TerminalPictures, ASixelTerminalIsSentTheFittedPictureAndItsAnswerIsNoKey
   EXPECT_EQ(term.questions(), 1);  // asked once only
   EXPECT_EQ(b.frames_drawn(), 2);
 
-  // Back to the text screen: the picture is cleared away.
+  // Back to the text screen: the picture is cleared away, the cursor shown.
   screen_.mode = vx::Screen::Mode::text;
   ++screen_.version;
   b.present(screen_);
-  ASSERT_TRUE(received(term, "\x1b[H\x1b[2J", 2));
+  ASSERT_TRUE(received(term, "\x1b[H\x1b[2J\x1b[?25h"));
   EXPECT_EQ(count(term.output(), "\x1bP"), 2);
   EXPECT_FALSE(vxtest::file_exists(dir_.path() + "/varnox-pictures"));
 }
@@ -236,8 +238,8 @@ TEST_F(TerminalPictures, AKittyTerminalIsSentAKittyImageInTheCellsBelowTheStatus
   ASSERT_TRUE(received(term, "m=0;"));
   ASSERT_TRUE(received(term, "\x1b[H", 2));
   const std::string want =
-      kQuestions + std::string(vx::kKittyDeleteAll) + "\x1b[H\x1b[2J" + kStatus80 + "\x1b[2;1H" +
-      vx::encode_kitty(vx::fit_picture(screen_.gfx, 491, 368), 62, 23) + "\x1b[H";
+      kQuestions + kHideCursor + std::string(vx::kKittyDeleteAll) + "\x1b[H\x1b[2J" + kStatus80 +
+      "\x1b[2;1H" + vx::encode_kitty(vx::fit_picture(screen_.gfx, 491, 368), 62, 23) + "\x1b[H";
   EXPECT_EQ(term.output(), want);
   term.type("k");
   EXPECT_EQ(b.wait_key(screen_), vx::char_key('k'));
@@ -271,7 +273,7 @@ TEST_P(NoImages, GetATextPictureAndNoPngFiles) {
   EXPECT_EQ(b.pictures(), TerminalBackend::Pictures::text);
   ASSERT_TRUE(received(term, "\x1b[0m\x1b[K\x1b[H"));
   const vx::Raster fitted = vx::fit_picture(screen_.gfx, 61, 46);
-  EXPECT_EQ(term.output(), kQuestions + "\x1b[H\x1b[2J" + kStatus80 +
+  EXPECT_EQ(term.output(), kQuestions + kHideCursor + "\x1b[H\x1b[2J" + kStatus80 +
                                vx::encode_text_picture(fitted, 2, 1) + "\x1b[H");
   // The frame round the screen and the trace are in the cells.
   EXPECT_EQ(fitted.at(1, 30), 7);
@@ -333,7 +335,8 @@ TEST_F(TerminalPictures, NonePicturesShowsTheStatusLineAlone) {
   b.set_status(status_);
   b.present(screen_);
   ASSERT_TRUE(received(term, "\x1b[0m\x1b[H"));
-  EXPECT_EQ(term.output(), "\x1b[16t\x1b[14t\x1b[c\x1b[H\x1b[2J" + kStatus80 + "\x1b[H");
+  EXPECT_EQ(term.output(),
+            "\x1b[16t\x1b[14t\x1b[c" + kHideCursor + "\x1b[H\x1b[2J" + kStatus80 + "\x1b[H");
 }
 
 TEST_F(TerminalPictures, InsideTmuxSixelsGoThroughItsPassthrough) {
@@ -385,7 +388,7 @@ TEST_P(NoKittyQuestion, WhereItWouldBeShownOrTakenForATitle) {
   b.present(screen_);
   EXPECT_EQ(b.pictures(), TerminalBackend::Pictures::text);
   ASSERT_TRUE(received(term, "\x1b[H", 2));
-  EXPECT_EQ(term.output().rfind("\x1b[16t\x1b[14t\x1b[c\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_EQ(term.output().rfind("\x1b[16t\x1b[14t\x1b[c\x1b[?25l\x1b[H\x1b[2J", 0), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
