@@ -550,7 +550,7 @@ bool start_video() {
         continue;
       }
       if (asked || !draws_nowhere(SDL_GetCurrentVideoDriver())) return true;
-      why = std::string("only SDL's ") + SDL_GetCurrentVideoDriver() + " driver is there";
+      why = "no display server answers there";
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
   }
