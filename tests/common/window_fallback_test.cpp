@@ -41,6 +41,10 @@ TEST(WindowFallback, ADisplayWithNoServerIsSaidInOneLine) {
     unsetenv("VARNOX_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
     setenv("VARNOX_TERMINAL_GRAPHICS", "text", 1);
+    // No session bus here (SDL's D-Bus library would start one), and under the
+    // sanitizers a system library's leak is not the program's.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    setenv("LSAN_OPTIONS", "suppressions=" VX_SOURCE_DIR "/tests/lsan.supp", 0);
     const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, 2);
     const std::string bin = vxtest::bin("vxpicture");
