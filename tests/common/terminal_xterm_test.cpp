@@ -108,9 +108,10 @@ TEST_P(SixelTerminal, ShowsTheWholeFrameAt80x24) {
   const std::string shots = dir / "shots";
   ASSERT_EQ(std::system(("mkdir -p " + shots).c_str()), 0);
 
-  int number = 140;
+  // A display number of no server yet, apart from those of tests run beside.
+  int number = 140 + static_cast<int>(getpid() % 50);
   while (access(vx::format("/tmp/.X11-unix/X%d", number).c_str(), F_OK) == 0) ++number;
-  const std::string display = vx::format(":%d", number + static_cast<int>(getpid() % 50));
+  const std::string display = vx::format(":%d", number);
   Group x;
   x.pid = start({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "");
   const std::string xdo = "DISPLAY=" + display + " xdotool ";
