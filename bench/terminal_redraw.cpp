@@ -3,7 +3,7 @@
 // status line (text picture, sixel, kitty), and the whole redraw through the
 // terminal backend onto a pseudo-terminal whose far end reads it all. Compare
 // with BM_StepLocateLoadDraw (a varnox step) in the same run; a display frame
-// is 16.7 ms.
+// is 16.7 ms. Also the window's frame scaled to full-screen sizes.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <pty.h>
@@ -12,11 +12,13 @@
 #include <atomic>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "raster.h"
 #include "status_line.h"
+#include "window_frame.h"
 
 namespace {
 
@@ -133,6 +135,32 @@ BENCHMARK(BM_TerminalRedrawAfterKey200x60)
     ->Arg(0)
     ->Arg(1)
     ->ArgName("sixel")
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The window's frame scaled for a redraw, at a laptop's and a full-HD
+// display's full-screen sizes (smooth) and at a whole factor.
+void BM_WindowFrameScale(benchmark::State& state) {
+  vx::Screen screen;
+  screen.mode = vx::Screen::Mode::graphics;
+  screen.gfx = ionogram_like();
+  vx::Raster frame;
+  vx::compose_window_frame(screen, vx::status_text(scaling_status(), 80), false, frame);
+  const vx::FramePlacement at =
+      vx::place_frame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  std::vector<std::uint32_t> out;
+  for (auto _ : state) {
+    vx::scale_frame(frame, at.width, at.height, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_WindowFrameScale)
+    ->Args({1366, 768})
+    ->Args({1920, 1080})
+    ->Args({1280, 992})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
