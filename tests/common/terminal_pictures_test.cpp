@@ -515,15 +515,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // xterm's 6 x 13 cells at 80 x 24: sixel rows 2..23 leave the last free
         LayoutCase{
-            "SixelXterm80x24", Kind::sixel, {80, 24, 6, 13}, 640, 480, {2, 64, 22, 381, 286}},
+            "SixelXterm80x24", Kind::sixel, {80, 24, 6, 13}, 640, 480, {2, 64, 22, {381, 286}}},
         LayoutCase{
-            "SixelUnknownCells", Kind::sixel, {80, 24, 0, 0}, 640, 480, {2, 59, 22, 469, 352}},
-        LayoutCase{"SixelEga", Kind::sixel, {80, 24, 8, 16}, 640, 350, {2, 80, 22, 640, 350}},
-        LayoutCase{"KittyBig", Kind::kitty, {200, 60, 10, 20}, 640, 480, {2, 158, 59, 640, 480}},
-        LayoutCase{"Text80x24", Kind::text, {80, 24, 8, 16}, 640, 480, {2, 61, 23, 61, 46}},
-        LayoutCase{"Text200x60", Kind::text, {200, 60, 9, 18}, 640, 480, {2, 157, 59, 157, 118}},
-        LayoutCase{"TextNarrowCells", Kind::text, {80, 24, 6, 16}, 640, 480, {2, 80, 23, 80, 45}},
-        LayoutCase{"None", Kind::none, {80, 24, 8, 16}, 640, 480, {2, 0, 0, 0, 0}}),
+            "SixelUnknownCells", Kind::sixel, {80, 24, 0, 0}, 640, 480, {2, 59, 22, {469, 352}}},
+        LayoutCase{"SixelEga", Kind::sixel, {80, 24, 8, 16}, 640, 350, {2, 80, 22, {640, 350}}},
+        LayoutCase{"KittyBig", Kind::kitty, {200, 60, 10, 20}, 640, 480, {2, 158, 59, {640, 480}}},
+        LayoutCase{"Text80x24", Kind::text, {80, 24, 8, 16}, 640, 480, {2, 61, 23, {61, 46}}},
+        LayoutCase{"Text200x60", Kind::text, {200, 60, 9, 18}, 640, 480, {2, 157, 59, {157, 118}}},
+        LayoutCase{"TextNarrowCells", Kind::text, {80, 24, 6, 16}, 640, 480, {2, 80, 23, {80, 45}}},
+        LayoutCase{"None", Kind::none, {80, 24, 8, 16}, 640, 480, {2, 0, 0, {0, 0}}}),
     [](const ::testing::TestParamInfo<LayoutCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
