@@ -133,11 +133,17 @@ TEST_P(SixelTerminal, ShowsTheWholeFrameAt80x24) {
     window = window.substr(0, window.find('\n'));
     return !window.empty();
   })) << "no terminal window";
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  output_of(xdo + "windowfocus " + window + " 2>/dev/null");
-  output_of(xdo + "key --window " + window + " space 2>/dev/null");
-  ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shots + "/screen-0001.png"); }))
-      << "the program did not show its picture";
+  // The key that starts the picture, given again each second until the
+  // program has it (the terminal may not have the keyboard yet, or the program
+  // may not have started reading); later ones are keys on the picture.
+  int tries = 0;
+  ASSERT_TRUE(eventually([&] {
+    if (tries++ % 10 == 0) {
+      output_of(xdo + "windowfocus " + window + " 2>/dev/null");
+      output_of(xdo + "key --window " + window + " space 2>/dev/null");
+    }
+    return vxtest::file_exists(shots + "/screen-0001.png");
+  })) << "the program did not show its picture";
 
   // The picture's frame is the one light grey rectangle (palette colour 7,
   // AAAAAA, as the sixel image sets it; the terminals' own colours are others): its bounding box
