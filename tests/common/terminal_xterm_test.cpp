@@ -181,7 +181,13 @@ TEST_P(SixelTerminal, ShowsTheWholeFrameAt80x24) {
         box.left = std::min(box.left, xx);
         box.right = std::max(box.right, xx);
       }
-    return box.right - box.left > 200;
+    // The image may still be on its way: whole once its bottom side is there.
+    if (box.right - box.left < 200 || box.bottom - box.top < 150) return false;
+    int bottom_side = 0;
+    for (int xx = box.left; xx <= box.right; ++xx)
+      bottom_side +=
+          near(img.pixels[static_cast<std::size_t>(box.bottom * img.width + xx)], 0xAAAAAA);
+    return bottom_side == box.right - box.left + 1;
   };
   ASSERT_TRUE(eventually(frame_seen, 10000)) << "no picture in the terminal";
   const int w = box.right - box.left + 1, h = box.bottom - box.top + 1;
