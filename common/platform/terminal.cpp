@@ -556,6 +556,10 @@ void TerminalBackend::start_pictures() {
 }
 
 void TerminalBackend::draw(const Screen& screen) {
+  // The size as the terminal has it now: a terminal that settles its font
+  // after starting (or is resized while the program was stopped) is drawn at
+  // the size it has.
+  read_size();
   const std::string status = status_or_name(status_, geometry_.columns);
   if (!g_cursor_hidden) {
     send(kHideCursor);

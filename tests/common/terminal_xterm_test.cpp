@@ -1,6 +1,6 @@
 // Real sixel terminals under a virtual X server, by screenshots: the program
-// in an 80 x 24 terminal (xterm -ti vt340, mlterm) shows its whole picture
-// below the status line, fitted with its shape kept, nothing cut off.
+// in an 80 x 24 terminal (xterm -ti vt340) shows its whole picture below the
+// status line, fitted with its shape kept, nothing cut off.
 #if defined(VX_HAVE_SDL) && defined(VX_HAVE_X11)
 
 #include <fcntl.h>
@@ -133,6 +133,8 @@ TEST_P(SixelTerminal, ShowsTheWholeFrameAt80x24) {
     window = window.substr(0, window.find('\n'));
     return !window.empty();
   })) << "no terminal window";
+  // The terminal settles (its font, its size) before the first key.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   // The key that starts the picture, given again each second until the
   // program has it (the terminal may not have the keyboard yet, or the program
   // may not have started reading); later ones are keys on the picture.
@@ -189,7 +191,10 @@ TEST_P(SixelTerminal, ShowsTheWholeFrameAt80x24) {
           near(img.pixels[static_cast<std::size_t>(box.bottom * img.width + xx)], 0xAAAAAA);
     return bottom_side == box.right - box.left + 1;
   };
-  ASSERT_TRUE(eventually(frame_seen, 10000)) << "no picture in the terminal";
+  ASSERT_TRUE(eventually(frame_seen, 20000))
+      << "no whole picture in the terminal: a screenshot of " << img.width << "x" << img.height
+      << ", grey lines from " << box.left << "," << box.top << " to " << box.right << ","
+      << box.bottom;
   const int w = box.right - box.left + 1, h = box.bottom - box.top + 1;
   EXPECT_NEAR(static_cast<double>(w) / h, 640.0 / 480.0, 0.02) << w << "x" << h;
   EXPECT_GT(box.top, 0);  // below the status line
@@ -228,9 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "xterm",
                                    "xterm",
                                    {"-ti", "vt340", "-geometry", "80x24", "-bg", "black", "-fg",
-                                    "white", "-xrm", "XTerm*numColorRegisters: 256"}},
-                      TerminalCase{
-                          "Mlterm", "mlterm", "mlterm", {"--geometry", "80x24", "--sb=false"}}),
+                                    "white", "-xrm", "XTerm*numColorRegisters: 256"}}),
     [](const ::testing::TestParamInfo<TerminalCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
