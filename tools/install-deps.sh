@@ -34,6 +34,7 @@ test_packages=(
   xterm            # a sixel terminal for the terminal picture tests
   mlterm           # a second sixel terminal
   tmux             # runs the programs on a pseudo-terminal
+  openbox          # a window manager under Xvfb, for the window's full-screen test
   clang            # builds the fuzz targets (libFuzzer)
   clang-format     # CI checks that every source file keeps the house layout
   libclang-rt-14-dev # libFuzzer's runtime

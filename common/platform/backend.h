@@ -7,11 +7,27 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "platform/keys.h"
 #include "platform/screen.h"
+#include "status_line.h"
 
 namespace vx {
+
+namespace key {
+// The extended key a mouse click on the picture gives (where the program has
+// asked for the mouse); Backend::last_click says which pixel it hit.
+inline constexpr int Click = 240;
+}  // namespace key
+
+// A pixel of the screen in the framebuffer's own coordinates (of the graphics
+// screen, or of the 640 x 400 text screen).
+struct ScreenPoint {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
+};
 
 class Backend {
  public:
@@ -36,6 +52,17 @@ class Backend {
   // The text screen was cleared (clrscr), for a backend that shows text on a
   // device of its own: the terminal clears itself, a pipe gets nothing.
   virtual void text_cleared() {}
+
+  // The readout shown with the picture, and the window's title (a backend
+  // without them ignores both).
+  virtual void set_status(const StatusLine&) {}
+  virtual void set_title(const std::string&) {}
+
+  // Mouse: once taken, a click on the screen comes as the extended key
+  // key::Click and the wheel as Right (away from the operator) and Left.
+  virtual void take_mouse(bool) {}
+  // Where the last click hit.
+  virtual std::optional<ScreenPoint> last_click() const { return std::nullopt; }
 
   virtual void sound(int /*hz*/) {}
   virtual void nosound() {}

@@ -82,8 +82,9 @@ int Console::getch() {
 int Console::getche() {
   const bool was_pending = pending_scan_ >= 0;
   const int c = getch();
-  // A scan code is not a character and is never echoed.
-  if (!was_pending && c != 0 && backend_->echoes()) {
+  // A scan code is not a character and is never echoed, nor is a control
+  // character (an Esc echoed would start an escape sequence on the terminal).
+  if (!was_pending && c >= 32 && c != 127 && backend_->echoes()) {
     const char ch = static_cast<char>(c);
     write(std::string_view(&ch, 1));
   }
@@ -368,15 +369,14 @@ std::optional<double> scan_float() {
   return v;
 }
 
-void sound(int hz) {
-  console().sound(hz);
-}
-void nosound() {
-  console().nosound();
-}
-void delay(int ms) {
-  console().delay(ms);
-}
+void set_status(const StatusLine& s) { console().set_status(s); }
+void set_title(const std::string& title) { console().set_title(title); }
+void take_mouse(bool on) { console().take_mouse(on); }
+std::optional<ScreenPoint> last_click() { return console().last_click(); }
+
+void sound(int hz) { console().sound(hz); }
+void nosound() { console().nosound(); }
+void delay(int ms) { console().delay(ms); }
 
 void getdate(date* d) {
   const std::time_t now = std::time(nullptr);

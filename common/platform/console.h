@@ -77,6 +77,13 @@ class Console {
   // folder set here) each time a key is awaited while the picture is shown.
   void set_snapshot_dir(std::string dir) { snapshot_dir_ = std::move(dir); }
 
+  // The readout shown with the picture and the window's title, passed to the
+  // backend (see status_line.h); the mouse, where the backend has one.
+  void set_status(const StatusLine& s) { backend_->set_status(s); }
+  void set_title(const std::string& title) { backend_->set_title(title); }
+  void take_mouse(bool on) { backend_->take_mouse(on); }
+  std::optional<ScreenPoint> last_click() const { return backend_->last_click(); }
+
  private:
   KeyPress wait_for_key();
   void put_char_text(unsigned char ch);
@@ -121,6 +128,13 @@ std::optional<double> scan_float();  // "%f"
 void sound(int hz);
 void nosound();
 void delay(int ms);
+
+// The readout with the picture, the window's title, and the mouse (see
+// Console).
+void set_status(const StatusLine& s);
+void set_title(const std::string& title);
+void take_mouse(bool on);
+std::optional<ScreenPoint> last_click();
 
 // Today's date, from the system clock.
 struct date {

@@ -1,7 +1,8 @@
 #include "platform/terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,11 +15,13 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <optional>
 
 #include "file.h"
-#include "png_write.h"
+#include "kitty.h"
 #include "sixel.h"
 #include "text.h"
+#include "text_picture.h"
 
 namespace vx {
 
@@ -31,6 +34,9 @@ constexpr int kEscapeWaitMs = 40;
 struct termios g_saved;
 int g_fd = -1;
 volatile std::sig_atomic_t g_raw = 0;
+// The text cursor is hidden while a picture is on show.
+volatile std::sig_atomic_t g_cursor_hidden = 0;
+constexpr std::string_view kHideCursor = "\x1b[?25l", kShowCursor = "\x1b[?25h";
 
 struct termios raw_from(const struct termios& t) {
   struct termios raw = t;
@@ -93,38 +99,84 @@ void install_handlers() {
   std::signal(SIGCONT, on_continue);
 }
 
-// The terminal's answer to the device-attributes question "ESC [ c":
-// ESC [ ? Ps ; Ps ... c, one parameter per feature; 4 is sixel graphics.
+// The terminal's answers to the questions of start_pictures:
+//   ESC [ ? Ps ; Ps ... c      device attributes, one parameter per feature
+//                              (4 is sixel graphics); it comes last
+//   ESC [ 6 ; h ; w t          a character cell is w x h pixels
+//   ESC [ 4 ; h ; w t          the text area is w x h pixels
+//   ESC _ G ... ESC \          the kitty graphics protocol's answer ("OK")
 struct Reply {
   enum { none, partial, whole } state = none;
+  enum { attributes, cell_size, area_size, kitty } kind = attributes;
   std::size_t len = 0;
   bool sixel = false;
+  bool ok = false;  // the kitty answer says OK
+  int height = 0, width = 0;
 };
 
 Reply reply_at(std::string_view b, std::size_t pos) {
   Reply r;
-  const std::string_view intro = "\x1b[?";
   const std::string_view rest = b.substr(pos);
-  if (rest.substr(0, intro.size()) != intro) return r;
+  if (rest.size() >= 2 && rest[0] == '\x1b' && rest[1] == '_') {
+    r.kind = Reply::kitty;
+    const std::size_t st = rest.find("\x1b\\");
+    if (st == std::string_view::npos) {
+      r.state = Reply::partial;
+      return r;
+    }
+    r.state = Reply::whole;
+    r.len = st + 2;
+    r.ok = rest.substr(0, st).find(";OK") != std::string_view::npos;
+    return r;
+  }
+  if (rest.size() < 2 || rest[0] != '\x1b' || rest[1] != '[') return r;
+  const bool attributes = rest.size() > 2 && rest[2] == '?';
+  int params[3] = {0, 0, 0};
+  int count = 0;
   int param = 0;
-  for (std::size_t i = intro.size(); i < rest.size(); ++i) {
+  for (std::size_t i = attributes ? 3 : 2; i < rest.size(); ++i) {
     const char c = rest[i];
     if (c >= '0' && c <= '9') {
       param = std::min(param * 10 + (c - '0'), 100000);
-    } else if (c == ';' || c == 'c') {
-      if (param == 4) r.sixel = true;
-      param = 0;
-      if (c == 'c') {
-        r.state = Reply::whole;
-        r.len = i + 1;
-        return r;
-      }
-    } else {
-      return r;  // some other sequence
+      continue;
     }
+    if (c != ';' && c != 'c' && c != 't') return r;  // some other sequence
+    if (attributes) {
+      if (c == 't') return r;
+      if (param == 4) r.sixel = true;
+    } else {
+      if (c == 'c') return r;
+      if (count < 3) params[count] = param;
+    }
+    ++count;
+    param = 0;
+    if (c == ';') continue;
+    if (!attributes && (count != 3 || (params[0] != 4 && params[0] != 6))) return r;
+    r.state = Reply::whole;
+    r.len = i + 1;
+    r.kind = attributes ? Reply::attributes : params[0] == 6 ? Reply::cell_size : Reply::area_size;
+    r.height = params[1];
+    r.width = params[2];
+    return r;
   }
+  // A size report is told from a key only by its end; until then it is taken
+  // as one only when it starts as one.
+  if (!attributes && !(rest.size() >= 4 && (rest[2] == '4' || rest[2] == '6') && rest[3] == ';'))
+    return r;
   r.state = Reply::partial;
   return r;
+}
+
+// The write end of the pipe the resize signal writes to, and its read end.
+int g_resize_pipe[2] = {-1, -1};
+struct sigaction g_before_resize;
+
+void on_resize(int) {
+  const int saved = errno;
+  const char byte = 1;
+  if (g_resize_pipe[1] >= 0) [[maybe_unused]]
+    auto n = ::write(g_resize_pipe[1], &byte, 1);
+  errno = saved;
 }
 
 void remove_handlers() {
@@ -133,13 +185,134 @@ void remove_handlers() {
   std::signal(SIGCONT, SIG_DFL);
 }
 
+void watch_resizes() {
+  if (::pipe(g_resize_pipe) != 0) {
+    g_resize_pipe[0] = g_resize_pipe[1] = -1;
+    return;
+  }
+  for (int end : g_resize_pipe) {
+    ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
+    ::fcntl(end, F_SETFD, FD_CLOEXEC);
+  }
+  struct sigaction a {};
+  a.sa_handler = on_resize;
+  sigemptyset(&a.sa_mask);
+  a.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &a, &g_before_resize);
+}
+
+void stop_watching_resizes() {
+  if (g_resize_pipe[0] < 0) return;
+  sigaction(SIGWINCH, &g_before_resize, nullptr);
+  ::close(g_resize_pipe[0]);
+  ::close(g_resize_pipe[1]);
+  g_resize_pipe[0] = g_resize_pipe[1] = -1;
+}
+
+// The status line's text when the program has set none: its name.
+std::string status_or_name(const StatusLine& s, int width) {
+  if (s == StatusLine{}) {
+    StatusLine named;
+    named.file = program_invocation_short_name;
+    return status_text(named, width);
+  }
+  return status_text(s, width);
+}
+
+int cells_for(int pixels, int cell) {
+  return (pixels + cell - 1) / cell;
+}
+
 }  // namespace
 
 void restore_terminal() {
+  if (g_cursor_hidden && g_fd >= 0) {
+    [[maybe_unused]] const ssize_t n = ::write(g_fd, kShowCursor.data(), kShowCursor.size());
+    g_cursor_hidden = 0;
+  }
   if (g_raw && g_fd >= 0) {
     tcsetattr(g_fd, TCSANOW, &g_saved);
     g_raw = 0;
   }
+}
+
+PictureLayout layout_picture(TerminalPictures kind, const TerminalGeometry& g, int src_width,
+                             int src_height) {
+  PictureLayout l;
+  l.top_row = 2;
+  const int cw = g.cell_width > 0 ? g.cell_width : kAssumedCellWidth;
+  const int ch = g.cell_height > 0 ? g.cell_height : kAssumedCellHeight;
+  switch (kind) {
+    case TerminalPictures::text: {
+      // Two picture pixels to a cell, one above the other.
+      l.image =
+          fit_within(src_width, src_height, g.columns, std::max(0, g.rows - 1) * 2, 2 * cw, ch);
+      l.columns = l.image.width;
+      l.rows = (l.image.height + 1) / 2;
+      break;
+    }
+    case TerminalPictures::sixel: {
+      const PictureSize fit =
+          fit_within(src_width, src_height, g.columns * cw, std::max(0, g.rows - 2) * ch);
+      l.image = fit;
+      l.columns = cells_for(fit.width, cw);
+      l.rows = cells_for(fit.height, ch);
+      break;
+    }
+    case TerminalPictures::kitty: {
+      const PictureSize fit =
+          fit_within(src_width, src_height, g.columns * cw, std::max(0, g.rows - 1) * ch);
+      l.columns = cells_for(fit.width, cw);
+      l.rows = cells_for(fit.height, ch);
+      l.image = fit.width > src_width ? PictureSize{src_width, src_height} : fit;
+      break;
+    }
+    default:
+      l.image = {};
+      break;
+  }
+  return l;
+}
+
+std::string tmux_passthrough(std::string_view sequence) {
+  std::string out = "\x1bPtmux;";
+  for (char c : sequence) {
+    if (c == '\x1b') out += '\x1b';
+    out += c;
+  }
+  out += "\x1b\\";
+  return out;
+}
+
+std::string terminal_frame(TerminalPictures kind, const TerminalGeometry& g, const Raster& picture,
+                           const std::string& status, bool clear, bool passthrough) {
+  std::string out;
+  if (kind == TerminalPictures::kitty) out += kKittyDeleteAll;
+  if (clear) out += "\x1b[H\x1b[2J";
+  out += "\x1b[1;1H\x1b[7m" + status + "\x1b[0m";
+  const PictureLayout l = layout_picture(kind, g, picture.width, picture.height);
+  if (l.image.width > 0 && l.image.height > 0) {
+    const Raster fitted = fit_picture(picture, l.image.width, l.image.height);
+    switch (kind) {
+      case TerminalPictures::sixel: {
+        out += format("\x1b[%d;1H", l.top_row);
+        const std::string image = encode_sixel(fitted);
+        out += passthrough ? tmux_passthrough(image) : image;
+        break;
+      }
+      case TerminalPictures::kitty:
+        out += format("\x1b[%d;1H", l.top_row);
+        out += encode_kitty(fitted, l.columns, l.rows);
+        break;
+      case TerminalPictures::text:
+        out += encode_text_picture(fitted, l.top_row, 1);
+        break;
+      default:
+        break;
+    }
+  }
+  out += "\x1b[H";
+  return out;
 }
 
 TerminalBackend::TerminalBackend(int fd, int reply_wait_ms)
@@ -149,23 +322,48 @@ TerminalBackend::TerminalBackend(int fd, int reply_wait_ms)
   install_handlers();
   reapply_raw();
   ok_ = g_raw != 0;
+  if (ok_) {
+    watch_resizes();
+    read_size();
+  }
 }
 
 TerminalBackend::~TerminalBackend() {
   if (!ok_) return;
+  if (showing_ && pictures_ == Pictures::kitty) send(kKittyDeleteAll);
+  stop_watching_resizes();
   restore_terminal();
   remove_handlers();
   g_fd = -1;
 }
 
+void TerminalBackend::read_size() {
+  struct winsize ws {};
+  if (::ioctl(fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return;
+  geometry_.columns = ws.ws_col;
+  geometry_.rows = ws.ws_row;
+  // The pixels, where the terminal tells them this way; otherwise the cells
+  // keep the size the terminal gave when asked.
+  if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+    geometry_.cell_width = ws.ws_xpixel / ws.ws_col;
+    geometry_.cell_height = ws.ws_ypixel / ws.ws_row;
+  }
+}
+
 bool TerminalBackend::fill(int timeout_ms) {
-  struct pollfd p {
-    fd_, POLLIN, 0
-  };
+  struct pollfd p[2] = {{fd_, POLLIN, 0}, {g_resize_pipe[0], POLLIN, 0}};
+  const nfds_t watched = g_resize_pipe[0] >= 0 ? 2 : 1;
   for (;;) {
-    const int r = poll(&p, 1, timeout_ms);
+    const int r = poll(p, watched, timeout_ms);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return r == 0;  // timed out: nothing more for now, but not the end
+    if (watched == 2 && (p[1].revents & POLLIN)) {
+      char drain[64];
+      while (::read(g_resize_pipe[0], drain, sizeof drain) > 0) {
+      }
+      resized_ = true;
+      if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) return true;
+    }
     char chunk[256];
     const ssize_t n = ::read(fd_, chunk, sizeof chunk);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -173,6 +371,12 @@ bool TerminalBackend::fill(int timeout_ms) {
     buf_.append(chunk, static_cast<std::size_t>(n));
     return true;
   }
+}
+
+void TerminalBackend::take_resize() {
+  if (g_resize_pipe[0] < 0) return;
+  char drain[64];
+  while (::read(g_resize_pipe[0], drain, sizeof drain) > 0) resized_ = true;
 }
 
 bool TerminalBackend::send(std::string_view bytes) {
@@ -195,13 +399,23 @@ bool TerminalBackend::drop_replies() {
 }
 
 std::optional<KeyPress> TerminalBackend::wait_key(const Screen& screen) {
-  present(screen);
+  // A key already typed is taken without drawing first: a held key never
+  // queues frames, and the picture is drawn once the keys stop coming.
+  if (!key_waiting()) present(screen);
+  take_resize();
   for (;;) {
+    if (resized_) {
+      resized_ = false;
+      read_size();
+      clear_next_ = true;
+      if (showing_) draw(screen);
+    }
     if (!drop_replies()) {
       // An answer that came late, not yet whole: wait for its end.
       const std::size_t before = buf_.size();
       if (!fill(kEscapeWaitMs)) return std::nullopt;
-      if (buf_.size() == before) buf_.clear();  // it will not be completed: not a key either
+      if (buf_.size() == before && !resized_)
+        buf_.clear();  // it will not be completed: not a key either
       continue;
     }
     Decoded d = decode_terminal_key(buf_, false);
@@ -222,7 +436,7 @@ std::optional<KeyPress> TerminalBackend::wait_key(const Screen& screen) {
     }
     const std::size_t before = buf_.size();
     if (!fill(-1)) return std::nullopt;
-    if (buf_.size() == before) return std::nullopt;
+    if (buf_.size() == before && !resized_) return std::nullopt;
   }
 }
 
@@ -239,67 +453,123 @@ bool TerminalBackend::key_waiting() {
   return !buf_.empty();
 }
 
+namespace {
+
+// VARNOX_TERMINAL_GRAPHICS, when it names a way of showing pictures.
+std::optional<TerminalPictures> chosen_pictures() {
+  const char* want = std::getenv("VARNOX_TERMINAL_GRAPHICS");
+  if (want == nullptr || *want == '\0') return std::nullopt;
+  const std::string_view w = want;
+  if (w == "sixel") return TerminalPictures::sixel;
+  if (w == "kitty") return TerminalPictures::kitty;
+  if (w == "text") return TerminalPictures::text;
+  if (w == "none") return TerminalPictures::none;
+  std::fprintf(stderr,
+               "VARNOX_TERMINAL_GRAPHICS must be sixel, kitty, text or none (not %s): the "
+               "terminal is asked instead.\n",
+               want);
+  std::fflush(stderr);
+  return std::nullopt;
+}
+
+// The kitty question is not put to tmux or screen (which take it for a window
+// title) nor to the Linux console (which would print it).
+bool may_ask_kitty() {
+  const char* tmux = std::getenv("TMUX");
+  if (tmux != nullptr && *tmux != '\0') return false;
+  const char* term = std::getenv("TERM");
+  const std::string_view t = term != nullptr ? term : "";
+  return !(t.starts_with("screen") || t.starts_with("tmux") || t.starts_with("linux"));
+}
+
+// tmux 3.4 or later, from what tmux tells the programs it starts.
+bool inside_tmux_with_passthrough() {
+  const char* tmux = std::getenv("TMUX");
+  const char* program = std::getenv("TERM_PROGRAM");
+  const char* version = std::getenv("TERM_PROGRAM_VERSION");
+  if (tmux == nullptr || *tmux == '\0' || program == nullptr || version == nullptr ||
+      std::string_view(program) != "tmux")
+    return false;
+  int major = 0, minor = 0;
+  if (std::sscanf(version, "%d.%d", &major, &minor) < 1) return false;
+  return major > 3 || (major == 3 && minor >= 4);
+}
+
+}  // namespace
+
 void TerminalBackend::start_pictures() {
-  pictures_ = Pictures::none;
-  if (send("\x1b[c")) {
-    // Keys typed meanwhile stay in the input, before and after the answer.
+  const std::optional<TerminalPictures> chosen = chosen_pictures();
+  bool sixel = false, kitty = false;
+  // The kitty question is a one-pixel image to be checked, not shown; the
+  // device attributes come last, since every terminal answers them.
+  std::string questions;
+  if (!chosen && may_ask_kitty()) questions += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+  questions += "\x1b[16t\x1b[14t\x1b[c";
+  if (send(questions)) {
+    // Keys typed meanwhile stay in the input, before and after the answers.
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(reply_wait_ms_);
-    for (;;) {
-      bool found = false;
-      for (std::size_t pos = buf_.find('\x1b'); pos != std::string::npos;
-           pos = buf_.find('\x1b', pos + 1)) {
+    int area_width = 0, area_height = 0;
+    for (bool done = false; !done;) {
+      for (std::size_t pos = buf_.find('\x1b'); pos != std::string::npos;) {
         const Reply r = reply_at(buf_, pos);
-        if (r.state != Reply::whole) continue;
+        if (r.state != Reply::whole) {
+          pos = buf_.find('\x1b', pos + 1);
+          continue;
+        }
         buf_.erase(pos, r.len);
-        pictures_ = r.sixel ? Pictures::sixel : Pictures::none;
-        found = true;
-        break;
+        switch (r.kind) {
+          case Reply::kitty:
+            kitty = kitty || r.ok;
+            break;
+          case Reply::cell_size:
+            geometry_.cell_width = r.width;
+            geometry_.cell_height = r.height;
+            break;
+          case Reply::area_size:
+            area_width = r.width;
+            area_height = r.height;
+            break;
+          case Reply::attributes:
+            sixel = r.sixel;
+            done = true;
+            break;
+        }
+        pos = buf_.find('\x1b', pos);
       }
-      if (found) break;
+      if (done) break;
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0 || !fill(static_cast<int>(left))) break;
     }
-  }
-  if (pictures_ == Pictures::sixel) return;
-
-  std::string folder;
-  std::string note;
-  if (const char* snap = std::getenv("VARNOX_SNAPSHOT"); snap != nullptr && *snap != '\0') {
-    folder = snap;  // the console's snapshots are the pictures
-  } else {
-    char cwd[4096];
-    const std::string here = getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" : "";
-    folder = here + kPictureFolder;
-    struct stat st {};
-    if (::mkdir(kPictureFolder, 0777) != 0 &&
-        !(errno == EEXIST && ::stat(kPictureFolder, &st) == 0 && S_ISDIR(st.st_mode))) {
-      note = format(
-          "\nThis terminal cannot show pictures, and the folder %s for them cannot be "
-          "made (%s).\n",
-          folder.c_str(), std::strerror(errno));
-    } else {
-      picture_dir_ = kPictureFolder;
+    if (geometry_.cell_width <= 0 && area_width > 0 && geometry_.columns > 0) {
+      geometry_.cell_width = area_width / geometry_.columns;
+      geometry_.cell_height = area_height / geometry_.rows;
     }
   }
-  if (note.empty())
-    note = format(
-        "\nThis terminal cannot show pictures: each picture is written as a PNG file "
-        "to %s\n",
-        folder.c_str());
-  send(note);
+  if (chosen)
+    pictures_ = *chosen;
+  else
+    pictures_ = kitty ? Pictures::kitty : sixel ? Pictures::sixel : Pictures::text;
+  // Inside tmux that draws no sixels itself, they go through to the terminal
+  // tmux runs in.
+  passthrough_ = pictures_ == Pictures::sixel && !sixel && inside_tmux_with_passthrough();
 }
 
-void TerminalBackend::write_picture(const Screen& screen) {
-  if (picture_dir_.empty()) return;
-  ++pictures_written_;
-  const std::string path = format("%s/screen-%04d.png", picture_dir_.c_str(), pictures_written_);
-  if (!write_png(screen.gfx, path)) {
-    std::fprintf(stderr, "\nPicture %s could not be written.", path.c_str());
-    std::fflush(stderr);
-    picture_dir_.clear();  // said once; the operator knows where to look
+void TerminalBackend::draw(const Screen& screen) {
+  // The size as the terminal has it now: a terminal that settles its font
+  // after starting (or is resized while the program was stopped) is drawn at
+  // the size it has.
+  read_size();
+  const std::string status = status_or_name(status_, geometry_.columns);
+  if (!g_cursor_hidden) {
+    send(kHideCursor);
+    g_cursor_hidden = 1;
   }
+  send(terminal_frame(pictures_, geometry_, screen.gfx, status, clear_next_, passthrough_));
+  clear_next_ = false;
+  status_changed_ = false;
+  ++frames_drawn_;
 }
 
 void TerminalBackend::present(const Screen& screen) {
@@ -307,21 +577,37 @@ void TerminalBackend::present(const Screen& screen) {
   const bool graphics = screen.mode == Screen::Mode::graphics && screen.gfx.width > 0;
   if (!graphics) {
     // Back to the text screen: the picture goes, as a mode change clears it.
-    if (showing_ && pictures_ == Pictures::sixel) send("\x1b[H\x1b[2J");
+    if (showing_) {
+      if (pictures_ == Pictures::kitty) send(kKittyDeleteAll);
+      send("\x1b[H\x1b[2J");
+    }
+    if (g_cursor_hidden) {
+      send(kShowCursor);
+      g_cursor_hidden = 0;
+    }
     showing_ = false;
+    clear_next_ = true;
     return;
   }
   if (pictures_ == Pictures::unasked) start_pictures();
-  if (showing_ && screen.version == shown_version_) return;
+  if (showing_ && screen.version == shown_version_ && !status_changed_) return;
   showing_ = true;
   shown_version_ = screen.version;
-  if (pictures_ == Pictures::sixel) {
-    // From the top left corner; what the program wrote below the picture
-    // since it was last drawn is cleared away (the picture holds that text).
-    send("\x1b[H" + encode_sixel(screen.gfx) + "\x1b[J");
-  } else {
-    write_picture(screen);
-  }
+  draw(screen);
+}
+
+void TerminalBackend::text_written() {
+  // The program's text went to the terminal over the picture; the next frame
+  // starts from a clear screen so that none of it is left beside the picture.
+  // (A text picture covers every cell it and its status line have, and
+  // clears the rest of each of its rows, so it needs no clearing.)
+  if (showing_ && pictures_ != Pictures::text) clear_next_ = true;
+}
+
+void TerminalBackend::set_status(const StatusLine& status) {
+  if (status == status_) return;
+  status_ = status;
+  status_changed_ = true;
 }
 
 void TerminalBackend::text_cleared() {

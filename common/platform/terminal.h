@@ -4,39 +4,94 @@
 // given back on every way out: a normal end, an exit, Ctrl+C, a termination or
 // a crash signal, and while the program is suspended.
 //
-// Pictures: when the graphics screen is first shown, the terminal is asked for
-// its device attributes; a terminal that lists sixel graphics (parameter 4) is
-// sent the picture as a sixel image each time it changes. Any other terminal
-// gets one plain line saying that it cannot show pictures and naming the folder
-// where each picture is written as a PNG file instead (./varnox-pictures, or
-// the snapshot folder of VARNOX_SNAPSHOT, whose snapshots are then the
-// pictures). The terminal's answer is never read as keys.
+// Pictures: when the graphics screen is first shown, the terminal is asked
+// whether it speaks the kitty graphics protocol, how large its character cells
+// and its text area are in pixels, and for its device attributes (whose
+// parameter 4 is sixel graphics). VARNOX_TERMINAL_GRAPHICS=sixel|kitty|text|
+// none chooses instead of the answer. The picture is fitted below a one-line
+// status bar, keeping its shape: as a sixel image, as a kitty image, or, where
+// the terminal draws no images, as a text picture of half-block cells in the
+// 16 colours. It is drawn again when the picture changes and when the
+// terminal is resized (SIGWINCH). Inside tmux 3.4 or later, sixel images are
+// wrapped in tmux's passthrough when tmux itself does not draw them. The
+// terminal's answers are never read as keys.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "picture_fit.h"
 #include "platform/backend.h"
+#include "raster.h"
+#include "status_line.h"
 
 namespace vx {
+
+// What the terminal can show, as far as this program knows.
+enum class TerminalPictures { unasked, sixel, kitty, text, none };
+
+// The terminal's size: character cells, and the pixels of one cell where the
+// terminal has said (0 where it has not).
+struct TerminalGeometry {
+  int columns = 80;
+  int rows = 24;
+  int cell_width = 0;
+  int cell_height = 0;
+  friend bool operator==(const TerminalGeometry&, const TerminalGeometry&) = default;
+};
+
+// Where the picture goes on the terminal: from cell (top_row, 1), `columns` x
+// `rows` cells, as an image of `image` pixels (for a text picture, pixels are
+// half cells).
+struct PictureLayout {
+  int top_row = 2;
+  int columns = 0;
+  int rows = 0;
+  PictureSize image;
+  friend bool operator==(const PictureLayout&, const PictureLayout&) = default;
+};
+
+// Cells of an unknown size are taken as 8 x 16 pixels.
+inline constexpr int kAssumedCellWidth = 8, kAssumedCellHeight = 16;
+
+// The picture of src_width x src_height fitted to the terminal below the status
+// line (row 1). A sixel image leaves the last row free, since a terminal
+// scrolls when an image reaches its bottom line; a kitty image may fill it. A
+// kitty image larger than the framebuffer is sent at the framebuffer's size
+// and enlarged by the terminal.
+PictureLayout layout_picture(TerminalPictures kind, const TerminalGeometry& g, int src_width,
+                             int src_height);
+
+// A sixel image (or any escape sequence) wrapped for tmux's passthrough: each
+// Esc doubled inside ESC P tmux ; ... ESC backslash.
+std::string tmux_passthrough(std::string_view sequence);
+
+// Everything sent to draw one frame: the screen cleared when `clear`, the
+// status line in reverse video on row 1, the picture (see layout_picture), and
+// the cursor parked at the top left corner, so that text the program writes
+// before the next frame lands on the status line and never scrolls the picture.
+std::string terminal_frame(TerminalPictures kind, const TerminalGeometry& g, const Raster& picture,
+                           const std::string& status, bool clear, bool passthrough);
 
 class TerminalBackend : public Backend {
  public:
   // Takes over the terminal on `fd` (standard input). ok() is false when it is
   // not a terminal that can be put in raw mode.
-  // reply_wait_ms: how long the terminal may take to answer the question for
-  // its device attributes.
+  // reply_wait_ms: how long the terminal may take to answer its questions.
   explicit TerminalBackend(int fd = 0, int reply_wait_ms = kReplyWaitMs);
   ~TerminalBackend() override;
 
   bool ok() const { return ok_; }
 
   static constexpr int kReplyWaitMs = 500;
-  static constexpr const char* kPictureFolder = "varnox-pictures";
 
-  enum class Pictures { unasked, sixel, none };
+  using Pictures = TerminalPictures;
   Pictures pictures() const { return pictures_; }
+  const TerminalGeometry& geometry() const { return geometry_; }
+  bool passthrough() const { return passthrough_; }
+  // Frames drawn so far (each picture change, resize or status change).
+  int frames_drawn() const { return frames_drawn_; }
 
   std::optional<KeyPress> wait_key(const Screen& screen) override;
   bool key_waiting() override;
@@ -44,20 +99,26 @@ class TerminalBackend : public Backend {
   bool echoes() const override { return true; }
   void present(const Screen& screen) override;
   void text_cleared() override;
+  void text_written() override;
+  void set_status(const StatusLine& status) override;
   void sound(int hz) override;
   void delay(int ms) override;
   const char* name() const override { return "terminal"; }
 
  private:
   // Reads what the terminal has within timeout_ms (-1: wait); false at its end.
+  // A resize of the terminal ends the wait too (resized_).
   bool fill(int timeout_ms);
+  // Notes a resize signalled since the last look (resized_).
+  void take_resize();
   // Writes all of `bytes` to the terminal.
   bool send(std::string_view bytes);
-  // Removes device-attribute answers from the front of the input; false when
+  // Removes the terminal's answers from the front of the input; false when
   // one is there but not whole yet.
   bool drop_replies();
   void start_pictures();
-  void write_picture(const Screen& screen);
+  void read_size();
+  void draw(const Screen& screen);
 
   int fd_;
   int reply_wait_ms_;
@@ -66,10 +127,15 @@ class TerminalBackend : public Backend {
   bool last_shift_ = false;
 
   Pictures pictures_ = Pictures::unasked;
+  bool passthrough_ = false;
+  TerminalGeometry geometry_;
   bool showing_ = false;  // the graphics screen is on show
+  bool clear_next_ = true;
+  bool resized_ = false;
   std::uint64_t shown_version_ = 0;
-  std::string picture_dir_;  // where this backend writes pictures itself (empty: it does not)
-  int pictures_written_ = 0;
+  StatusLine status_;
+  bool status_changed_ = false;
+  int frames_drawn_ = 0;
 };
 
 // Puts the terminal back as it was found (safe to call from a signal handler).

@@ -1,16 +1,23 @@
 #include "platform/window_sdl.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
+#include <vector>
 
 #include "exit_status.h"
+#include "status_line.h"
+#include "window_frame.h"
 
 namespace vx {
 
@@ -87,21 +94,9 @@ int window_scale(int display_w, int display_h, int w, int h) {
   return std::max(1, std::min(display_w / w, display_h / h));
 }
 
-const Raster& window_picture(const Screen& screen, Raster& text, bool cursor) {
-  if (screen.mode == Screen::Mode::graphics && screen.gfx.width > 0) return screen.gfx;
-  constexpr int kCellH = 16;
-  constexpr std::uint8_t kGrey = 7, kBlack = 0;
-  if (text.width != Screen::kCols * 8 || text.height != Screen::kRows * kCellH)
-    text = Raster(Screen::kCols * 8, Screen::kRows * kCellH);
-  for (int row = 0; row < Screen::kRows; ++row)
-    for (int col = 0; col < Screen::kCols; ++col) {
-      const unsigned char ch = screen.text[static_cast<std::size_t>(row * Screen::kCols + col)];
-      draw_cell(text, col * 8, row * kCellH, ch == 0 ? ' ' : ch, kGrey, kBlack, kCellH);
-    }
-  if (cursor && screen.col < Screen::kCols && screen.row < Screen::kRows)
-    fill_bar(text, screen.col * 8, screen.row * kCellH + kCellH - 2, screen.col * 8 + 7,
-             screen.row * kCellH + kCellH - 1, kGrey);
-  return text;
+bool is_full_screen_toggle(std::int32_t sdl_keycode, std::uint16_t sdl_mod) {
+  return (sdl_keycode == SDLK_RETURN || sdl_keycode == SDLK_KP_ENTER) &&
+         (sdl_mod & KMOD_ALT) != 0 && (sdl_mod & (KMOD_CTRL | KMOD_SHIFT)) == 0;
 }
 
 void square_wave(std::int16_t* out, std::size_t n, int hz, int rate, std::int16_t amplitude,
@@ -167,12 +162,11 @@ void play(void* user, Uint8* stream, int len) {
 
 class WindowBackend final : public Backend {
  public:
-  WindowBackend(SDL_Window* window, int scale, int refresh_hz)
-      : window_(window), scale_(scale), frame_(std::chrono::microseconds(1000000 / refresh_hz)) {}
+  WindowBackend(SDL_Window* window, int refresh_hz)
+      : window_(window), frame_(std::chrono::microseconds(1000000 / refresh_hz)) {}
 
   ~WindowBackend() override {
     if (audio_ != 0) SDL_CloseAudioDevice(audio_);
-    if (frame_surface_ != nullptr) SDL_FreeSurface(frame_surface_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
   }
@@ -226,6 +220,22 @@ class WindowBackend final : public Backend {
     draw(screen);
   }
 
+  void set_status(const StatusLine& status) override {
+    if (status == status_) return;
+    status_ = status;
+    status_changed_ = true;
+    if (!title_set_)
+      SDL_SetWindowTitle(window_, window_title(program_invocation_short_name, status_).c_str());
+  }
+
+  void set_title(const std::string& title) override {
+    title_set_ = true;
+    SDL_SetWindowTitle(window_, title.c_str());
+  }
+
+  void take_mouse(bool on) override { mouse_ = on; }
+  std::optional<ScreenPoint> last_click() const override { return last_click_; }
+
   void sound(int hz) override {
     if (!open_audio()) return;
     tone_.hz = hz;
@@ -271,6 +281,7 @@ class WindowBackend final : public Backend {
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
             show();
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -283,6 +294,11 @@ class WindowBackend final : public Backend {
       case SDL_KEYDOWN: {
         const SDL_Keycode sym = e.key.keysym.sym;
         if (is_modifier(sym)) break;
+        if (is_full_screen_toggle(sym, e.key.keysym.mod)) {
+          if (e.key.repeat == 0) toggle_full_screen();
+          held_ = false;
+          break;
+        }
         const auto k = window_key(sym, e.key.keysym.mod);
         if (!k) {
           held_ = false;  // its character comes as text, repeats and all
@@ -301,6 +317,17 @@ class WindowBackend final : public Backend {
       case SDL_TEXTINPUT:
         for (const KeyPress& k : window_text_keys(e.text.text)) queue_.push_back(k);
         break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (mouse_ && e.button.button == SDL_BUTTON_LEFT) click(e.button.x, e.button.y);
+        break;
+      case SDL_MOUSEWHEEL: {
+        if (!mouse_) break;
+        int notches = e.wheel.y;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        for (; notches > 0; --notches) queue_.push_back(ext_key(key::Right));
+        for (; notches < 0; ++notches) queue_.push_back(ext_key(key::Left));
+        break;
+      }
       default:
         break;
     }
@@ -329,67 +356,81 @@ class WindowBackend final : public Backend {
 
   void draw(const Screen& screen) {
     const bool text_mode = !(screen.mode == Screen::Mode::graphics && screen.gfx.width > 0);
-    if (drawn_ && screen.version == drawn_version_ && text_mode == drawn_text_) return;
-    const Raster& pic = window_picture(screen, text_, true);
-    const int w = pic.width * scale_, h = pic.height * scale_;
-    if (frame_surface_ == nullptr || frame_surface_->w != w || frame_surface_->h != h) {
-      if (frame_surface_ != nullptr) SDL_FreeSurface(frame_surface_);
-      frame_surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-      if (frame_surface_ == nullptr) return;
-      SDL_SetWindowSize(window_, w, h);
-      keep_on_display(w, h);
-    }
+    if (drawn_ && screen.version == drawn_version_ && text_mode == drawn_text_ && !status_changed_)
+      return;
     drawn_ = true;
     drawn_version_ = screen.version;
     drawn_text_ = text_mode;
-
-    std::uint32_t colours[16];
-    for (int c = 0; c < 16; ++c) {
-      const std::uint32_t rgb = kPalette[static_cast<std::size_t>(c)];
-      colours[c] = SDL_MapRGB(frame_surface_->format, static_cast<Uint8>(rgb >> 16),
-                              static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
-    }
-    if (SDL_MUSTLOCK(frame_surface_)) SDL_LockSurface(frame_surface_);
-    auto* base = static_cast<std::uint8_t*>(frame_surface_->pixels);
-    const auto pitch = static_cast<std::size_t>(frame_surface_->pitch);
-    for (int y = 0; y < pic.height; ++y) {
-      auto* row =
-          reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(y * scale_) * pitch);
-      const std::uint8_t* src =
-          pic.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pic.width);
-      for (int x = 0; x < pic.width; ++x)
-        std::fill_n(row + x * scale_, scale_, colours[src[x] & 15]);
-      for (int k = 1; k < scale_; ++k)
-        std::memcpy(base + static_cast<std::size_t>(y * scale_ + k) * pitch, row,
-                    static_cast<std::size_t>(w) * 4);
-    }
-    if (SDL_MUSTLOCK(frame_surface_)) SDL_UnlockSurface(frame_surface_);
+    status_changed_ = false;
+    StatusLine shown = status_;
+    if (shown == StatusLine{}) shown.file = program_invocation_short_name;
+    compose_window_frame(screen, status_text(shown, Screen::kCols), true, composed_);
+    picture_height_ = text_mode ? Screen::kRows * 16 : std::min(screen.gfx.height, kStatusTop);
+    ++frame_version_;
     show();
   }
 
-  // A window grown for another screen mode is moved back onto the display
-  // where it would reach past its edge.
-  void keep_on_display(int w, int h) {
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &usable) != 0)
-      return;
-    int top = 0, left = 0, bottom = 0, right = 0;
-    SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
-    int x = 0, y = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    const int nx = std::max(usable.x + left, std::min(x, usable.x + usable.w - w - right));
-    const int ny = std::max(usable.y + top, std::min(y, usable.y + usable.h - h - bottom));
-    if (nx != x || ny != y) SDL_SetWindowPosition(window_, nx, ny);
+  // A click on the picture, in window coordinates: the framebuffer pixel it
+  // hit is kept, and the click comes as a key.
+  void click(int x, int y) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_Surface* ws = SDL_GetWindowSurface(window_);
+    if (ws == nullptr || ww <= 0 || wh <= 0) return;
+    // On a high-resolution display the surface has more pixels than the
+    // window has points.
+    const int px = static_cast<int>(static_cast<long long>(x) * ws->w / ww);
+    const int py = static_cast<int>(static_cast<long long>(y) * ws->h / wh);
+    const std::optional<ScreenPoint> p = frame_point(placement_, px, py);
+    if (!p || p->y >= picture_height_) return;
+    last_click_ = p;
+    queue_.push_back(ext_key(key::Click));
   }
 
-  // The last picture drawn, onto the window.
+  void toggle_full_screen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    show();
+  }
+
+  // The last frame drawn, onto the window at its size now.
   void show() {
-    if (frame_surface_ == nullptr) return;
+    if (!drawn_) return;
     SDL_Surface* ws = SDL_GetWindowSurface(window_);
     if (ws == nullptr) return;
-    if (ws->w != frame_surface_->w || ws->h != frame_surface_->h)
-      SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));
-    SDL_BlitSurface(frame_surface_, nullptr, ws, nullptr);
+    placement_ = place_frame(ws->w, ws->h);
+    if (placement_.width <= 0 || placement_.height <= 0) return;
+    if (scaled_version_ != frame_version_ || scaled_width_ != placement_.width ||
+        scaled_height_ != placement_.height) {
+      scale_frame(composed_, placement_.width, placement_.height, scaled_);
+      scaled_version_ = frame_version_;
+      scaled_width_ = placement_.width;
+      scaled_height_ = placement_.height;
+    }
+    SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));
+    if (SDL_MUSTLOCK(ws)) SDL_LockSurface(ws);
+    auto* base = static_cast<std::uint8_t*>(ws->pixels);
+    const auto pitch = static_cast<std::size_t>(ws->pitch);
+    const bool direct = ws->format->BytesPerPixel == 4 && ws->format->Rmask == 0xFF0000 &&
+                        ws->format->Gmask == 0x00FF00 && ws->format->Bmask == 0x0000FF;
+    for (int y = 0; y < placement_.height; ++y) {
+      const std::uint32_t* src =
+          scaled_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(placement_.width);
+      std::uint8_t* row = base + static_cast<std::size_t>(placement_.y + y) * pitch;
+      if (direct) {
+        std::memcpy(row + static_cast<std::size_t>(placement_.x) * 4, src,
+                    static_cast<std::size_t>(placement_.width) * 4);
+        continue;
+      }
+      for (int x = 0; x < placement_.width; ++x) {
+        const std::uint32_t c = src[x];
+        const Uint32 mapped = SDL_MapRGB(ws->format, static_cast<Uint8>(c >> 16),
+                                         static_cast<Uint8>(c >> 8), static_cast<Uint8>(c));
+        std::memcpy(row + static_cast<std::size_t>(placement_.x + x) * ws->format->BytesPerPixel,
+                    &mapped, ws->format->BytesPerPixel);
+      }
+    }
+    if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
     SDL_UpdateWindowSurface(window_);
   }
 
@@ -416,12 +457,25 @@ class WindowBackend final : public Backend {
   }
 
   SDL_Window* window_;
-  int scale_;
   Clock::duration frame_;
-  SDL_Surface* frame_surface_ = nullptr;
-  Raster text_;
   bool drawn_ = false, drawn_text_ = true;
   std::uint64_t drawn_version_ = 0;
+
+  // The frame of the screen and the status line, and its scaled pixels.
+  Raster composed_;
+  std::uint64_t frame_version_ = 0;
+  int picture_height_ = 0;
+  std::vector<std::uint32_t> scaled_;
+  std::uint64_t scaled_version_ = 0;
+  int scaled_width_ = 0, scaled_height_ = 0;
+  FramePlacement placement_;
+
+  StatusLine status_;
+  bool status_changed_ = false;
+  bool title_set_ = false;
+
+  bool mouse_ = false;
+  std::optional<ScreenPoint> last_click_;
 
   std::deque<KeyPress> queue_;
   bool held_ = false;
@@ -441,18 +495,66 @@ bool draws_nowhere(const char* driver) {
          std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "evdev") == 0;
 }
 
+// The display the window would go to, as the environment names it.
+std::string display_name() {
+  if (const char* w = std::getenv("WAYLAND_DISPLAY"); w != nullptr && *w != '\0')
+    return std::string("WAYLAND_DISPLAY=") + w;
+  if (const char* x = std::getenv("DISPLAY"); x != nullptr && *x != '\0')
+    return std::string("DISPLAY=") + x;
+  return "no display named";
+}
+
+// One line on standard error saying which display was tried and why there is
+// no window on it.
+void note_no_window(const std::string& why) {
+  std::fprintf(stderr, "%s: no window on %s (%s): the terminal is used instead.\n",
+               program_invocation_short_name, display_name().c_str(), why.c_str());
+  std::fflush(stderr);
+}
+
+// Standard error sent nowhere while it lives: the display libraries print a
+// line of their own for every connection refused, and the program says it
+// once, in its own words.
+class QuietErrors {
+ public:
+  QuietErrors() : saved_(::dup(2)) {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietErrors() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, 2);
+    ::close(saved_);
+  }
+  QuietErrors(const QuietErrors&) = delete;
+  QuietErrors& operator=(const QuietErrors&) = delete;
+
+ private:
+  int saved_;
+};
+
 // Starts SDL's video on a real display. A busy X server may refuse a
 // connection for a moment (the connect would block), so a display that is
 // named is tried a few times before the program does without a window.
 bool start_video() {
   const bool asked = std::getenv("SDL_VIDEODRIVER") != nullptr;
   const bool named = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-  for (int attempt = 0; attempt < (named ? 10 : 1); ++attempt) {
-    if (attempt > 0) SDL_Delay(50);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) continue;
-    if (asked || !draws_nowhere(SDL_GetCurrentVideoDriver())) return true;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  std::string why = "no display is named";
+  {
+    QuietErrors quiet;
+    for (int attempt = 0; attempt < (named ? 10 : 1); ++attempt) {
+      if (attempt > 0) SDL_Delay(50);
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = SDL_GetError();
+        continue;
+      }
+      if (asked || !draws_nowhere(SDL_GetCurrentVideoDriver())) return true;
+      why = "no display server answers there";
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
   }
+  if (named) note_no_window(why.empty() ? "it cannot be opened" : why);
   return false;
 }
 
@@ -468,27 +570,31 @@ std::unique_ptr<Backend> make_window_backend() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!start_video()) return nullptr;
 
-  SDL_Rect usable{0, 0, 640, 480};
+  SDL_Rect usable{0, 0, kFrameWidth, kFrameHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) usable = {0, 0, mode.w, mode.h};
   }
-  // One factor for every screen of the programs: the largest, 640 x 480, fits.
-  const int scale = window_scale(usable.w, usable.h, 640, 480);
+  // The window opens at the largest whole factor of the frame that fits the
+  // display; the operator may resize it, maximise it or make it full screen.
+  const int scale = window_scale(usable.w, usable.h, kFrameWidth, kFrameHeight);
   int refresh = 60;
   if (SDL_DisplayMode mode{}; SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
     refresh = mode.refresh_rate;
 
-  SDL_Window* w = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, Screen::kCols * 8 * scale,
-                                   Screen::kRows * 16 * scale, SDL_WINDOW_SHOWN);
+  SDL_Window* w =
+      SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED,
+                       SDL_WINDOWPOS_CENTERED, kFrameWidth * scale, kFrameHeight * scale,
+                       SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (w == nullptr) {
+    note_no_window(SDL_GetError());
     SDL_Quit();
     return nullptr;
   }
+  SDL_SetWindowMinimumSize(w, kFrameWidth / 4, kFrameHeight / 4);
   SDL_StartTextInput();
   SDL_RaiseWindow(w);
-  return std::make_unique<WindowBackend>(w, scale, refresh);
+  return std::make_unique<WindowBackend>(w, refresh);
 }
 
 }  // namespace vx

@@ -1,10 +1,16 @@
 // The window backend: an SDL2 window showing the text screen or the graphics
-// screen, scaled up by a whole factor, with the keyboard given to the programs
-// as the PC's characters and scan codes, and tones played as a square wave.
+// screen with the status line below it, in one frame scaled to the largest
+// size the window has room for (see window_frame.h), with the keyboard given
+// to the programs as the PC's characters and scan codes, and tones played as
+// a square wave. The window can be resized and maximised; Alt+Enter switches
+// it to full screen and back. On a high-resolution display it draws in the
+// display's own pixels. Where the program takes the mouse, a click on the
+// picture is the key key::Click (Backend::last_click says where) and the wheel
+// is Right and Left.
 //
 // The pieces that need no display are plain functions, so they can be tried
 // anywhere: how SDL's key events and typed text become key presses, the scale
-// factor, the picture the window shows and the tone's samples.
+// factor, the frame the window shows and the tone's samples.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +23,7 @@
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "raster.h"
+#include "window_frame.h"
 
 namespace vx {
 
@@ -37,10 +44,9 @@ std::vector<KeyPress> window_text_keys(std::string_view utf8);
 // display_w x display_h; at least 1.
 int window_scale(int display_w, int display_h, int w, int h);
 
-// What the window shows of the screen: the graphics framebuffer in graphics
-// mode; in text mode the 80 x 25 text cells of 8 x 16 pixels, light grey on
-// black, drawn into `text` (with the cursor as an underline when `cursor`).
-const Raster& window_picture(const Screen& screen, Raster& text, bool cursor);
+// Alt+Enter: the key that switches between the window and full screen, and is
+// not given to the program.
+bool is_full_screen_toggle(std::int32_t sdl_keycode, std::uint16_t sdl_mod);
 
 // Square-wave samples of `hz` at `rate` samples a second: the first half of
 // each period high, the second low (silence for hz <= 0). `phase` carries on

@@ -1,7 +1,9 @@
 // A program on a pseudo-terminal whose far end plays the terminal: it answers
 // the device-attributes question with or without sixel graphics and types the
-// keys. What reaches the terminal (sixel images, or the note and PNG files) is
-// compared with the headless snapshots of the same session.
+// keys. What reaches the terminal (fitted sixel images, or text pictures) is
+// compared with the headless snapshots of the same session, fitted the same
+// way: at 80 x 25 cells of an unknown size (taken as 8 x 16 pixels), a sixel
+// image of 491 x 368 pixels, a text picture of 64 x 48 half-block pixels.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -16,14 +18,17 @@
 #include <vector>
 
 #include "file.h"
+#include "picture_fit.h"
 #include "platform/program.h"
-#include "support/keyscript.h"
+#include "png_write.h"
 #include "support/png_read.h"
+#include "support/keyscript.h"
 #include "support/process.h"
 #include "support/sixel_decode.h"
 #include "support/tempdir.h"
-#include "support/text_search.h"
 #include "text.h"
+#include "support/text_search.h"
+#include "text_picture.h"
 
 namespace {
 
@@ -39,6 +44,9 @@ class OnTerminal {
       if (chdir(dir.c_str()) != 0) _exit(126);
       setenv("VARNOX_DISPLAY", "terminal", 1);
       unsetenv("VARNOX_SNAPSHOT");
+      unsetenv("VARNOX_TERMINAL_GRAPHICS");
+      unsetenv("TMUX");
+      setenv("TERM", "xterm-256color", 1);
       const std::string bin = vxtest::bin("vxpicture");
       execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
       _exit(127);
@@ -118,7 +126,6 @@ class OnTerminal {
 
 // The keys of the session, as the terminal sends them and as a headless script
 // writes them.
-const char* const kTerminalKeys = " \x1bOQ\x1b[C\x1b[1;5D\x1b[1;2BA{\x04\x1b[5;5~\x1b[24~\r";
 const char* const kScript =
     "<Space> <F2> <Right> <Ctrl+Left> <Shift+Down> A { <Ctrl+D> "
     "<Ctrl+PageUp> <F12> <Return> m <Space> <Esc>";
@@ -155,24 +162,53 @@ class TerminalProgram : public ::testing::Test {
   vxtest::RunResult h_;
 };
 
-TEST_F(TerminalProgram, ASixelTerminalShowsEveryPictureOfTheSession) {
+// The terminal's questions end with "ESC \" once (the kitty question) before
+// the pictures.
+constexpr int kQuestionEnds = 1;
+
+// The keys of the session, as the terminal sends them, one by one.
+const std::vector<std::string> kKeysOneByOne = {" ",         "\x1bOQ",   "\x1b[C", "\x1b[1;5D",
+                                                "\x1b[1;2B", "A",        "{",      "\x04",
+                                                "\x1b[5;5~", "\x1b[24~", "\r"};
+
+// A frame is whole once the cursor is parked after it.
+bool frames_whole(const std::string& out, int frames) {
+  const std::string start = "\x1b[1;1H\x1b[7m";
+  if (vxtest::occurrences(out, start) < frames) return false;
+  const std::size_t last = out.rfind(start);
+  return out.find("\x1b[H", last + start.size()) != std::string::npos;
+}
+
+// Types the keys as an operator does, each once the picture of the one
+// before is shown (keys typed ahead are taken without drawing).
+void type_waiting_for_frames(OnTerminal& t) {
+  int frames = 0;
+  for (const std::string& k : kKeysOneByOne) {
+    t.type(k);
+    ++frames;
+    ASSERT_TRUE(t.read_until([&](const std::string& o) { return frames_whole(o, frames); }))
+        << "frame " << frames;
+  }
+}
+
+TEST_F(TerminalProgram, ASixelTerminalShowsEveryPictureOfTheSessionFitted) {
   OnTerminal t(term_, "\x1b[?62;4;22c");
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.read_until([](const std::string& o) { return o.find("picture. ") != o.npos; }));
-  t.type(kTerminalKeys);
+  type_waiting_for_frames(t);
   ASSERT_TRUE(t.read_until([](const std::string& o) {
-    return vxtest::occurrences(o, "\x1b\\") >= kPictures;
+    return vxtest::occurrences(o, "\x1b\\") >= kQuestionEnds + kPictures;
   })) << vxtest::occurrences(t.output(), "\x1b\\")
       << " pictures";
   t.type("m");
   ASSERT_TRUE(t.read_until([](const std::string& o) { return o.find("again. ") != o.npos; }));
   t.type(" ");
   ASSERT_TRUE(t.read_until(
-      [](const std::string& o) { return vxtest::occurrences(o, "\x1b\\") >= kPictures + 1; }));
+      [](const std::string& o) { return vxtest::occurrences(o, "\x1b\\") >= kQuestionEnds + kPictures + 1; }));
   t.type("\x1b");
   EXPECT_EQ(t.wait_exit(), 0);
 
-  // Each image is the headless snapshot of the same moment.
+  // Each image is the headless snapshot of the same moment, fitted.
   const std::string& out = t.output();
   std::size_t at = 0;
   for (int n = 1; n <= kPictures + 1; ++n) {
@@ -180,51 +216,50 @@ TEST_F(TerminalProgram, ASixelTerminalShowsEveryPictureOfTheSession) {
     ASSERT_NE(at, std::string::npos) << "picture " << n;
     const vxtest::SixelImage img = vxtest::decode_sixel(out.substr(at));
     ASSERT_TRUE(img.ok) << img.error;
-    EXPECT_EQ(differences(img.raster, snapshot(n)), 0) << "picture " << n;
+    EXPECT_EQ(differences(img.raster, vx::fit_picture(snapshot(n), 491, 368)), 0)
+        << "picture " << n;
     ++at;
   }
   EXPECT_EQ(vxtest::occurrences(out, "\x1bP"), kPictures + 1);
   EXPECT_EQ(t.questions(), 1);
   // The text screen in between: the picture cleared away, then the text.
-  const std::size_t cleared = out.find("\x1b[H\x1b[2J");
-  ASSERT_NE(cleared, std::string::npos);
-  EXPECT_LT(cleared, out.find("Text screen again. "));
-  EXPECT_EQ(vxtest::occurrences(out, "cannot show pictures"), 0);
+  const std::size_t text_again = out.find("Text screen again. ");
+  ASSERT_NE(text_again, std::string::npos);
+  EXPECT_NE(out.rfind("\x1b[H\x1b[2J", text_again), std::string::npos);
+  // The status line names the program above every picture.
+  EXPECT_EQ(vxtest::occurrences(out, "\x1b[1;1H\x1b[7mvxpicture" + std::string(80 - 9, ' ') + "\x1b[0m"),
+            kPictures + 1);
   // The terminal's answer was no key: the program read exactly the keys typed.
   EXPECT_EQ(vxtest::read_text(term_ + "/keys.log"), vxtest::read_text(headless_ + "/keys.log"));
 }
 
-TEST_F(TerminalProgram, ATerminalWithoutSixelsGetsTheNoteAndPngFiles) {
+TEST_F(TerminalProgram, ATerminalWithoutImagesGetsTextPicturesAndNoPngFiles) {
   OnTerminal t(term_, "\x1b[?62;1;6;22c");
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.read_until([](const std::string& o) { return o.find("picture. ") != o.npos; }));
-  t.type(kTerminalKeys);
-  const std::string last =
-      vx::format("%s/varnox-pictures/screen-%04d.png", term_.c_str(), kPictures);
-  ASSERT_TRUE(t.read_until([&](const std::string&) { return vxtest::file_exists(last); }));
+  type_waiting_for_frames(t);
+  const std::string frame_start = "\x1b[1;1H\x1b[7mvxpicture";
   t.type("m");
   ASSERT_TRUE(t.read_until([](const std::string& o) { return o.find("again. ") != o.npos; }));
-  t.type(" \x1b");
+  t.type(" ");
+  ASSERT_TRUE(t.read_until([&](const std::string& o) { return frames_whole(o, kPictures + 1); }));
+  t.type("\x1b");
   EXPECT_EQ(t.wait_exit(), 0);
 
   const std::string& out = t.output();
-  EXPECT_EQ(
-      vxtest::occurrences(out,
-                          "This terminal cannot show pictures: each picture is written as a PNG "
-                          "file to " +
-                              term_ + "/varnox-pictures\r\n"),
-      1);
-  EXPECT_EQ(vxtest::occurrences(out, "cannot show pictures"), 1);
   EXPECT_EQ(vxtest::occurrences(out, "\x1bP"), 0);
+  EXPECT_EQ(vxtest::occurrences(out, frame_start), kPictures + 1);
+  // Each frame's cells are the snapshot of the same moment, fitted.
+  std::size_t at = 0;
   for (int n = 1; n <= kPictures + 1; ++n) {
-    vxtest::RgbImage img;
-    vx::Raster r;
-    const std::string path = vx::format("%s/varnox-pictures/screen-%04d.png", term_.c_str(), n);
-    ASSERT_TRUE(vxtest::read_png(path, img) && vxtest::to_raster(img, r)) << path;
-    EXPECT_EQ(differences(r, snapshot(n)), 0) << path;
+    at = out.find(frame_start, at);
+    ASSERT_NE(at, std::string::npos) << "picture " << n;
+    const std::string cells = vx::encode_text_picture(vx::fit_picture(snapshot(n), 64, 48), 2, 1);
+    EXPECT_EQ(out.compare(at + frame_start.size() + 71 + 4, cells.size(), cells), 0)
+        << "picture " << n;
+    ++at;
   }
-  EXPECT_FALSE(vxtest::file_exists(
-      vx::format("%s/varnox-pictures/screen-%04d.png", term_.c_str(), kPictures + 2)));
+  EXPECT_FALSE(vxtest::file_exists(term_ + "/varnox-pictures"));
   EXPECT_EQ(vxtest::read_text(term_ + "/keys.log"), vxtest::read_text(headless_ + "/keys.log"));
 }
 

@@ -25,13 +25,16 @@
 #include "platform/headless.h"
 #include "platform/program.h"
 #include "platform/window_sdl.h"
-#include "raster.h"
-#include "support/keyscript.h"
+#include "png_write.h"
 #include "support/png_read.h"
+#include "raster.h"
+#include "status_line.h"
+#include "support/keyscript.h"
 #include "support/process.h"
 #include "support/tempdir.h"
-#include "support/x11_close.h"
 #include "text.h"
+#include "support/x11_close.h"
+#include "window_frame.h"
 
 namespace {
 
@@ -178,7 +181,10 @@ class WindowUnderXvfb : public ::testing::Test {
 
   // The window's pixels, the scale factor undone: the number of picture
   // pixels whose square of scale x scale screen pixels is not all of the
-  // expected colour (or -1 when the picture could not be taken).
+  // expected colour (or -1 when the picture could not be taken). The window
+  // holds the frame of the screen and the status line (640 x 496) at the
+  // largest whole factor that fits the 1280 x 1024 screen; `want` is
+  // compared from its top left corner.
   int differences(const vx::Raster& want) {
     const std::string shot = dir_ / "window.png";
     std::remove(shot.c_str());
@@ -190,8 +196,9 @@ class WindowUnderXvfb : public ::testing::Test {
     }
     vxtest::RgbImage img;
     if (!vxtest::read_png(shot, img)) return -1;
-    const int scale = vx::window_scale(1280, 1024, 640, 480);
-    if (img.width != want.width * scale || img.height != want.height * scale) {
+    const int scale = vx::window_scale(1280, 1024, vx::kFrameWidth, vx::kFrameHeight);
+    if (img.width != vx::kFrameWidth * scale || img.height != vx::kFrameHeight * scale ||
+        want.width > vx::kFrameWidth || want.height > vx::kFrameHeight) {
       last_size_ = std::to_string(img.width) + "x" + std::to_string(img.height);
       return -1;
     }
@@ -207,6 +214,44 @@ class WindowUnderXvfb : public ::testing::Test {
         wrong += !same;
       }
     return wrong;
+  }
+
+  // The window is width x height and shows
+  // `frame` placed and scaled as the window does it, black around it: the
+  // number of pixels that differ (-1: no picture, or not of that size).
+  int scaled_differences(const vx::Raster& frame, int width, int height) {
+    const std::string shot = dir_ / "window.png";
+    std::remove(shot.c_str());
+    if (std::system(("DISPLAY=" + display_ + " timeout 10 import -window " + window_ + " " + shot +
+                     " 2>/dev/null")
+                        .c_str()) != 0)
+      return -1;
+    vxtest::RgbImage img;
+    if (!vxtest::read_png(shot, img)) return -1;
+    last_size_ = std::to_string(img.width) + "x" + std::to_string(img.height);
+    if (img.width != width || img.height != height) return -1;
+    const vx::FramePlacement at = vx::place_frame(width, height);
+    std::vector<std::uint32_t> scaled;
+    vx::scale_frame(frame, at.width, at.height, scaled);
+    int wrong = 0;
+    for (int y = 0; y < height; ++y)
+      for (int xx = 0; xx < width; ++xx) {
+        const bool inside = xx >= at.x && y >= at.y && xx < at.x + at.width && y < at.y + at.height;
+        const std::uint32_t want =
+            inside ? scaled[static_cast<std::size_t>((y - at.y) * at.width + xx - at.x)] : 0;
+        wrong += img.pixels[static_cast<std::size_t>(y * width + xx)] != want;
+      }
+    return wrong;
+  }
+
+  // The frame the window shows for a picture and a status line.
+  static vx::Raster frame_of(const vx::Raster& picture, const std::string& status) {
+    vx::Screen s;
+    s.mode = vx::Screen::Mode::graphics;
+    s.gfx = picture;
+    vx::Raster frame;
+    vx::compose_window_frame(s, status, false, frame);
+    return frame;
   }
 
   // The window shows `want` (it may take a moment to come).
@@ -426,6 +471,116 @@ TEST_F(WindowUnderXvfb, VarnoxStepsThroughADayInTheWindowAsHeadless) {
   ASSERT_TRUE(eventually([&] { return prog_.exited(); })) << "still running after the close";
   EXPECT_EQ(prog_.status, 0) << vxtest::read_text(win + "/stderr.txt");
   EXPECT_FALSE(vxtest::file_exists(shot(n + 1)));
+}
+
+TEST_F(WindowUnderXvfb, ResizedFullScreenTitledAndClickedWithTheMouse) {
+  const std::string headless = dir_ / "headless";
+  const std::string win = dir_ / "win";
+  ASSERT_EQ(std::system(("mkdir -p " + headless + "/shots " + win + "/shots").c_str()), 0);
+  // The same keys headless give the pictures: the status line and the mouse
+  // change nothing on the framebuffer.
+  vxtest::RunSpec job;
+  job.program = "vxpicture";
+  job.cwd = headless;
+  job.input = vxtest::keys("<Space> S M");
+  job.env = {{"VARNOX_SNAPSHOT", headless + "/shots"}};
+  ASSERT_EQ(vxtest::run(job).status, vx::kEndOfInput);
+  auto headless_shot = [&](int n) {
+    return snapshot(vx::format("%s/shots/screen-%04d.png", headless.c_str(), n));
+  };
+  auto shot = [&](int n) { return vx::format("%s/shots/screen-%04d.png", win.c_str(), n); };
+
+  // Full screen is the window manager's to give: one runs on this display.
+  if (!installed("openbox")) GTEST_SKIP() << "openbox is not installed (package openbox)";
+  Child wm;
+  wm.pid = fork();
+  if (wm.pid == 0) {
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 0);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    setenv("DISPLAY", display_.c_str(), 1);
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // It takes the display before the window comes.
+  for (int i = 0; i < 6; ++i) pause_a_little();
+
+  start_in_window(win);
+  ASSERT_TRUE(find_window("vxpicture")) << "no window came up";
+  x("key space");
+  ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(1)); }));
+  // Until the program sets one, the status line names the program.
+  vx::StatusLine named;
+  named.file = "vxpicture";
+  // (Given a size first: the window manager may have fitted the window to
+  // the screen with its decorations before the program knew of it.)
+  x("windowsize " + window_ + " 1000 800");
+  int d = -1;
+  const vx::Raster first_frame = frame_of(headless_shot(1), vx::status_text(named, 80));
+  eventually([&] { return (d = scaled_differences(first_frame, 1000, 800)) == 0; }, 5000);
+  EXPECT_EQ(d, 0) << "the status line (window " << last_size_ << ")";
+
+  // A status line of a day being scaled, and the title from it.
+  x("key S");
+  ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(2)); }));
+  vx::StatusLine scaling;
+  scaling.file = "JUN93.05";
+  scaling.when = "05/06/93 12:00";
+  scaling.number = 5;
+  scaling.cursors = {{"foF2", "5.30"}, {"h'F", "250"}};
+  scaling.current = 0;
+  scaling.save = true;
+  const vx::Raster scaled_frame = frame_of(headless_shot(2), vx::status_text(scaling, 80));
+  eventually([&] { return (d = scaled_differences(scaled_frame, 1000, 800)) == 0; }, 5000);
+  EXPECT_EQ(d, 0) << "the status line of the scaling (window " << last_size_ << ")";
+  EXPECT_TRUE(eventually(
+      [&] { return x("getwindowname " + window_) == "vxpicture - JUN93.05 - 05/06/93 12:00"; },
+      5000))
+      << x("getwindowname " + window_);
+
+  // Resized to a size that is no whole factor: the frame is as large as fits,
+  // smoothly scaled, centred.
+  x("windowsize " + window_ + " 900 700");
+  eventually([&] { return (d = scaled_differences(scaled_frame, 900, 700)) == 0; }, 5000);
+  EXPECT_EQ(d, 0) << "resized (window " << last_size_ << ")";
+
+  // The mouse: a click on the picture is a key, with the pixel it hit; the
+  // wheel steps as Right and Left.
+  x("key M");
+  ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(3)); }));
+  const vx::FramePlacement at = vx::place_frame(900, 700);
+  const int click_x = at.x + 450, click_y = at.y + 338;
+  const std::optional<vx::ScreenPoint> hit = vx::frame_point(at, click_x, click_y);
+  ASSERT_TRUE(hit.has_value());
+  x(vx::format("mousemove --window %s %d %d click 1", window_.c_str(), click_x, click_y));
+  ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(4)); }));
+  x("click 4");
+  ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(5)); }));
+  x("click 5");
+  ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(6)); }));
+  // A click on the status line is no key.
+  x(vx::format("mousemove --window %s %d %d click 1", window_.c_str(), 100, at.y + at.height - 4));
+
+  // Alt+Enter: full screen, and back; it is no key of the program's.
+  const vx::Raster clicked_frame = frame_of(snapshot(shot(6)), vx::status_text(scaling, 80));
+  x("key alt+Return");
+  EXPECT_TRUE(
+      eventually([&] { return (d = scaled_differences(clicked_frame, 1280, 1024)) == 0; }, 5000))
+      << "full screen (window " << last_size_ << "): " << d;
+  x("key alt+Return");
+  EXPECT_TRUE(
+      eventually([&] { return (d = scaled_differences(clicked_frame, 900, 700)) == 0; }, 5000))
+      << "back from full screen (window " << last_size_ << "): " << d;
+
+  x("key Escape");
+  ASSERT_TRUE(eventually([&] { return prog_.exited(); }));
+  EXPECT_EQ(prog_.status, 0) << vxtest::read_text(win + "/stderr.txt");
+  EXPECT_EQ(vxtest::read_text(win + "/keys.log"),
+            vx::format("83 0 0\n77 0 0\n0 240 0\nclick %d %d\n0 77 0\n0 75 0\n27 0 0\nsteps 0\n",
+                       hit->x, hit->y));
 }
 
 }  // namespace

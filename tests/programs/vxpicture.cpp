@@ -7,7 +7,10 @@
 //   graphics:    each key is written as "ch scan shift" on the picture and into
 //                keys.log; Down also counts a step; m goes to the text screen
 //                and back on the next key; t plays a tone; s makes each step
-//                slow (a fifth of a second); Esc ends (status 0)
+//                slow (a fifth of a second); S sets a status line of a day
+//                being scaled (its title too); M takes the mouse, and each
+//                click is logged with the pixel it hit as "click x y"; Esc
+//                ends (status 0)
 #include <fstream>
 #include <string>
 
@@ -84,6 +87,20 @@ int vxpicture_main(int, char**) {
       if (slow) delay(200);
     }
     if (k.ch == 's') slow = true;
+    if (k.ch == 'S') {
+      StatusLine status;
+      status.file = "JUN93.05";
+      status.when = "05/06/93 12:00";
+      status.number = 5;
+      status.cursors = {{"foF2", "5.30"}, {"h'F", "250"}};
+      status.current = 0;
+      status.save = true;
+      set_status(status);
+    }
+    if (k.ch == 'M') take_mouse(true);
+    if (k.ch == 0 && k.scan == key::Click) {
+      if (const auto p = last_click()) log << "click " << p->x << ' ' << p->y << '\n';
+    }
     if (k.ch == 'm') {
       restorecrtmode();
       print("Text screen again. ");

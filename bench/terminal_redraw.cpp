@@ -1,0 +1,166 @@
+// What a redraw of the fitted terminal picture costs after a key, on a
+// terminal of 200 x 60 cells: the framebuffer fitted and encoded with the
+// status line (text picture, sixel, kitty), and the whole redraw through the
+// terminal backend onto a pseudo-terminal whose far end reads it all. Compare
+// with BM_StepLocateLoadDraw (a varnox step) in the same run; a display frame
+// is 16.7 ms. Also the window's frame scaled to full-screen sizes.
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "platform/screen.h"
+#include "platform/terminal.h"
+#include "raster.h"
+#include "status_line.h"
+#include "window_frame.h"
+
+namespace {
+
+// An ionogram's kind of picture: frame, dashed grid, echo traces, cursors and
+// a title.
+vx::Raster ionogram_like() {
+  vx::Raster r(640, 480);
+  vx::draw_rectangle(r, 30, 20, 609, 449, 7);
+  for (int x = 30; x < 610; x += 58)
+    vx::draw_line(r, x, 20, x, 449, 8, vx::WriteMode::copy, vx::kDashed);
+  for (int y = 20; y < 450; y += 43)
+    vx::draw_line(r, 30, y, 609, y, 8, vx::WriteMode::copy, vx::kDashed);
+  for (int i = 0; i < 400; ++i) {
+    const int x = 60 + i, y = 400 - (i * i) / 500;
+    r.set(x, y, 9);
+    r.set(x + 30, y - 10, 9);
+  }
+  vx::draw_line(r, 250, 40, 250, 440, 10);
+  vx::draw_line(r, 300, 40, 300, 440, 10, vx::WriteMode::copy, vx::kDashed);
+  vx::draw_text(r, 40, 4, "NORVIK BAY  N.R. 05/06/93 at 12:00.0", 15, 2);
+  vx::draw_text(r, 40, 30, "SCALING", 12, 2);
+  return r;
+}
+
+vx::StatusLine scaling_status() {
+  vx::StatusLine s;
+  s.file = "JUN93.05";
+  s.when = "05/06/93 12:00";
+  s.number = 49;
+  s.cursors = {{"foF2", "5.30"}, {"h'F", "250"}, {"foE", "2.90"}};
+  s.current = 0;
+  s.save = true;
+  return s;
+}
+
+void frame_of(benchmark::State& state, vx::TerminalPictures kind) {
+  const vx::Raster picture = ionogram_like();
+  // 200 x 60 cells of 10 x 20 pixels.
+  const vx::TerminalGeometry g{200, 60, 10, 20};
+  const std::string status = vx::status_text(scaling_status(), g.columns);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string f = vx::terminal_frame(kind, g, picture, status, false, false);
+    bytes = f.size();
+    benchmark::DoNotOptimize(f.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void BM_TerminalFrameText200x60(benchmark::State& s) {
+  frame_of(s, vx::TerminalPictures::text);
+}
+void BM_TerminalFrameSixel200x60(benchmark::State& s) {
+  frame_of(s, vx::TerminalPictures::sixel);
+}
+void BM_TerminalFrameKitty200x60(benchmark::State& s) {
+  frame_of(s, vx::TerminalPictures::kitty);
+}
+BENCHMARK(BM_TerminalFrameText200x60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerminalFrameSixel200x60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerminalFrameKitty200x60)->Unit(benchmark::kMillisecond);
+
+// The whole redraw after a key, through the backend, onto a pseudo-terminal
+// of 200 x 60 cells whose far end reads everything (and answers the
+// questions as a plain terminal would).
+void BM_TerminalRedrawAfterKey200x60(benchmark::State& state) {
+  winsize ws{};
+  ws.ws_col = 200;
+  ws.ws_row = 60;
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) {
+    state.SkipWithError("no pseudo-terminal");
+    return;
+  }
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    char buf[1 << 16];
+    bool answered = false;
+    while (!stop) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 10) <= 0) continue;
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n > 0 && !answered) {
+        answered = true;
+        [[maybe_unused]] auto w = write(master, "\x1b[?62;22c", 9);
+      }
+    }
+  });
+  setenv("VARNOX_TERMINAL_GRAPHICS", state.range(0) == 0 ? "text" : "sixel", 1);
+  {
+    vx::TerminalBackend b(slave, 200);
+    vx::Screen screen;
+    screen.mode = vx::Screen::Mode::graphics;
+    screen.gfx = ionogram_like();
+    b.set_status(scaling_status());
+    b.present(screen);
+    int step = 0;
+    for (auto _ : state) {
+      // A key moved the cursor: one column of the picture changed.
+      vx::draw_line(screen.gfx, 100 + step % 400, 40, 100 + step % 400, 440, 10,
+                    vx::WriteMode::exclusive_or);
+      ++screen.version;
+      ++step;
+      b.present(screen);
+    }
+  }
+  unsetenv("VARNOX_TERMINAL_GRAPHICS");
+  stop = true;
+  reader.join();
+  close(master);
+  close(slave);
+}
+BENCHMARK(BM_TerminalRedrawAfterKey200x60)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("sixel")
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The window's frame scaled for a redraw, at a laptop's and a full-HD
+// display's full-screen sizes (smooth) and at a whole factor.
+void BM_WindowFrameScale(benchmark::State& state) {
+  vx::Screen screen;
+  screen.mode = vx::Screen::Mode::graphics;
+  screen.gfx = ionogram_like();
+  vx::Raster frame;
+  vx::compose_window_frame(screen, vx::status_text(scaling_status(), 80), false, frame);
+  const vx::FramePlacement at =
+      vx::place_frame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  std::vector<std::uint32_t> out;
+  for (auto _ : state) {
+    vx::scale_frame(frame, at.width, at.height, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_WindowFrameScale)
+    ->Args({1366, 768})
+    ->Args({1920, 1080})
+    ->Args({1280, 992})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
