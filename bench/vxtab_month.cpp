@@ -48,8 +48,7 @@ void write_days(const std::string& dir) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     vx::synth::Vxsynth v;
-    if (const auto refusal =
-            vx::synth::parse_args(static_cast<int>(argv.size()), argv.data(), v)) {
+    if (const auto refusal = vx::synth::parse_args(static_cast<int>(argv.size()), argv.data(), v)) {
       std::fprintf(stderr, "vxsynth: %s\n", refusal->reason.c_str());
       std::exit(1);
     }

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "filenames.h"
-#include "platform/console.h"
 #include "os.h"
+#include "platform/console.h"
 
 #ifndef VX_VERSION
 #error "VX_VERSION is given by the build from the project's version"

@@ -81,11 +81,17 @@ int analysis_offset(std::uint8_t code) {
   return 512 * (code / 100) + code % 100 - 32;
 }
 
-int operator_offset_units(int u) { return u + 412 * ((u + 32) / 100); }
+int operator_offset_units(int u) {
+  return u + 412 * ((u + 32) / 100);
+}
 
-int site_offset_code(int offset) { return offset + 32 - 36 * (offset / 100); }
+int site_offset_code(int offset) {
+  return offset + 32 - 36 * (offset / 100);
+}
 
-int site_offset_shown(int code) { return code + 36 * (code / 64) - 32; }
+int site_offset_shown(int code) {
+  return code + 36 * (code / 64) - 32;
+}
 
 bool site_offset_storable(int offset) {
   const int code = site_offset_code(offset);

@@ -23,17 +23,17 @@ inline constexpr std::int32_t kFirstHeader = 16;
 
 // File header.
 struct fhead {
-  std::int16_t fnum = 0;     // ionograms in the file; 0 = empty file
-  std::int32_t fsize = 0;    // size field: read by nobody, copied by writers
-  std::uint8_t fsite = 0;    // site (station) number
-  std::uint8_t fofset = 0;   // echo offset code; 0 = no offset
-  std::int16_t fyear = 0;    // year in full, e.g. 1993
-  std::uint8_t fmonth = 0;   // 1..12
+  std::int16_t fnum = 0;    // ionograms in the file; 0 = empty file
+  std::int32_t fsize = 0;   // size field: read by nobody, copied by writers
+  std::uint8_t fsite = 0;   // site (station) number
+  std::uint8_t fofset = 0;  // echo offset code; 0 = no offset
+  std::int16_t fyear = 0;   // year in full, e.g. 1993
+  std::uint8_t fmonth = 0;  // 1..12
   std::uint8_t fday = 0;
   std::uint8_t fhour = 0;
   std::uint8_t fminute = 0;
   std::uint8_t fsecond = 0;
-  std::uint8_t fflags = 0;   // 9 when the repair utility rebuilt the header
+  std::uint8_t fflags = 0;  // 9 when the repair utility rebuilt the header
 };
 
 // Ionogram header.
@@ -66,10 +66,9 @@ inline std::int16_t get_i16(const std::uint8_t* p) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
 }
 inline std::int32_t get_i32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) |
-                                   (static_cast<std::uint32_t>(p[1]) << 8) |
-                                   (static_cast<std::uint32_t>(p[2]) << 16) |
-                                   (static_cast<std::uint32_t>(p[3]) << 24));
+  return static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+      (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
 }
 inline void put_i16(std::uint8_t* p, std::int16_t v) {
   const auto u = static_cast<std::uint16_t>(v);

@@ -23,7 +23,7 @@
 namespace {
 constexpr std::size_t kDays = 3;
 constexpr int kDayOf[kDays] = {1, 2, 3};  // JUN93.01 to .03
-}
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   vxfuzz::absolute_artifacts(argc, argv);

@@ -163,7 +163,8 @@ class ResultsReader {
     }
     int month = 0;
     for (int m = 1; m <= 12; ++m)
-      if (equal_ignoring_case(trim(vx::kMonthHeadings[static_cast<std::size_t>(m)]), w[0])) month = m;
+      if (equal_ignoring_case(trim(vx::kMonthHeadings[static_cast<std::size_t>(m)]), w[0]))
+        month = m;
     std::string_view year_text = w[1];
     if (year_text.ends_with('.')) year_text.remove_suffix(1);
     const std::optional<int> year = field_number(year_text);

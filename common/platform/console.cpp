@@ -369,14 +369,28 @@ std::optional<double> scan_float() {
   return v;
 }
 
-void set_status(const StatusLine& s) { console().set_status(s); }
-void set_title(const std::string& title) { console().set_title(title); }
-void take_mouse(bool on) { console().take_mouse(on); }
-std::optional<ScreenPoint> last_click() { return console().last_click(); }
+void set_status(const StatusLine& s) {
+  console().set_status(s);
+}
+void set_title(const std::string& title) {
+  console().set_title(title);
+}
+void take_mouse(bool on) {
+  console().take_mouse(on);
+}
+std::optional<ScreenPoint> last_click() {
+  return console().last_click();
+}
 
-void sound(int hz) { console().sound(hz); }
-void nosound() { console().nosound(); }
-void delay(int ms) { console().delay(ms); }
+void sound(int hz) {
+  console().sound(hz);
+}
+void nosound() {
+  console().nosound();
+}
+void delay(int ms) {
+  console().delay(ms);
+}
 
 void getdate(date* d) {
   const std::time_t now = std::time(nullptr);

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "os.h"
 #include "platform/console.h"
 #include "platform/headless.h"
-#include "os.h"
 #include "platform/terminal.h"
 #ifdef VX_HAVE_SDL
 #include "platform/window_sdl.h"

@@ -246,7 +246,8 @@ TEST_F(TerminalPictures, ALargeKittyTerminalEnlargesTheFramebufferItself) {
   TerminalBackend b(slave_);
   b.present(screen_);
   ASSERT_TRUE(received(term, "m=0;"));
-  EXPECT_EQ(vxtest::occurrences(term.output(), "\x1b_Ga=T,f=24,s=640,v=480,c=62,r=23,C=1,q=2,m=1;"), 1);
+  EXPECT_EQ(vxtest::occurrences(term.output(), "\x1b_Ga=T,f=24,s=640,v=480,c=62,r=23,C=1,q=2,m=1;"),
+            1);
 }
 
 struct Answer {

@@ -21,13 +21,13 @@
 #include "picture_fit.h"
 #include "platform/program.h"
 #include "png_write.h"
-#include "support/png_read.h"
 #include "support/keyscript.h"
+#include "support/png_read.h"
 #include "support/process.h"
 #include "support/sixel_decode.h"
 #include "support/tempdir.h"
-#include "text.h"
 #include "support/text_search.h"
+#include "text.h"
 #include "text_picture.h"
 
 namespace {
@@ -203,8 +203,9 @@ TEST_F(TerminalProgram, ASixelTerminalShowsEveryPictureOfTheSessionFitted) {
   t.type("m");
   ASSERT_TRUE(t.read_until([](const std::string& o) { return o.find("again. ") != o.npos; }));
   t.type(" ");
-  ASSERT_TRUE(t.read_until(
-      [](const std::string& o) { return vxtest::occurrences(o, "\x1b\\") >= kQuestionEnds + kPictures + 1; }));
+  ASSERT_TRUE(t.read_until([](const std::string& o) {
+    return vxtest::occurrences(o, "\x1b\\") >= kQuestionEnds + kPictures + 1;
+  }));
   t.type("\x1b");
   EXPECT_EQ(t.wait_exit(), 0);
 
@@ -227,8 +228,9 @@ TEST_F(TerminalProgram, ASixelTerminalShowsEveryPictureOfTheSessionFitted) {
   ASSERT_NE(text_again, std::string::npos);
   EXPECT_NE(out.rfind("\x1b[H\x1b[2J", text_again), std::string::npos);
   // The status line names the program above every picture.
-  EXPECT_EQ(vxtest::occurrences(out, "\x1b[1;1H\x1b[7mvxpicture" + std::string(80 - 9, ' ') + "\x1b[0m"),
-            kPictures + 1);
+  EXPECT_EQ(
+      vxtest::occurrences(out, "\x1b[1;1H\x1b[7mvxpicture" + std::string(80 - 9, ' ') + "\x1b[0m"),
+      kPictures + 1);
   // The terminal's answer was no key: the program read exactly the keys typed.
   EXPECT_EQ(vxtest::read_text(term_ + "/keys.log"), vxtest::read_text(headless_ + "/keys.log"));
 }

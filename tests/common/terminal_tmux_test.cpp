@@ -17,11 +17,11 @@
 #include "platform/terminal.h"
 #include "png_write.h"
 #include "support/keyscript.h"
+#include "support/png_read.h"
 #include "support/process.h"
 #include "support/tempdir.h"
-#include "text_picture.h"
-#include "support/png_read.h"
 #include "text.h"
+#include "text_picture.h"
 
 namespace {
 

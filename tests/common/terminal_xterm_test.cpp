@@ -21,9 +21,9 @@
 #include "file.h"
 #include "png_write.h"
 #include "raster.h"
+#include "support/png_read.h"
 #include "support/process.h"
 #include "support/tempdir.h"
-#include "support/png_read.h"
 #include "text.h"
 
 namespace {

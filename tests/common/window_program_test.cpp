@@ -26,14 +26,14 @@
 #include "platform/program.h"
 #include "platform/window_sdl.h"
 #include "png_write.h"
-#include "support/png_read.h"
 #include "raster.h"
 #include "status_line.h"
 #include "support/keyscript.h"
+#include "support/png_read.h"
 #include "support/process.h"
 #include "support/tempdir.h"
-#include "text.h"
 #include "support/x11_close.h"
+#include "text.h"
 #include "window_frame.h"
 
 namespace {

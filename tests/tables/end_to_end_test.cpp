@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "file.h"
-#include "text.h"
 #include "support/keyscript.h"
 #include "support/process.h"
 #include "support/tempdir.h"
+#include "text.h"
 
 namespace vxtest {
 namespace {

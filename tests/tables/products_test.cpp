@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "file.h"
-#include "text.h"
 #include "support/tempdir.h"
+#include "text.h"
 #include "vxtab.h"
 
 namespace vxtab {
