@@ -32,7 +32,6 @@ test_packages=(
   imagemagick      # reads screenshots of the window and terminals
   x11-apps         # xwd, screenshots of the X display
   xterm            # a sixel terminal for the terminal picture tests
-  mlterm           # a second sixel terminal
   tmux             # runs the programs on a pseudo-terminal
   openbox          # a window manager under Xvfb, for the window's full-screen test
   clang            # builds the fuzz targets (libFuzzer)
@@ -68,7 +67,7 @@ if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>
   printf '  %s\n' "${wanted[@]}" >&2
   echo "That is: CMake 3.25 or later, a C++20 compiler, make, pkg-config, libpng, SDL2, X11 and cairo" >&2
   echo "headers; for the tests also GoogleTest, Google Benchmark, faketime, Xvfb, xdotool," >&2
-  echo "ImageMagick, xwd, xterm, mlterm, tmux, clang with libFuzzer, dpkg-shlibdeps and file." >&2
+  echo "ImageMagick, xwd, xterm, tmux, openbox, clang-format, clang with libFuzzer, dpkg-shlibdeps and file." >&2
   exit 1
 fi
 
