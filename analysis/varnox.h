@@ -88,6 +88,11 @@ struct Varnox {
   // The scaling: cursors, their values and the results table.
   Scaling scaling;
 
+  // varnox --auto: the autoscaler's proposals as cursors (see proposals.h).
+  bool propose = false;        // --auto was given
+  bool propose_again = false;  // F9: the next drawing of this ionogram proposes afresh
+  std::string proposed_for;    // the ionogram last proposed for ("" before the first)
+
   Ionogram ionogram;
 };
 
