@@ -129,6 +129,12 @@ void place_proposal(Varnox& v, const Proposal& proposal) {
     s.qualifiers[static_cast<std::size_t>(l)] = p.pair;
     move_cursor(v, l, 1.0f);
   }
+  for (int l = 1; l <= kLayers; ++l) {
+    const auto i = static_cast<std::size_t>(l);
+    v.proposed_pairs[i] = proposal[i].pair;
+    v.proposed_values[i] = s.value[i];
+    v.proposed_lines[i] = s.line[i];
+  }
   // The current layer is drawn again in place, last, as after the operator's
   // own keys: its F-key then switches it off, any other selects.
   if (s.layer != 0 && s.layer != layer::M3000) redraw_cursor(v, s.layer);
@@ -136,6 +142,17 @@ void place_proposal(Varnox& v, const Proposal& proposal) {
   draw_marker(s, kMarkerColour);
   vx::settextstyle(vx::DEFAULT_FONT, vx::HORIZ_DIR, 2);
   vx::setcolor(kLayerColours[static_cast<std::size_t>(s.last_drawn_layer)]);
+}
+
+void keep_proposed_letters(Varnox& v) {
+  if (!v.propose || v.proposed_for.empty() || ionogram_identity(v) != v.proposed_for) return;
+  Scaling& s = v.scaling;
+  for (std::size_t l = 1; l <= kLayers; ++l) {
+    if (!s.active[l] || s.qualifiers[l] != "  ") continue;
+    const bool in_place =
+        l == layer::M3000 ? s.line[l] == v.proposed_lines[l] : s.value[l] == v.proposed_values[l];
+    if (in_place) s.qualifiers[l] = v.proposed_pairs[l];
+  }
 }
 
 bool propose_on_fresh_picture(Varnox& v) {

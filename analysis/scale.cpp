@@ -246,6 +246,7 @@ ScalingEnd scale(Varnox& v) {
     // would erase them. The text size the picture's title leaves is set again.
     vx::settextstyle(vx::DEFAULT_FONT, vx::HORIZ_DIR, 2);
   }
+  keep_proposed_letters(v);
   v.drawn = false;
 
   KeyInHand key;
