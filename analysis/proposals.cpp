@@ -147,8 +147,12 @@ void place_proposal(Varnox& v, const Proposal& proposal) {
 void keep_proposed_letters(Varnox& v) {
   if (!v.propose || v.proposed_for.empty() || ionogram_identity(v) != v.proposed_for) return;
   Scaling& s = v.scaling;
+  // Leaving the ionogram blanks every pair; a pair the operator blanked
+  // alone stays blank.
+  for (std::size_t l = 1; l <= kLayers; ++l)
+    if (s.qualifiers[l] != "  ") return;
   for (std::size_t l = 1; l <= kLayers; ++l) {
-    if (!s.active[l] || s.qualifiers[l] != "  ") continue;
+    if (!s.active[l]) continue;
     const bool in_place =
         l == layer::M3000 ? s.line[l] == v.proposed_lines[l] : s.value[l] == v.proposed_values[l];
     if (in_place) s.qualifiers[l] = v.proposed_pairs[l];

@@ -61,12 +61,12 @@ void place_proposal(Varnox& v, const Proposal& proposal);
 // be drawn again as they stand.
 bool propose_on_fresh_picture(Varnox& v);
 
-// At the start of every scaling with --auto: a layer whose cursor is still
-// where the last proposal for this ionogram put it, and whose pair was
-// blanked when the ionogram was left (the same ionogram kept on show after
-// the last one's row was written), gets the proposal's letters back, so that
-// saving it again writes them again and no left-over figure goes without its
-// letter.
+// At the start of every scaling with --auto: when every pair was blanked by
+// leaving the ionogram and it is still the one last proposed for (kept on
+// show after the last ionogram's row was written, or drawn again by Ctrl+O),
+// each layer whose cursor is still where the proposal put it gets the
+// proposal's letters back, so that saving it again writes them again and no
+// left-over figure goes without its letter.
 void keep_proposed_letters(Varnox& v);
 
 }  // namespace varnox

@@ -247,6 +247,24 @@ TEST(DownAcceptsTheProposal, HardDaysLeaveParametersUnscaledWithTheirLetters) {
   }
 }
 
+// Down on the last ionogram writes its row and keeps it on show; Down again
+// writes it again, with the proposal's letters again.
+TEST(DownAcceptsTheProposal, TheLastIonogramSavedTwiceKeepsItsLetters) {
+  TempDir dir;
+  const AutoDay autoscaled = make_day(dir, {"night", {"--start", "00:00", "--clean"}});
+  ASSERT_FALSE(autoscaled.at(4).at("foE").value);
+  const RunResult r =
+      run_varnox(dir, {"--auto", "JUN93.05"}, "<Return> <End> <Down> <Down> <Esc> q n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const ResultsTable t = read_results(read_text(dir / "VARNOX.DAT"));
+  ASSERT_EQ(t.rows.size(), 3u);
+  EXPECT_EQ(t.rows[1].time, time_of(autoscaled.at(4).at("foE")));
+  EXPECT_EQ(t.rows[1].pair[0], " " + autoscaled.at(4).at("foE").dl);
+  EXPECT_EQ(t.rows[2].time, t.rows[1].time);
+  EXPECT_EQ(t.rows[2].pair, t.rows[1].pair);
+  EXPECT_EQ(t.rows[2].value, t.rows[1].value);
+}
+
 // The last row of a table that should hold `rows`.
 ResultRow last_row(const TempDir& dir, std::size_t rows = 1) {
   const ResultsTable t = read_results(read_text(dir / "VARNOX.DAT"));
