@@ -25,6 +25,7 @@
 
 #include "autoscale.h"
 #include "scaling.h"
+#include "support/png_read.h"
 #include "varnox_support.h"
 
 namespace vxtest {
@@ -416,6 +417,29 @@ TEST(AutoOption, OtherLongOptionsAreStillRefused) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("varnox: unknown option '--autoscale'"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
+}
+
+// The README's picture of a proposal is made by the programs themselves: its
+// script still runs, the picture carries the cursors, and Down alone wrote
+// the row of all seven layers.
+TEST(ProposalPicture, ScriptMakesItWithVxsynthAndVarnoxAuto) {
+  TempDir out;
+  const std::string script = std::string(VX_SOURCE_DIR) + "/docs/make-proposal-picture.sh";
+  const std::string cmd = "bash '" + script + "' '" VX_BIN_DIR "' '" + out.path() + "' >/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  vxtest::RgbImage img;
+  vx::Raster r;
+  ASSERT_TRUE(vxtest::read_png(out / "proposal-example.png", img));
+  ASSERT_TRUE(vxtest::to_raster(img, r));
+  EXPECT_EQ(r.width, 640);
+  EXPECT_EQ(r.height, 480);
+  // foE green, foF and the marker red, fmin blue, H2 cyan, the curve magenta.
+  for (int colour : {2, 4, 1, 3, 13}) EXPECT_FALSE(pixels_of(r, colour).empty()) << colour;
+  const ResultsTable t = read_results(read_text(out / "proposal-example.dat"));
+  EXPECT_EQ(t.headings, kAllLayersHeadings);
+  ASSERT_EQ(t.rows.size(), 1u);
+  EXPECT_EQ(t.rows[0].time, "11:00");
+  EXPECT_TRUE(file_exists(std::string(VX_SOURCE_DIR) + "/docs/proposal-example.png"));
 }
 
 // In process: what a proposal gives each layer.
