@@ -14,6 +14,7 @@
 //   { }        trace off / on
 // Extended keys:
 //   F1..F7     select a cursor (foE foF fmin fEs h1 H2 M3000); again: off
+//   F9         with --auto: propose again (drawn afresh, nothing saved)
 //   F10        save flag on / off                     F12    save now
 //   Left, Right        one pixel;  Ctrl+Left, Ctrl+Right  eight pixels
 //   anything else      ends the scaling of this ionogram
@@ -23,6 +24,7 @@
 #include "graphics.h"
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "proposals.h"
 #include "scaling.h"
 #include "varnox.h"
 
@@ -120,6 +122,14 @@ Next act_on_extended(Varnox& v, KeyInHand& key) {
     }
     key.factor = 1.0f;
     return Next::apply;
+  }
+  if (key.scan == vx::key::F9 && v.propose) {
+    // A new proposal for this ionogram: it is drawn afresh, as after Ctrl+R
+    // (nothing saved), and proposed again.
+    v.propose_again = true;
+    key.character = vx::key::CtrlR;
+    key.redraw = true;
+    return Next::end;
   }
   if (key.scan == vx::key::F8 || key.scan == vx::key::F9 || key.scan == vx::key::F11)
     return Next::read;
@@ -229,12 +239,14 @@ ScalingEnd scale(Varnox& v) {
   Scaling& s = v.scaling;
   vx::setwritemode(vx::XOR_PUT);
   if (v.drawn || s.active_count < 0) {
-    redraw_cursors(v);
+    // With --auto a new ionogram comes with the autoscaler's cursors.
+    if (!(v.drawn && propose_on_fresh_picture(v))) redraw_cursors(v);
   } else {
     // The picture was left as it was, cursors and all: drawing them again
     // would erase them. The text size the picture's title leaves is set again.
     vx::settextstyle(vx::DEFAULT_FONT, vx::HORIZ_DIR, 2);
   }
+  keep_proposed_letters(v);
   v.drawn = false;
 
   KeyInHand key;

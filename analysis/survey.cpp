@@ -3,6 +3,8 @@
 // file to the next.
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli.h"
 #include "data_dir.h"
@@ -151,8 +153,16 @@ vx::ExitStatus varnox_body(int argc, char** argv) {
   vx::print("\n        Version 5.0: day-file survey, ionogram display and scaling");
   vx::print("\n        Ionospheric Data Reduction, Ionosonde Network\n");
 
-  if (argc > 1) v.day_file = argv[1];
-  if (argc > 2) v.operator_offset = static_cast<std::int16_t>(vx::read_decimal(argv[2]));
+  // --auto may stand anywhere; the other arguments are read in their order.
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--auto")
+      v.propose = true;
+    else
+      args.emplace_back(argv[i]);
+  }
+  if (!args.empty()) v.day_file = args[0];
+  if (args.size() > 1) v.operator_offset = static_cast<std::int16_t>(vx::read_decimal(args[1]));
 
   bool ask = true;
   if (v.day_file.size() > 3) {

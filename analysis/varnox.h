@@ -7,6 +7,7 @@
 // test can run the program (or any stage of it) on a record of its own.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -87,6 +88,15 @@ struct Varnox {
 
   // The scaling: cursors, their values and the results table.
   Scaling scaling;
+
+  // varnox --auto: the autoscaler's proposals as cursors (see proposals.h).
+  bool propose = false;        // --auto was given
+  bool propose_again = false;  // F9: the next drawing of this ionogram proposes afresh
+  std::string proposed_for;    // the ionogram last proposed for ("" before the first)
+  // What that proposal gave each layer: its pair, and where its cursor went.
+  std::array<std::string, 8> proposed_pairs = {};
+  std::array<float, 8> proposed_values = {};
+  std::array<std::int16_t, 8> proposed_lines = {};
 
   Ionogram ionogram;
 };

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -59,6 +60,7 @@ std::optional<ExitStatus> take_standard_options(int argc, const char* const* arg
   if (usage.own_long_options) return std::nullopt;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (std::ranges::find(usage.own_options, arg) != usage.own_options.end()) continue;
     if (arg.starts_with("--")) {
       const std::string name(usage.name);
       write(err, name + ": unknown option '" + std::string(arg) + "'\n" + "Try '" + name +

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ struct ProgramUsage {
   // The program reads long options of its own (vxsynth's --dir, --truth, ...):
   // an unknown "--" argument is left to it.
   bool own_long_options = false;
+  // The few long options of the program's own ("--auto" for varnox), for a
+  // program that refuses every other: they are left to it.
+  std::span<const std::string_view> own_options = {};
 };
 
 // Looks through the arguments for the standard options. Returns the status to

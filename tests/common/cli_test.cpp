@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -117,6 +119,24 @@ TEST(StandardOptions, ProgramWithLongOptionsOfItsOwnGetsTheUnknownOnes) {
   t = take({"--version"}, own);
   EXPECT_EQ(t.status, vx::ExitStatus::success);
   EXPECT_EQ(t.out, kVersionLine);
+}
+
+TEST(StandardOptions, ProgramWithAFewLongOptionsOfItsOwnRefusesTheOthers) {
+  constexpr std::array<std::string_view, 1> kOwn = {"--auto"};
+  const vx::ProgramUsage usage{
+      .name = "vxdemo", .text = "usage: vxdemo [--auto] NAME\n", .own_options = kOwn};
+  Taken t = take({"JUN93.05", "--auto"}, usage);
+  EXPECT_EQ(t.status, std::nullopt);
+  EXPECT_EQ(t.err, "");
+  t = take({"--auto", "--autos", "JUN93.05"}, usage);
+  EXPECT_EQ(t.status, vx::ExitStatus::error);
+  EXPECT_EQ(t.err,
+            "vxdemo: unknown option '--autos'\nTry 'vxdemo --help'; a file named so is reached as "
+            "./--autos\n");
+  // A program without it still refuses --auto.
+  t = take({"--auto", "JUN93.05"}, {.name = "vxdemo", .text = "usage: vxdemo NAME\n"});
+  EXPECT_EQ(t.status, vx::ExitStatus::error);
+  EXPECT_NE(t.err.find("unknown option '--auto'"), std::string::npos) << t.err;
 }
 
 TEST(StandardOptions, SuiteVersionIsTheProjectsVersion) {

@@ -1,0 +1,72 @@
+// varnox --auto: the autoscaler's proposal for the ionogram on show, placed as
+// the scaling's cursors, for the operator to check, correct and accept.
+//
+// Every proposal makes all seven layers active, so that the results table
+// keeps one set of columns (and one header block) while the operator steps
+// through a day:
+//   - a parameter the autoscaler scaled puts its layer's cursor on the value
+//     (F1 foE, F2 foF = foF2, F3 fmin, F4 fEs = foEs, F5 h1 = h'E, or h'Es
+//     when there is no E, F6 H2 = h'F, F7 the transmission curve placed so
+//     that it reads the proposed M(3000)), and the layer's qualifier pair
+//     takes the proposal's letters: the qualifying one (U, D, E) first, the
+//     descriptive one second;
+//   - a parameter it could not scale leaves its layer's cursor where it was,
+//     and the pair carries the descriptive letter alone (" A" blanketed,
+//     " G" absent, ...). A row saved so always has the letter next to the
+//     figure: the figure is a left-over place, never a measurement.
+// The proposal sets the save flag, as the operator's first F-key would, so
+// that the navigation key that leaves a good proposal writes its row; Esc,
+// a Shift-held navigation key or F10 leave without writing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "autoscale.h"
+#include "ionogram.h"
+
+namespace varnox {
+
+struct Varnox;
+
+// What a proposal gives one layer's cursor.
+struct LayerProposal {
+  bool measured = false;  // a value was scaled: the cursor goes onto it
+  float value = 0.0f;     // MHz, km, or the M(3000) factor
+  std::string pair = "  ";
+};
+// Index = layer code (entry 0 unused).
+using Proposal = std::array<LayerProposal, 8>;
+
+// The grid the autoscaler reads: the ionogram on show, placed with the echo
+// offset the display draws it with.
+vx::autoscale::Ionogram shown_grid(const Varnox& v);
+
+// The autoscaler's values as the layers' cursors take them.
+Proposal proposal_from(const vx::autoscale::Scaling& scaled);
+
+// The transmission curve's start column at which the curve reads the factor
+// m3000 against an foF cursor at foF_column: M = exp((start + 280 - foF
+// column) / 184.665), rounded to the nearest column.
+std::int16_t curve_start_for(double m3000, int foF_column);
+
+// Places the proposal's cursors on the picture on show, which carries none of
+// them yet (freshly drawn), and sets the save flag with its marker.
+void place_proposal(Varnox& v, const Proposal& proposal);
+
+// At the start of an ionogram's scaling, on a picture drawn afresh: proposes
+// when varnox runs with --auto and the ionogram is a new one (or F9 asked for
+// a new proposal). True when the cursors were placed; false leaves them to
+// be drawn again as they stand.
+bool propose_on_fresh_picture(Varnox& v);
+
+// At the start of every scaling with --auto: when every pair was blanked by
+// leaving the ionogram and it is still the one last proposed for (kept on
+// show after the last ionogram's row was written, or drawn again by Ctrl+O),
+// each layer whose cursor is still where the proposal put it gets the
+// proposal's letters back, so that saving it again writes them again and no
+// left-over figure goes without its letter.
+void keep_proposed_letters(Varnox& v);
+
+}  // namespace varnox
