@@ -88,6 +88,15 @@ struct Varnox {
   // The scaling: cursors, their values and the results table.
   Scaling scaling;
 
+  // The live readout: what just happened ("saved 5 12:00", "last ionogram of
+  // the day"), shown on the status line until the next key.
+  std::string event;
+  // The row that leaving an ionogram last wrote, and that ionogram's number.
+  // A step that leads back to the same picture writes no identical row again;
+  // a row saved with F12 since forgets it (the operator's own doing).
+  std::string row_on_leaving;
+  int number_on_leaving = 0;
+
   Ionogram ionogram;
 };
 
@@ -146,6 +155,13 @@ bool start_graphics();
 
 // The scaling's keyboard loop on the picture on show.
 ScalingEnd scale(Varnox& v);
+
+// The row leaving an ionogram writes to the results table, unless the scaling
+// came back to the same picture (picture_kept) and the row is the one leaving
+// it wrote before.
+void save_on_leaving(Varnox& v, bool picture_kept);
+// The M(3000) factor the transmission curve reads off against foF.
+float m3000_of(const Scaling& s);
 
 // The program body.
 vx::ExitStatus varnox_body(int argc, char** argv);
