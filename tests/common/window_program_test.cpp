@@ -584,9 +584,10 @@ TEST_F(WindowUnderXvfb, ResizedFullScreenTitledAndClickedWithTheMouse) {
 }
 
 // A day scaled in the window with the mouse: the window resized and made full
-// screen, foF placed at a chosen column by a click, the row written by Down
-// and read back from VARNOX.DAT (the same row as thirty Right keys give
-// headless), and the title naming the file and the ionogram on show.
+// screen, foF placed at a chosen column by a click and stepped on by the
+// wheel, the row written by Down and read back from VARNOX.DAT (the same row
+// as 31 Right keys give headless), and the title naming the file and the
+// ionogram on show.
 TEST_F(WindowUnderXvfb, VarnoxScaledWithTheMouseTitledWithTheIonogram) {
   if (!installed("openbox")) GTEST_SKIP() << "openbox is not installed (package openbox)";
   const std::string headless = dir_ / "headless";
@@ -598,9 +599,10 @@ TEST_F(WindowUnderXvfb, VarnoxScaledWithTheMouseTitledWithTheIonogram) {
     synth.args = {"--dir", d, "--count", "3", "--start", "12:00", "JUN93.05"};
     ASSERT_EQ(vxtest::run(synth).status, 0);
   }
-  // foF from 8 MHz (column 425) to column 455, one column a key.
+  // foF from 8 MHz (column 425) to column 455, one column a key, and one
+  // more as the wheel turned away from the operator.
   std::string rights;
-  for (int i = 0; i < 30; ++i) rights += "<Right> ";
+  for (int i = 0; i < 31; ++i) rights += "<Right> ";
   vxtest::RunSpec keyed;
   keyed.program = "varnox";
   keyed.args = {"JUN93.05"};
@@ -608,7 +610,7 @@ TEST_F(WindowUnderXvfb, VarnoxScaledWithTheMouseTitledWithTheIonogram) {
   keyed.input = vxtest::keys("<Return> <F2> " + rights + "<Down> <Esc> q n");
   ASSERT_EQ(vxtest::run(keyed).status, 0);
   const std::string keyed_table = vxtest::read_text(headless + "/VARNOX.DAT");
-  const std::string row = "\r\n  5  12:00     9.41  ";
+  const std::string row = "\r\n  5  12:00     9.46  ";
   ASSERT_NE(keyed_table.find(row), std::string::npos) << keyed_table;
 
   Child wm;
@@ -668,8 +670,10 @@ TEST_F(WindowUnderXvfb, VarnoxScaledWithTheMouseTitledWithTheIonogram) {
   ASSERT_GE(click_y, 0);
   x(vx::format("mousemove --window %s %d %d click 1", window_.c_str(), click_x, click_y));
   ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(3)); }));
-  x("key Down");
+  x("click 4");
   ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(4)); }));
+  x("key Down");
+  ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(5)); }));
   EXPECT_TRUE(eventually(
       [&] {
         return (title = x("getwindowname " + window_)) == "varnox - JUN93.05 - 05/06/93 12:15";
