@@ -1,6 +1,7 @@
 #include "status.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/console.h"
 #include "scaling.h"
@@ -57,10 +58,13 @@ vx::StatusLine readout_of(const Varnox& v) {
   return line;
 }
 
-void show_readout(const Varnox& v) {
+void show_readout(Varnox& v) {
   const vx::StatusLine line = readout_of(v);
   vx::set_status(line);
-  vx::set_title(vx::window_title("varnox", line));
+  std::string title = vx::window_title("varnox", line);
+  if (title == v.title) return;
+  v.title = std::move(title);
+  vx::set_title(v.title);
 }
 
 bool note_step_nowhere(Varnox& v) {

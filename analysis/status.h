@@ -14,9 +14,9 @@ struct Varnox;
 // (the current one marked), the save flag and what just happened.
 vx::StatusLine readout_of(const Varnox& v);
 
-// The readout and the title ("varnox - JUN93.05 - 05/06/93 12:00") passed
-// to the display.
-void show_readout(const Varnox& v);
+// The readout and, when it has changed, the title ("varnox - JUN93.05 -
+// 05/06/93 12:00") passed to the display.
+void show_readout(Varnox& v);
 
 // At the start of an ionogram's scaling: whether a step came back to the
 // picture on show, left as it was. Such a step has gone nowhere, and the

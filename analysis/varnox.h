@@ -91,6 +91,7 @@ struct Varnox {
   // The live readout: what just happened ("saved 5 12:00", "last ionogram of
   // the day"), shown on the status line until the next key.
   std::string event;
+  std::string title;  // the window's title last given (it is given again only when it changes)
   // The row that leaving an ionogram last wrote, and that ionogram's number.
   // A step that leads back to the same picture writes no identical row again;
   // a row saved with F12 since forgets it (the operator's own doing).

@@ -159,7 +159,14 @@ TEST(StatusLine, OneForEachKeyReadAndTheTitleWithIt) {
   EXPECT_EQ(t.statuses[1].cursors, (std::vector<vx::CursorReadout>{{"foF", "8.00"}}));
   EXPECT_EQ(t.statuses[1].current, 0);
   EXPECT_EQ(t.statuses[2].cursors, (std::vector<vx::CursorReadout>{{"foF", "8.04"}}));
-  EXPECT_EQ(t.titles, std::vector<std::string>(3, "varnox - JUN93.05 - 05/06/93 12:00"));
+  // Given once: it does not change while the ionogram is on show.
+  EXPECT_EQ(t.titles, std::vector<std::string>{"varnox - JUN93.05 - 05/06/93 12:00"});
+  // The next ionogram's scaling gives the title of its own.
+  t.v.loaded_minute = 15;
+  t.v.located = {6, 0};
+  EXPECT_FALSE(t.scale());  // the keys have run out
+  EXPECT_EQ(t.titles, (std::vector<std::string>{"varnox - JUN93.05 - 05/06/93 12:00",
+                                                "varnox - JUN93.05 - 05/06/93 12:15"}));
 }
 
 TEST(StatusLine, YearsAfter1999AndTheNumberOfTheDay) {
