@@ -331,6 +331,23 @@ TEST(Mouse, ClicksThatDoNothing) {
   EXPECT_EQ(t.s().line[2], 234);
 }
 
+TEST(Mouse, WhatAClickDidIsToldToTheCaller) {
+  Readout t("");
+  varnox::move_cursor(t.v, varnox::layer::foE, 1.0f);
+  varnox::move_cursor(t.v, varnox::layer::foF, 1.0f);
+  t.v.scaling.layer = varnox::layer::foF;
+  EXPECT_EQ(varnox::act_on_click(t.v, {630, 300}), varnox::ClickResult::nothing);
+  EXPECT_EQ(t.s().layer, varnox::layer::foF);
+  EXPECT_EQ(varnox::act_on_click(t.v, {172, 37}), varnox::ClickResult::chosen);
+  EXPECT_EQ(t.s().layer, varnox::layer::foE);
+  EXPECT_EQ(varnox::act_on_click(t.v, {300, 300}), varnox::ClickResult::placed);
+  EXPECT_EQ(t.s().line[varnox::layer::foE], 300);
+  EXPECT_EQ(t.s().line[varnox::layer::foF], 425);
+  t.v.scaling.layer = 0;
+  EXPECT_EQ(varnox::act_on_click(t.v, {350, 300}), varnox::ClickResult::nothing);
+  EXPECT_EQ(t.s().line[varnox::layer::foE], 300);
+}
+
 TEST(Mouse, TheKeyOfAClickWithoutAMouseEndsTheScalingAsAnyUnknownKey) {
   // A pipe's extended key 240 is no click: the display has given none.
   Readout t("<F2> <Ext:240>");
