@@ -22,13 +22,6 @@
 namespace varnox {
 namespace {
 
-// The M(3000) factor: the ratio of the frequency at the transmission curve's
-// oblique-frequency point to foF, read from their columns.
-float m3000(const Scaling& s) {
-  const int columns = s.line[layer::M3000] + kCurveRight[0] - s.line[layer::foF];
-  return to_value(std::exp(columns / static_cast<double>(kColumnsPerLogMHz)));
-}
-
 // Tells the operator the table could not be written, and forgets the stream:
 // the next save opens the file afresh and begins with a header block, so that
 // no row lands in the table without the headings it belongs under.
@@ -98,7 +91,33 @@ bool gyrofrequency_of(const std::string& reply, float& out) {
   return true;
 }
 
+// The row's day and time, as the status line tells of the row just written.
+std::string saved_event(const Varnox& v) {
+  return vx::format("saved %d %02d:%02d", v.loaded_day, v.loaded_hour, v.loaded_minute);
+}
+
+// The row of the ionogram on show, with M(3000) read off afresh; false when
+// the table could not be written.
+bool write_row(Varnox& v) {
+  Scaling& s = v.scaling;
+  if (s.active[layer::M3000]) s.value[layer::M3000] = m3000_of(s);
+  if (s.active_count != s.active_at_header) {
+    if (!write_results(s, header_block(v))) return false;
+    s.active_at_header = s.active_count;
+  }
+  if (!write_results(s, result_row(v))) return false;
+  v.event = saved_event(v);
+  return true;
+}
+
 }  // namespace
+
+// The ratio of the frequency at the transmission curve's oblique-frequency
+// point to foF, read from their columns.
+float m3000_of(const Scaling& s) {
+  const int columns = s.line[layer::M3000] + kCurveRight[0] - s.line[layer::foF];
+  return to_value(std::exp(columns / static_cast<double>(kColumnsPerLogMHz)));
+}
 
 bool is_qualifying_letter(int c) {
   return c >= 'A' && c <= 'Z';
@@ -110,13 +129,22 @@ int to_upper_letter(int c) {
 
 void save_row(Varnox& v) {
   set_up_geometry(v);
+  write_row(v);
+  v.row_on_leaving.clear();
+  v.number_on_leaving = 0;
+}
+
+void save_on_leaving(Varnox& v, bool picture_kept) {
+  set_up_geometry(v);
   Scaling& s = v.scaling;
-  if (s.active[layer::M3000]) s.value[layer::M3000] = m3000(s);
-  if (s.active_count != s.active_at_header) {
-    if (!write_results(s, header_block(v))) return;
-    s.active_at_header = s.active_count;
-  }
-  write_results(s, result_row(v));
+  if (s.active[layer::M3000]) s.value[layer::M3000] = m3000_of(s);
+  std::string row = result_row(v);
+  // Stepping past the last ionogram of the day comes back to it with the
+  // picture as it was: the same row written again would only repeat it.
+  if (picture_kept && v.number_on_leaving == v.located.number && row == v.row_on_leaving) return;
+  if (!write_row(v)) return;
+  v.row_on_leaving = std::move(row);
+  v.number_on_leaving = v.located.number;
 }
 
 void clear_qualifiers(Varnox& v) {
@@ -161,7 +189,7 @@ void list_values(Varnox& v) {
   vx::print("\nCursors at:");
   for (int l = 1; l <= kLayers; ++l) {
     if (!s.active[l]) continue;
-    if (l == layer::M3000) s.value[l] = m3000(s);
+    if (l == layer::M3000) s.value[l] = m3000_of(s);
     vx::print(" %.2f", static_cast<double>(s.value[l]));
   }
 }

@@ -17,15 +17,18 @@
 //   F9         with --auto: propose again (drawn afresh, nothing saved)
 //   F10        save flag on / off                     F12    save now
 //   Left, Right        one pixel;  Ctrl+Left, Ctrl+Right  eight pixels
+//   a mouse click      places the current cursor, or makes a layer current
 //   anything else      ends the scaling of this ionogram
 #include <cstdint>
 
 #include "dayfile.h"
 #include "graphics.h"
+#include "mouse.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "proposals.h"
 #include "scaling.h"
+#include "status.h"
 #include "varnox.h"
 
 namespace varnox {
@@ -92,6 +95,7 @@ struct KeyInHand {
   bool redraw = false;          // the scaling ends with the same ionogram drawn afresh
   float factor = 1.0f;          // what the current layer's cursor is moved by
   int pass_layer = 0;           // the current layer when the pass began
+  bool picture_kept = false;    // a step came back to the picture as it was
 };
 
 // The characters that act again when the qualify dialogue has read them.
@@ -103,6 +107,7 @@ bool acts_after_qualifying(int c) {
 Next read_key(Varnox& v, KeyInHand& key) {
   key.character = static_cast<unsigned char>(vx::getch());
   key.scan = 0;
+  v.event.clear();
   if (v.trace) vx::print("|Key%d", key.character);
   key.character = static_cast<unsigned char>(to_upper_letter(key.character));
   return key.character == 0 ? Next::extended : Next::character;
@@ -113,6 +118,10 @@ Next act_on_extended(Varnox& v, KeyInHand& key) {
   key.scan = vx::getch();
   while (vx::kbhit()) vx::getch();  // held keys must not pile up
   if (v.trace) vx::print("Ext%d", key.scan);
+  if (key.scan == vx::key::Click && act_on_last_click(v)) {
+    key.scan = 0;
+    return Next::pass;
+  }
   if (key.scan >= vx::key::F1 && key.scan <= vx::key::F7) {
     s.layer = static_cast<std::int16_t>(key.scan - vx::key::F1 + 1);
     key.scan = 0;
@@ -221,7 +230,7 @@ ScalingEnd finish(Varnox& v, const KeyInHand& key) {
   Scaling& s = v.scaling;
   const bool shift = (vx::bioskey(2) & 0x03) != 0;
   if (!shift && key.character != vx::key::Return && key.character != vx::key::CtrlR) {
-    if (s.save_flag && s.active_count > 0) save_row(v);
+    if (s.save_flag && s.active_count > 0) save_on_leaving(v, key.picture_kept);
     clear_qualifiers(v);
   }
   vx::setlinestyle(vx::SOLID_LINE, 0, vx::NORM_WIDTH);
@@ -237,6 +246,8 @@ ScalingEnd finish(Varnox& v, const KeyInHand& key) {
 
 ScalingEnd scale(Varnox& v) {
   Scaling& s = v.scaling;
+  const MouseWhileScaling mouse;
+  const bool picture_kept = note_step_nowhere(v);
   vx::setwritemode(vx::XOR_PUT);
   if (v.drawn || s.active_count < 0) {
     // With --auto a new ionogram comes with the autoscaler's cursors.
@@ -249,7 +260,7 @@ ScalingEnd scale(Varnox& v) {
   keep_proposed_letters(v);
   v.drawn = false;
 
-  KeyInHand key;
+  KeyInHand key{.picture_kept = picture_kept};
   Next next = Next::pass;
   for (;;) {
     switch (next) {
@@ -260,6 +271,7 @@ ScalingEnd scale(Varnox& v) {
         next = Next::read;
         break;
       case Next::read:
+        show_readout(v);
         next = read_key(v, key);
         break;
       case Next::extended:

@@ -98,6 +98,16 @@ struct Varnox {
   std::array<float, 8> proposed_values = {};
   std::array<std::int16_t, 8> proposed_lines = {};
 
+  // The live readout: what just happened ("saved 5 12:00", "last ionogram of
+  // the day"), shown on the status line until the next key.
+  std::string event;
+  std::string title;  // the window's title last given (it is given again only when it changes)
+  // The row that leaving an ionogram last wrote, and that ionogram's number.
+  // A step that leads back to the same picture writes no identical row again;
+  // a row saved with F12 since forgets it (the operator's own doing).
+  std::string row_on_leaving;
+  int number_on_leaving = 0;
+
   Ionogram ionogram;
 };
 
@@ -156,6 +166,13 @@ bool start_graphics();
 
 // The scaling's keyboard loop on the picture on show.
 ScalingEnd scale(Varnox& v);
+
+// The row leaving an ionogram writes to the results table, unless the scaling
+// came back to the same picture (picture_kept) and the row is the one leaving
+// it wrote before.
+void save_on_leaving(Varnox& v, bool picture_kept);
+// The M(3000) factor the transmission curve reads off against foF.
+float m3000_of(const Scaling& s);
 
 // The program body.
 vx::ExitStatus varnox_body(int argc, char** argv);

@@ -249,13 +249,14 @@ TEST(DownAcceptsTheProposal, HardDaysLeaveParametersUnscaledWithTheirLetters) {
 }
 
 // Down on the last ionogram writes its row and keeps it on show; Down again
-// writes it again, with the proposal's letters again.
+// writes no identical row, and F12 then saves it again with the proposal's
+// letters kept.
 TEST(DownAcceptsTheProposal, TheLastIonogramSavedTwiceKeepsItsLetters) {
   TempDir dir;
   const AutoDay autoscaled = make_day(dir, {"night", {"--start", "00:00", "--clean"}});
   ASSERT_FALSE(autoscaled.at(4).at("foE").value);
   const RunResult r =
-      run_varnox(dir, {"--auto", "JUN93.05"}, "<Return> <End> <Down> <Down> <Esc> q n");
+      run_varnox(dir, {"--auto", "JUN93.05"}, "<Return> <End> <Down> <Down> <F12> <Esc> q n");
   ASSERT_EQ(r.status, 0) << r.out;
   const ResultsTable t = read_results(read_text(dir / "VARNOX.DAT"));
   ASSERT_EQ(t.rows.size(), 3u);

@@ -583,6 +583,122 @@ TEST_F(WindowUnderXvfb, ResizedFullScreenTitledAndClickedWithTheMouse) {
                        hit->x, hit->y));
 }
 
+// A day scaled in the window with the mouse: the window resized and made full
+// screen, foF placed at a chosen column by a click and stepped on by the
+// wheel, the row written by Down and read back from VARNOX.DAT (the same row
+// as 31 Right keys give headless), and the title naming the file and the
+// ionogram on show.
+TEST_F(WindowUnderXvfb, VarnoxScaledWithTheMouseTitledWithTheIonogram) {
+  if (!installed("openbox")) GTEST_SKIP() << "openbox is not installed (package openbox)";
+  const std::string headless = dir_ / "headless";
+  const std::string win = dir_ / "win";
+  for (const std::string& d : {headless, win}) {
+    ASSERT_EQ(std::system(("mkdir -p " + d + "/shots").c_str()), 0);
+    vxtest::RunSpec synth;
+    synth.program = "vxsynth";
+    synth.args = {"--dir", d, "--count", "3", "--start", "12:00", "JUN93.05"};
+    ASSERT_EQ(vxtest::run(synth).status, 0);
+  }
+  // foF from 8 MHz (column 425) to column 455, one column a key, and one
+  // more as the wheel turned away from the operator.
+  std::string rights;
+  for (int i = 0; i < 31; ++i) rights += "<Right> ";
+  vxtest::RunSpec keyed;
+  keyed.program = "varnox";
+  keyed.args = {"JUN93.05"};
+  keyed.cwd = headless;
+  keyed.input = vxtest::keys("<Return> <F2> " + rights + "<Down> <Esc> q n");
+  ASSERT_EQ(vxtest::run(keyed).status, 0);
+  const std::string keyed_table = vxtest::read_text(headless + "/VARNOX.DAT");
+  const std::string row = "\r\n  5  12:00     9.46  ";
+  ASSERT_NE(keyed_table.find(row), std::string::npos) << keyed_table;
+
+  Child wm;
+  wm.pid = fork();
+  if (wm.pid == 0) {
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 0);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    setenv("DISPLAY", display_.c_str(), 1);
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 6; ++i) pause_a_little();
+
+  start_in_window(win, "varnox", "JUN93.05");
+  ASSERT_TRUE(find_window("varnox"))
+      << "no window came up: " << vxtest::read_text(win + "/stderr.txt");
+  auto shot = [&](int n) { return vx::format("%s/shots/screen-%04d.png", win.c_str(), n); };
+  x("key Return");
+  ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(1)); }));
+  std::string title;
+  EXPECT_TRUE(eventually(
+      [&] {
+        return (title = x("getwindowname " + window_)) == "varnox - JUN93.05 - 05/06/93 12:00";
+      },
+      5000))
+      << title;
+  x("key F2");
+  ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(2)); }));
+
+  // Resized, then full screen: the window's size as X has it.
+  auto geometry_is = [&](const std::string& size) {
+    return eventually(
+        [&] {
+          return x("getwindowgeometry " + window_).find("Geometry: " + size) != std::string::npos;
+        },
+        5000);
+  };
+  x("windowsize " + window_ + " 900 700");
+  EXPECT_TRUE(geometry_is("900x700")) << x("getwindowgeometry " + window_);
+  x("key alt+Return");
+  ASSERT_TRUE(geometry_is("1280x1024")) << x("getwindowgeometry " + window_);
+
+  // The window pixel over frame column 455, row 300 (a picture pixel stands
+  // for two screen pixels at this size).
+  const vx::FramePlacement at = vx::place_frame(1280, 1024);
+  int click_x = -1, click_y = -1;
+  for (int px = at.x; px < at.x + at.width && click_x < 0; ++px)
+    if (const auto p = vx::frame_point(at, px, at.y + at.height / 2); p && p->x == 455)
+      click_x = px;
+  for (int py = at.y; py < at.y + at.height && click_y < 0; ++py)
+    if (const auto p = vx::frame_point(at, click_x, py); p && p->y == 300) click_y = py;
+  ASSERT_GE(click_x, 0);
+  ASSERT_GE(click_y, 0);
+  x(vx::format("mousemove --window %s %d %d click 1", window_.c_str(), click_x, click_y));
+  ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(3)); }));
+  x("click 4");
+  ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(4)); }));
+  x("key Down");
+  ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(5)); }));
+  EXPECT_TRUE(eventually(
+      [&] {
+        return (title = x("getwindowname " + window_)) == "varnox - JUN93.05 - 05/06/93 12:15";
+      },
+      5000))
+      << title;
+  x("key alt+Return");
+  EXPECT_TRUE(geometry_is("900x700")) << x("getwindowgeometry " + window_);
+
+  x("key Escape");
+  ASSERT_TRUE(eventually([&] {
+    return vxtest::read_text(win + "/stdout.txt").ends_with("[or q=Quit, r=Return] ? ");
+  })) << vxtest::read_text(win + "/stdout.txt");
+  x("key q");
+  pause_a_little();
+  x("key n");
+  ASSERT_TRUE(eventually([&] { return prog_.exited(); })) << vxtest::read_text(win + "/stdout.txt");
+  EXPECT_EQ(prog_.status, 0) << vxtest::read_text(win + "/stderr.txt");
+  const std::string table = vxtest::read_text(win + "/VARNOX.DAT");
+  EXPECT_TRUE(table.ends_with(row)) << table;
+  // The row as the keys wrote it: the same table below the date of scaling.
+  EXPECT_EQ(table.substr(table.find("\r\n       DATA")),
+            keyed_table.substr(keyed_table.find("\r\n       DATA")));
+}
+
 }  // namespace
 
 #endif

@@ -1,0 +1,80 @@
+#include "status.h"
+
+#include <string>
+#include <utility>
+
+#include "platform/console.h"
+#include "scaling.h"
+#include "text.h"
+#include "varnox.h"
+
+namespace varnox {
+namespace {
+
+// A layer's name as the results table heads its column, without the blanks
+// that line the column up.
+std::string layer_name(int l) {
+  std::string name = kLayerHeadings[static_cast<std::size_t>(l)];
+  const auto first = name.find_first_not_of(' ');
+  const auto last = name.find_last_not_of(' ');
+  return first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
+}
+
+// The value as the row would hold it, with its qualifying letters.
+std::string value_text(const Scaling& s, int l) {
+  const auto at = static_cast<std::size_t>(l);
+  double value = s.value[at];
+  if (l == layer::M3000) value = m3000_of(s);
+  std::string text = (l == layer::h1 || l == layer::H2) ? vx::format("%.1f", value)  // km
+                                                        : vx::format("%.2f", value);
+  for (const char c : s.qualifiers[at])
+    if (c != ' ') text += c;
+  return text;
+}
+
+std::string base_name(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+vx::StatusLine readout_of(const Varnox& v) {
+  const Scaling& s = v.scaling;
+  vx::StatusLine line;
+  line.file = base_name(v.day_file);
+  if (v.located.number > 0) {
+    line.when = vx::format("%02d/%02d/%02d %02d:%02d", v.loaded_day, v.loaded_month, v.year % 100,
+                           v.loaded_hour, v.loaded_minute);
+    line.number = v.located.number;
+  }
+  for (int l = 1; l <= kLayers; ++l) {
+    if (!s.active[static_cast<std::size_t>(l)]) continue;
+    if (l == s.layer) line.current = static_cast<int>(line.cursors.size());
+    line.cursors.push_back({layer_name(l), value_text(s, l)});
+  }
+  line.save = s.save_flag;
+  line.event = v.event;
+  return line;
+}
+
+void show_readout(Varnox& v) {
+  const vx::StatusLine line = readout_of(v);
+  vx::set_status(line);
+  std::string title = vx::window_title("varnox", line);
+  if (title == v.title) return;
+  v.title = std::move(title);
+  vx::set_title(v.title);
+}
+
+bool note_step_nowhere(Varnox& v) {
+  const bool picture_kept = !v.drawn && v.scaling.active_count >= 0;
+  if (!picture_kept) return false;
+  const char* nowhere = v.located.number == 1 && v.count_at_restart > 1
+                            ? "first ionogram of the day"
+                            : "last ionogram of the day";
+  v.event = v.event.empty() ? nowhere : v.event + ", " + nowhere;
+  return true;
+}
+
+}  // namespace varnox
