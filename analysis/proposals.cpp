@@ -1,5 +1,13 @@
 // varnox --auto: the autoscaler's proposal placed as the scaling's cursors.
 //
+// A parameter the autoscaler could not scale (a night E layer, foF2 under a
+// blanketing Es, everything in a fade-out) gets no cursor: its layer stays off,
+// so a save writes no figure for it, and its qualifier pair holds the
+// descriptive letter that says why (" G", " A", " B"), shown on the status
+// line. vxtab then takes that letter from the autoscaler's table, where the
+// value is empty. The operator who sees a value after all switches the layer
+// on with its F-key and places it.
+//
 // The cursors are placed by the cursor routines themselves (move_cursor on a
 // layer that is off draws it at its stored value), so that a proposed line
 // sits exactly where the operator's keys would put the same value, and the
@@ -120,13 +128,12 @@ void place_proposal(Varnox& v, const Proposal& proposal) {
   s.last_drawn_layer = 0;
   for (int l = 1; l <= kLayers; ++l) {
     const LayerProposal& p = proposal[static_cast<std::size_t>(l)];
-    if (p.measured) {
-      if (l == layer::M3000)
-        s.line[l] = curve_start_for(p.value, s.line[layer::foF]);
-      else
-        s.value[l] = p.value;
-    }
     s.qualifiers[static_cast<std::size_t>(l)] = p.pair;
+    if (!p.measured) continue;
+    if (l == layer::M3000)
+      s.line[l] = curve_start_for(p.value, s.line[layer::foF]);
+    else
+      s.value[l] = p.value;
     move_cursor(v, l, 1.0f);
   }
   for (int l = 1; l <= kLayers; ++l) {
@@ -137,7 +144,8 @@ void place_proposal(Varnox& v, const Proposal& proposal) {
   }
   // The current layer is drawn again in place, last, as after the operator's
   // own keys: its F-key then switches it off, any other selects.
-  if (s.layer != 0 && s.layer != layer::M3000) redraw_cursor(v, s.layer);
+  if (s.layer != 0 && s.layer != layer::M3000 && s.active[static_cast<std::size_t>(s.layer)])
+    redraw_cursor(v, s.layer);
   s.save_flag = true;
   draw_marker(s, kMarkerColour);
   vx::settextstyle(vx::DEFAULT_FONT, vx::HORIZ_DIR, 2);
@@ -152,7 +160,10 @@ void keep_proposed_letters(Varnox& v) {
   for (std::size_t l = 1; l <= kLayers; ++l)
     if (s.qualifiers[l] != "  ") return;
   for (std::size_t l = 1; l <= kLayers; ++l) {
-    if (!s.active[l]) continue;
+    if (!s.active[l]) {
+      s.qualifiers[l] = v.proposed_pairs[l];
+      continue;
+    }
     const bool in_place =
         l == layer::M3000 ? s.line[l] == v.proposed_lines[l] : s.value[l] == v.proposed_values[l];
     if (in_place) s.qualifiers[l] = v.proposed_pairs[l];

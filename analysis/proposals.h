@@ -1,19 +1,18 @@
 // varnox --auto: the autoscaler's proposal for the ionogram on show, placed as
 // the scaling's cursors, for the operator to check, correct and accept.
 //
-// Every proposal makes all seven layers active, so that the results table
-// keeps one set of columns (and one header block) while the operator steps
-// through a day:
+// For each of the seven layers:
 //   - a parameter the autoscaler scaled puts its layer's cursor on the value
 //     (F1 foE, F2 foF = foF2, F3 fmin, F4 fEs = foEs, F5 h1 = h'E, or h'Es
 //     when there is no E, F6 H2 = h'F, F7 the transmission curve placed so
 //     that it reads the proposed M(3000)), and the layer's qualifier pair
 //     takes the proposal's letters: the qualifying one (U, D, E) first, the
 //     descriptive one second;
-//   - a parameter it could not scale leaves its layer's cursor where it was,
-//     and the pair carries the descriptive letter alone (" A" blanketed,
-//     " G" absent, ...). A row saved so always has the letter next to the
-//     figure: the figure is a left-over place, never a measurement.
+//   - a parameter it could not scale gets no cursor: its layer stays off, so
+//     a row saved has no figure for it, and the pair holds the descriptive
+//     letter that says why (" A" blanketed, " G" absent, " B" fade-out),
+//     shown on the status line. No figure is ever written that was not
+//     measured.
 // The proposal sets the save flag, as the operator's first F-key would, so
 // that the navigation key that leaves a good proposal writes its row; Esc,
 // a Shift-held navigation key or F10 leave without writing.
@@ -65,8 +64,8 @@ bool propose_on_fresh_picture(Varnox& v);
 // leaving the ionogram and it is still the one last proposed for (kept on
 // show after the last ionogram's row was written, or drawn again by Ctrl+O),
 // each layer whose cursor is still where the proposal put it gets the
-// proposal's letters back, so that saving it again writes them again and no
-// left-over figure goes without its letter.
+// proposal's letters back, so that saving it again writes them again; a layer
+// left off keeps the letter that says why it has no value.
 void keep_proposed_letters(Varnox& v);
 
 }  // namespace varnox

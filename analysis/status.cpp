@@ -20,16 +20,21 @@ std::string layer_name(int l) {
   return first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
 }
 
+// A layer's qualifying and descriptive letters, blanks left out.
+std::string letters_of(const Scaling& s, int l) {
+  std::string letters;
+  for (const char c : s.qualifiers[static_cast<std::size_t>(l)])
+    if (c != ' ') letters += c;
+  return letters;
+}
+
 // The value as the row would hold it, with its qualifying letters.
 std::string value_text(const Scaling& s, int l) {
-  const auto at = static_cast<std::size_t>(l);
-  double value = s.value[at];
+  double value = s.value[static_cast<std::size_t>(l)];
   if (l == layer::M3000) value = m3000_of(s);
-  std::string text = (l == layer::h1 || l == layer::H2) ? vx::format("%.1f", value)  // km
-                                                        : vx::format("%.2f", value);
-  for (const char c : s.qualifiers[at])
-    if (c != ' ') text += c;
-  return text;
+  const std::string text = (l == layer::h1 || l == layer::H2) ? vx::format("%.1f", value)  // km
+                                                              : vx::format("%.2f", value);
+  return text + letters_of(s, l);
 }
 
 std::string base_name(const std::string& path) {
@@ -49,7 +54,13 @@ vx::StatusLine readout_of(const Varnox& v) {
     line.number = v.located.number;
   }
   for (int l = 1; l <= kLayers; ++l) {
-    if (!s.active[static_cast<std::size_t>(l)]) continue;
+    const auto at = static_cast<std::size_t>(l);
+    if (!s.active[at]) {
+      // A layer that is off but holds letters (a parameter the autoscaler
+      // could not scale, with the letter that says why): the letters alone.
+      if (s.qualifiers[at] != "  ") line.cursors.push_back({layer_name(l), letters_of(s, l)});
+      continue;
+    }
     if (l == s.layer) line.current = static_cast<int>(line.cursors.size());
     line.cursors.push_back({layer_name(l), value_text(s, l)});
   }

@@ -3,8 +3,8 @@
 // End to end on synthetic days (vxsynth): the rows that Down alone writes
 // hold vxauto's values for the same ionograms, within the cursors'
 // quantisation, with its letters in the qualifier pairs; a parameter the
-// autoscaler could not scale keeps its cursor's left-over place and carries
-// its descriptive letter. F9 proposes again. Without --auto nothing changes:
+// autoscaler could not scale has no cursor, so its row has no figure for it
+// (the letter that says why stays in the layer's pair and on the status line). F9 proposes again. Without --auto nothing changes:
 // no cursor on a new picture, no row without an F-key, F9 ignored. And in
 // process: the proposal's layers and pairs, and the transmission curve's
 // start for a proposed M(3000).
@@ -74,13 +74,26 @@ AutoDay read_auto_csv(const std::string& csv) {
   return day;
 }
 
-// One row of VARNOX.DAT under the heading of all seven layers: day, time,
-// and per layer a value of 6 characters and a pair of 2.
+// One column of a row: a value of 6 characters and a pair of 2.
+struct Cell {
+  double value = 0;
+  std::string pair;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// One row of VARNOX.DAT: day, time, and a cell per column its header block
+// heads (foE, foF, fmin, fEs, h1, H2, M3000).
 struct ResultRow {
   int day = 0;
   std::string time;
-  std::array<double, 7> value = {};
-  std::array<std::string, 7> pair = {};
+  std::map<std::string, Cell> cells;
+  const Cell& at(const std::string& column) const {
+    static const Cell none{};
+    const auto it = cells.find(column);
+    if (it == cells.end()) ADD_FAILURE() << "no " << column << " in the row at " << time;
+    return it == cells.end() ? none : it->second;
+  }
+  bool has(const std::string& column) const { return cells.count(column) != 0; }
 };
 
 struct ResultsTable {
@@ -96,37 +109,42 @@ ResultsTable read_results(const std::string& text) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     if (l.rfind("VARNOX.DATA", 0) == 0) ++t.header_blocks;
     if (l.rfind("Day  Hr:Min", 0) == 0) t.headings = l;
-    if (l.size() < 13 || l.rfind("Day", 0) == 0 || l.find(':') != 7) continue;
+    if (l.size() < 10 || l.rfind("Day", 0) == 0 || l.find(':') != 7) continue;
     ResultRow r;
     r.day = std::atoi(l.substr(0, 3).c_str());
     r.time = l.substr(5, 5);
     std::istringstream headings(t.headings);
-    std::size_t columns = 0;
-    for (std::string word; headings >> word;) ++columns;
-    columns = columns > 2 ? std::min<std::size_t>(columns - 2, 7) : 0;
-    for (std::size_t k = 0; k < columns; ++k) {
-      const std::size_t at = 13 + 8 * k;
+    std::vector<std::string> columns;
+    for (std::string word; headings >> word;) columns.push_back(word);
+    for (std::size_t k = 2; k < columns.size(); ++k) {
+      const std::size_t at = 13 + 8 * (k - 2);
       if (at + 6 > l.size()) {
         ADD_FAILURE() << "short row: " << l;
         break;
       }
-      r.value[k] = std::atof(l.substr(at, 6).c_str());
-      r.pair[k] = at + 8 <= l.size() ? l.substr(at + 6, 2) : l.substr(at + 6);
-      r.pair[k].resize(2, ' ');
+      Cell c;
+      c.value = std::atof(l.substr(at, 6).c_str());
+      c.pair = at + 8 <= l.size() ? l.substr(at + 6, 2) : l.substr(at + 6);
+      c.pair.resize(2, ' ');
+      r.cells[columns[k]] = c;
     }
     t.rows.push_back(r);
   }
   return t;
 }
 
-constexpr const char* kAllLayersHeadings =
-    "Day  Hr:Min     foE     foF    fmin     fEs     h1      H2    M3000 ";
-
-// The parameter each layer's cursor shows, in the table's column order.
-constexpr std::array<const char*, 7> kParameterOfColumn = {"foE", "foF2", "fmin", "foEs",
-                                                           "hE",  "hF",   "M3000"};
-// The cursors' places at the start of a run.
-constexpr std::array<double, 6> kStartValues = {2.83, 8.00, 1.41, 4.00, 100.0, 200.0};
+// The parameter each layer's cursor shows, and the column that holds it.
+struct ParameterColumn {
+  const char* parameter;
+  const char* column;
+};
+constexpr std::array<ParameterColumn, 7> kColumns = {{{"foE", "foE"},
+                                                      {"foF2", "foF"},
+                                                      {"fmin", "fmin"},
+                                                      {"foEs", "fEs"},
+                                                      {"hE", "h1"},
+                                                      {"hF", "H2"},
+                                                      {"M3000", "M3000"}}};
 
 std::string pair_of(const AutoValue& v) {
   return (v.ql.empty() ? " " : v.ql) + (v.dl.empty() ? " " : v.dl);
@@ -171,47 +189,56 @@ TEST_P(DownAcceptsTheProposal, RowsHoldTheAutoscalersValuesAndLetters) {
   const RunResult r =
       run_varnox(dir, {"--auto", "JUN93.05"}, "<Return> <Down> <Down> <Down> <Esc> q n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  const ResultsTable table = read_results(read_text(dir / "VARNOX.DAT"));
-  EXPECT_EQ(table.header_blocks, 1);
-  EXPECT_EQ(table.headings, kAllLayersHeadings);
-  ASSERT_EQ(table.rows.size(), 3u);
+  // An ionogram with nothing scaled (a fade-out) has no cursor on: leaving it
+  // writes no row, and vxtab takes its letters from the autoscaler's table.
+  std::vector<int> with_values;
+  for (int inum = 1; inum <= 3; ++inum) {
+    const auto& values = autoscaled.at(inum);
+    if (std::any_of(values.begin(), values.end(),
+                    [](const auto& p) { return p.first != "foF1" && p.second.value; }))
+      with_values.push_back(inum);
+  }
+  const ResultsTable table = read_results(
+      with_values.empty() && !std::filesystem::exists(dir / "VARNOX.DAT")
+          ? std::string()
+          : read_text(dir / "VARNOX.DAT"));
+  ASSERT_EQ(table.rows.size(), with_values.size());
 
   // The M(3000) curve is placed by whole columns: half a column either way,
   // and the two decimals each value is written with.
   const double half_column = std::exp(0.5 / 184.665) - 1.0;
-  for (int inum = 1; inum <= 3; ++inum) {
-    const ResultRow& row = table.rows[static_cast<std::size_t>(inum - 1)];
+  for (std::size_t k = 0; k < with_values.size(); ++k) {
+    const int inum = with_values[k];
+    const ResultRow& row = table.rows[k];
     const auto& values = autoscaled.at(inum);
     SCOPED_TRACE("ionogram " + std::to_string(inum));
     EXPECT_EQ(row.day, 5);
     EXPECT_EQ(row.time, time_of(values.at("foF2")));
-    for (std::size_t k = 0; k < 7; ++k) {
-      const AutoValue& a = values.at(kParameterOfColumn[k]);
-      SCOPED_TRACE(kParameterOfColumn[k]);
-      if (k == 4 && !a.value && values.at("foEs").value) {
+    for (const ParameterColumn& p : kColumns) {
+      const AutoValue& a = values.at(p.parameter);
+      const std::string column = p.column;
+      SCOPED_TRACE(p.parameter);
+      if (column == "h1" && !a.value && values.at("foEs").value) {
         // No E: the h1 cursor marks the foot of the sporadic E trace.
-        EXPECT_EQ(row.pair[k], "  ");
-        EXPECT_GE(row.value[k], 80.0);
-        EXPECT_LE(row.value[k], 180.0);
+        EXPECT_EQ(row.at(column).pair, "  ");
+        EXPECT_GE(row.at(column).value, 80.0);
+        EXPECT_LE(row.at(column).value, 180.0);
         continue;
       }
-      if (a.value) {
-        EXPECT_EQ(row.pair[k], pair_of(a));
-        if (k == 6)
-          EXPECT_NEAR(row.value[k], *a.value, *a.value * half_column + 0.01);
-        else if (k == 4 || k == 5)
-          EXPECT_NEAR(row.value[k], *a.value, 0.051);  // km, one decimal
-        else
-          EXPECT_NEAR(row.value[k], *a.value, 0.0051);  // MHz, two decimals against three
+      if (!a.value) {
+        // Not scaled: no cursor, no figure; the autoscaler says why.
+        EXPECT_FALSE(a.dl.empty());
+        EXPECT_FALSE(row.has(column));
         continue;
       }
-      // Not scaled: the descriptive letter, and the cursor left where it was.
-      ASSERT_FALSE(a.dl.empty());
-      EXPECT_EQ(row.pair[k], pair_of(a));
-      if (k == 6) continue;  // the curve's reading follows the foF line
-      const double left_over =
-          inum == 1 ? kStartValues[k] : table.rows[static_cast<std::size_t>(inum - 2)].value[k];
-      EXPECT_DOUBLE_EQ(row.value[k], left_over);
+      const Cell& cell = row.at(column);
+      EXPECT_EQ(cell.pair, pair_of(a));
+      if (column == "M3000")
+        EXPECT_NEAR(cell.value, *a.value, *a.value * half_column + 0.01);
+      else if (column == "h1" || column == "H2")
+        EXPECT_NEAR(cell.value, *a.value, 0.051);  // km, one decimal
+      else
+        EXPECT_NEAR(cell.value, *a.value, 0.0051);  // MHz, two decimals against three
     }
   }
 }
@@ -261,10 +288,11 @@ TEST(DownAcceptsTheProposal, TheLastIonogramSavedTwiceKeepsItsLetters) {
   const ResultsTable t = read_results(read_text(dir / "VARNOX.DAT"));
   ASSERT_EQ(t.rows.size(), 3u);
   EXPECT_EQ(t.rows[1].time, time_of(autoscaled.at(4).at("foE")));
-  EXPECT_EQ(t.rows[1].pair[0], " " + autoscaled.at(4).at("foE").dl);
+  EXPECT_FALSE(t.rows[1].has("foE")) << "night: no E layer, no figure";
+  ASSERT_TRUE(t.rows[1].has("foF"));
+  EXPECT_EQ(t.rows[1].at("foF").pair, pair_of(autoscaled.at(4).at("foF2")));
   EXPECT_EQ(t.rows[2].time, t.rows[1].time);
-  EXPECT_EQ(t.rows[2].pair, t.rows[1].pair);
-  EXPECT_EQ(t.rows[2].value, t.rows[1].value);
+  EXPECT_EQ(t.rows[2].cells, t.rows[1].cells);
 }
 
 // The last row of a table that should hold `rows`.
@@ -285,14 +313,14 @@ TEST(ProposeAgain, F9PutsAMovedCursorBackOnTheProposal) {
                                      "<Return> <F2> <Ctrl+Right> <Ctrl+Right> <Down> <Esc> q n");
   ASSERT_EQ(moved.status, 0) << moved.out;
   const double sixteen_right = 1.044274 * 1.044274;
-  EXPECT_NEAR(last_row(dir).value[1], foF2 * sixteen_right, 0.0051);
+  EXPECT_NEAR(last_row(dir).at("foF").value, foF2 * sixteen_right, 0.0051);
 
   // The same moves, then F9: the proposal again.
   std::filesystem::remove(dir / "VARNOX.DAT");
   const RunResult again = run_varnox(
       dir, {"--auto", "JUN93.05"}, "<Return> <F2> <Ctrl+Right> <Ctrl+Right> <F9> <Down> <Esc> q n");
   ASSERT_EQ(again.status, 0) << again.out;
-  EXPECT_NEAR(last_row(dir).value[1], foF2, 0.0051);
+  EXPECT_NEAR(last_row(dir).at("foF").value, foF2, 0.0051);
 }
 
 TEST(ProposeAgain, F9SavesNothingAndRedrawsTheProposedPicture) {
@@ -333,7 +361,7 @@ TEST(ProposeAgain, F9ProposesForTheEchoesAsNowDrawn) {
     std::filesystem::remove(dir / "VARNOX.DAT");
     const RunResult r = run_varnox(dir, {"--auto", "JUN93.05"}, run.script);
     ASSERT_EQ(r.status, 0) << r.out;
-    foF.push_back(last_row(dir, run.rows).value[1]);
+    foF.push_back(last_row(dir, run.rows).at("foF").value);
   }
   ASSERT_GT(foF[0], 0.0);
   EXPECT_EQ(foF[1], foF[0]);
@@ -422,7 +450,7 @@ TEST(AutoOption, OtherLongOptionsAreStillRefused) {
 
 // The README's picture of a proposal is made by the programs themselves: its
 // script still runs, the picture carries the cursors, and Down alone wrote
-// the row of all seven layers.
+// the row of the proposed layers.
 TEST(ProposalPicture, ScriptMakesItWithVxsynthAndVarnoxAuto) {
   TempDir out;
   const std::string script = std::string(VX_SOURCE_DIR) + "/docs/make-proposal-picture.sh";
@@ -437,8 +465,9 @@ TEST(ProposalPicture, ScriptMakesItWithVxsynthAndVarnoxAuto) {
   // foE green, foF and the marker red, fmin blue, H2 cyan, the curve magenta.
   for (int colour : {2, 4, 1, 3, 13}) EXPECT_FALSE(pixels_of(r, colour).empty()) << colour;
   const ResultsTable t = read_results(read_text(out / "proposal-example.dat"));
-  EXPECT_EQ(t.headings, kAllLayersHeadings);
   ASSERT_EQ(t.rows.size(), 1u);
+  for (const char* column : {"foE", "foF", "fmin", "H2", "M3000"})
+    EXPECT_TRUE(t.rows[0].has(column)) << column;
   EXPECT_EQ(t.rows[0].time, "11:00");
   EXPECT_TRUE(file_exists(std::string(VX_SOURCE_DIR) + "/docs/proposal-example.png"));
 }

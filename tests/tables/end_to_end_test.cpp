@@ -398,9 +398,19 @@ TEST(VxtabEndToEnd, OperatorAndAutoscalerIntoEveryProduct) {
   const Values by_operator = read_operator(read_text(dir / "VARNOX.DAT"));
   ASSERT_EQ(by_autoscaler.size(), 24u * kDaysRecorded);
   ASSERT_EQ(by_operator.size(), 3u);
+  // Each scaled ionogram's row holds the layers the autoscaler proposed a
+  // value for (no cursor, no figure, for the others; h1 may mark sporadic E).
+  std::size_t operator_values = 0;
   for (int hour : {10, 11, 12}) {
     ASSERT_EQ(by_operator.count({1, hour, 0}), 1u) << hour;
-    EXPECT_EQ(by_operator.at({1, hour, 0}).size(), 7u) << "every layer but foF1";
+    const auto& row = by_operator.at({1, hour, 0});
+    const auto& proposed = by_autoscaler.at({1, hour, 0});
+    EXPECT_GE(row.size(), 4u) << hour;
+    for (const auto& [c, operator_value] : row) {
+      if (kCharacteristics[c].csv_name == std::string("hE")) continue;
+      EXPECT_TRUE(proposed.at(c).value) << kCharacteristics[c].csv_name << " at " << hour;
+    }
+    operator_values += row.size();
   }
   // The moved foF differs from the autoscaler's; the accepted one does not.
   const double moved = *by_operator.at({1, 10, 0}).at(0).value;
@@ -453,7 +463,7 @@ TEST(VxtabEndToEnd, OperatorAndAutoscalerIntoEveryProduct) {
       ++next;
     }
   }
-  EXPECT_EQ(by_operator_rows, 3 * 7);
+  EXPECT_EQ(static_cast<std::size_t>(by_operator_rows), operator_values);
 
   // The pictures of the recorded days and of the month hold a drawing; a
   // day without an ionogram has none.
