@@ -4,10 +4,10 @@
 // hold vxauto's values for the same ionograms, within the cursors'
 // quantisation, with its letters in the qualifier pairs; a parameter the
 // autoscaler could not scale has no cursor, so its row has no figure for it
-// (the letter that says why stays in the layer's pair and on the status line). F9 proposes again. Without --auto nothing changes:
-// no cursor on a new picture, no row without an F-key, F9 ignored. And in
-// process: the proposal's layers and pairs, and the transmission curve's
-// start for a proposed M(3000).
+// (the letter that says why stays in the layer's pair and on the status line). F9 proposes again.
+// Without --auto nothing changes: no cursor on a new picture, no row without an F-key, F9 ignored.
+// And in process: the proposal's layers and pairs, and the transmission curve's start for a
+// proposed M(3000).
 #include "proposals.h"
 
 #include <gtest/gtest.h>
@@ -198,10 +198,10 @@ TEST_P(DownAcceptsTheProposal, RowsHoldTheAutoscalersValuesAndLetters) {
                     [](const auto& p) { return p.first != "foF1" && p.second.value; }))
       with_values.push_back(inum);
   }
-  const ResultsTable table = read_results(
-      with_values.empty() && !std::filesystem::exists(dir / "VARNOX.DAT")
-          ? std::string()
-          : read_text(dir / "VARNOX.DAT"));
+  const ResultsTable table =
+      read_results(with_values.empty() && !std::filesystem::exists(dir / "VARNOX.DAT")
+                       ? std::string()
+                       : read_text(dir / "VARNOX.DAT"));
   ASSERT_EQ(table.rows.size(), with_values.size());
 
   // The M(3000) curve is placed by whole columns: half a column either way,
