@@ -24,8 +24,7 @@
 #include "busy_day.h"
 #include "file.h"
 #include "text.h"
-
-extern char** environ;
+#include "whole_program.h"
 
 namespace {
 
@@ -40,52 +39,13 @@ std::size_t write_month(const std::string& dir, int interval) {
   return total;
 }
 
-// Runs argv in dir with standard input and output on /dev/null; seconds taken.
-double timed(const std::string& dir, std::vector<std::string> args, int* status) {
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const auto was = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
-  const auto t0 = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  int st = -1;
-  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) waitpid(pid, &st, 0);
-  const auto t1 = std::chrono::steady_clock::now();
-  std::filesystem::current_path(was);
-  posix_spawn_file_actions_destroy(&fa);
-  *status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
-  return std::chrono::duration<double>(t1 - t0).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 7;
-  std::string keep;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
-      runs = std::max(1, std::atoi(argv[++i]));
-    else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc)
-      keep = argv[++i];
-  }
-  std::string dir = keep;
-  if (dir.empty()) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vxmend-month-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) return 1;
-    dir = tmpl;
-  } else {
-    std::filesystem::create_directories(dir);
-  }
+  const vxbench::WholeProgramRun run = vxbench::whole_program_run(argc, argv, "vxmend-month");
+  if (run.dir.empty()) return 1;
+  const int runs = run.runs;
+  const std::string dir = run.dir;
   setenv("VARNOX_DISPLAY", "headless", 1);
 
   const std::size_t bytes = write_month(dir, 5);
@@ -98,22 +58,22 @@ int main(int argc, char** argv) {
   const std::string vxmend = std::string(VX_BIN_DIR) + "/vxmend";
 
   int st = 0;
-  timed(dir, cat, &st);  // into the page cache
+  vxbench::timed(dir, cat, &st);  // into the page cache
   std::vector<double> tc, tv;
   for (int r = 0; r < runs; ++r) {
-    tc.push_back(timed(dir, cat, &st));
-    tv.push_back(timed(dir, {vxmend, "JUN93"}, &st));
+    tc.push_back(vxbench::timed(dir, cat, &st));
+    tv.push_back(vxbench::timed(dir, {vxmend, "JUN93"}, &st));
     if (st != 0) {
       std::fprintf(stderr, "vxmend ended with status %d\n", st);
       return 1;
     }
     std::filesystem::remove(dir + "/ScanFix.txt");
   }
-  const double c = median(tc), v = median(tv);
+  const double c = vxbench::median(tc), v = vxbench::median(tv);
   std::printf("month: 31 day files, %.1f MB, in %s\n", bytes / 1e6, dir.c_str());
   std::printf("cat:          %7.1f ms (median of %d)\n", c * 1e3, runs);
   std::printf("vxmend JUN93: %7.1f ms (median of %d), %.0f MB/s\n", v * 1e3, runs, bytes / v / 1e6);
   std::printf("ratio vxmend / cat: %.2f (goal: at most 4)\n", v / c);
-  if (keep.empty()) std::filesystem::remove_all(dir);
+  if (!run.kept) std::filesystem::remove_all(dir);
   return 0;
 }

@@ -31,8 +31,7 @@
 #include "file.h"
 #include "synth.h"
 #include "text.h"
-
-extern char** environ;
+#include "whole_program.h"
 
 namespace {
 
@@ -134,53 +133,13 @@ void write_autoscaler_csv(const std::string& path) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// Runs argv in dir with standard input and output on /dev/null; seconds taken.
-double timed(const std::string& dir, std::vector<std::string> args, int* status) {
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const auto was = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
-  const auto t0 = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  int st = -1;
-  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) waitpid(pid, &st, 0);
-  const auto t1 = std::chrono::steady_clock::now();
-  std::filesystem::current_path(was);
-  posix_spawn_file_actions_destroy(&fa);
-  *status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
-  return std::chrono::duration<double>(t1 - t0).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 7;
-  std::string keep;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
-      runs = std::max(1, std::atoi(argv[++i]));
-    else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc)
-      keep = argv[++i];
-  }
-  std::string dir = keep;
-  if (dir.empty()) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vxtab-month-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) return 1;
-    dir = tmpl;
-  } else {
-    std::filesystem::create_directories(dir);
-  }
+  const vxbench::WholeProgramRun run = vxbench::whole_program_run(argc, argv, "vxtab-month");
+  if (run.dir.empty()) return 1;
+  const int runs = run.runs;
+  const std::string dir = run.dir;
   setenv("VARNOX_DISPLAY", "headless", 1);
   write_days(dir);
   write_results_table(dir + "/VARNOX.DAT");
@@ -189,18 +148,19 @@ int main(int argc, char** argv) {
   const std::string vxmend = std::string(VX_BIN_DIR) + "/vxmend";
   const std::string vxtab = std::string(VX_BIN_DIR) + "/vxtab";
   int st = 0;
-  timed(dir, {vxmend, "JUL93"}, &st);  // everything into the page cache
+  vxbench::timed(dir, {vxmend, "JUL93"}, &st, false);  // everything into the page cache
   std::vector<double> tm, tt;
   for (int r = 0; r < runs; ++r) {
-    tm.push_back(timed(dir, {vxmend, "JUL93"}, &st));
+    tm.push_back(vxbench::timed(dir, {vxmend, "JUL93"}, &st, false));
     std::filesystem::remove(dir + "/ScanFix.txt");
-    tt.push_back(timed(dir, {vxtab, "JUL93", "--no-plots", "--code", "NV449"}, &st));
+    tt.push_back(
+        vxbench::timed(dir, {vxtab, "JUL93", "--no-plots", "--code", "NV449"}, &st, false));
     if (st != 0) {
       std::fprintf(stderr, "vxtab ended with status %d\n", st);
       return 1;
     }
   }
-  const double m = median(tm), t = median(tt);
+  const double m = vxbench::median(tm), t = vxbench::median(tt);
   const auto size = [&](const char* name) { return std::filesystem::file_size(dir + "/" + name); };
   std::printf(
       "month: 31 busy days of 288 ionograms; VARNOX.DAT %.1f MB, vxauto.csv %.1f MB, in %s\n",
@@ -208,6 +168,6 @@ int main(int argc, char** argv) {
   std::printf("vxmend JUL93:            %7.1f ms (median of %d)\n", m * 1e3, runs);
   std::printf("vxtab JUL93 --no-plots:  %7.1f ms (median of %d)\n", t * 1e3, runs);
   std::printf("ratio vxtab / vxmend: %.2f (goal: vxtab well under a second)\n", t / m);
-  if (keep.empty()) std::filesystem::remove_all(dir);
+  if (!run.kept) std::filesystem::remove_all(dir);
   return 0;
 }

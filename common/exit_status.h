@@ -39,6 +39,23 @@ constexpr int exit_code(ExitStatus status) {
 // What was being done to a file when the system refused.
 enum class FileAction { open, create, read, write, close };
 
+// The action as a message says it: "open", "create", "read", "write", "close".
+inline const char* action_name(FileAction action) {
+  switch (action) {
+    case FileAction::open:
+      return "open";
+    case FileAction::create:
+      return "create";
+    case FileAction::read:
+      return "read";
+    case FileAction::write:
+      return "write";
+    case FileAction::close:
+      return "close";
+  }
+  return "use";
+}
+
 struct FileError {
   FileAction action = FileAction::open;
   std::string name;

@@ -97,19 +97,10 @@ RunEnd made_file_failed(MadeFile file, vx::FileAction action, const std::string&
 
 namespace {
 
+// vxmend's messages say "write" also for a file that could not be closed (its
+// last bytes are written then).
 const char* action_word(vx::FileAction action) {
-  switch (action) {
-    case vx::FileAction::open:
-      return "open";
-    case vx::FileAction::create:
-      return "create";
-    case vx::FileAction::read:
-      return "read";
-    case vx::FileAction::write:
-    case vx::FileAction::close:
-      break;
-  }
-  return "write";
+  return action == vx::FileAction::close ? "write" : vx::action_name(action);
 }
 
 // The message of a file that vxmend makes and could not make or write; what

@@ -33,24 +33,8 @@ struct Options {
   bool plots = true;
 };
 
-const char* action_words(vx::FileAction action) {
-  switch (action) {
-    case vx::FileAction::open:
-      return "open";
-    case vx::FileAction::create:
-      return "create";
-    case vx::FileAction::read:
-      return "read";
-    case vx::FileAction::write:
-      return "write";
-    case vx::FileAction::close:
-      return "close";
-  }
-  return "use";
-}
-
 std::string message_of(const vx::FileError& e) {
-  return std::string("vxtab: cannot ") + action_words(e.action) + " " + e.name + ": " + e.reason() +
+  return std::string("vxtab: cannot ") + vx::action_name(e.action) + " " + e.name + ": " + e.reason() +
          "\n";
 }
 
