@@ -34,8 +34,8 @@ struct Options {
 };
 
 std::string message_of(const vx::FileError& e) {
-  return std::string("vxtab: cannot ") + vx::action_name(e.action) + " " + e.name + ": " + e.reason() +
-         "\n";
+  return std::string("vxtab: cannot ") + vx::action_name(e.action) + " " + e.name + ": " +
+         e.reason() + "\n";
 }
 
 std::optional<vx::FileError> read_whole(const std::string& path, std::string& text) {
