@@ -206,10 +206,15 @@ EsLine find_es(const Context& ctx) {
     }
   }
   if (best_count < kEsMinColumns) return line;
-  // Does a trace go on rising from the line's end? Then it is the E trace.
-  for (int c = best_last + 1; c <= best_last + 3 && c < kColumns; ++c)
+  // Does the line's own echo go on rising from its end? Then it is the foot of
+  // the E trace, whose virtual height grows smoothly toward its cusp: the next
+  // columns hold an echo touching the last one (starting no lower, and at most
+  // a few rows above its top). An Es trace just stops; an E trace above it
+  // (or the Es layer's own second hop) starts clear of it.
+  const Run* last_run = on_line(best_last);
+  for (int c = best_last + 1; c <= best_last + 2 && c < kColumns; ++c)
     for (const Run& r : ctx.runs(c))
-      if (!r.hop && r.lo > best_row + 2 && r.lo <= best_row + 14) return line;
+      if (!r.hop && r.lo >= last_run->lo && r.lo <= last_run->hi + 3) return line;
   // The second hop: the row near twice the line's height that the most runs
   // over the line's columns start on.
   std::vector<int> hop_starts(kRows, 0);
