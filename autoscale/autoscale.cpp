@@ -576,6 +576,27 @@ bool spread_f(const Context& ctx, const Band& b, int first, int last) {
   return thickness[thickness.size() / 2] > height_row(kSpreadKm);
 }
 
+// Spread echoes fill the picture above both traces, so the ordinary trace is
+// lost inside the extraordinary one's cloud; only the cloud's lower edge is
+// clean. Near the cusp, where the MUF is decided, that edge is the
+// extraordinary trace, reflected at the level where the ordinary wave of
+// sqrt(fx (fx - fH)) is: its points are moved to that frequency. (Lower down,
+// where the edge may be ordinary, the move only lowers points that do not
+// decide the MUF.)
+std::vector<TracePoint> spread_lower_edge(const Context& ctx, const Band& b, int first, int last,
+                                          int ceiling, double gyro) {
+  std::vector<TracePoint> points;
+  for (int c = std::max(0, first); c <= std::min(kColumns - 1, last); ++c) {
+    int low = -1;
+    for (const Run& r : ctx.runs(c))
+      if (ctx.in_band(c, r, b) && r.lo <= ceiling && (low < 0 || r.lo < low)) low = r.lo;
+    if (low < 0) continue;
+    const double fo = ordinary_frequency(column_frequency(c), gyro);
+    if (fo > 0) points.push_back({fo, km_of(low)});
+  }
+  return points;
+}
+
 Value none_with(Descriptor d) {
   Value v;
   v.dl = d;
@@ -662,11 +683,9 @@ Scaling autoscale(const Ionogram& ionogram, const Station& station) {
   }
   // Spread F: echoes from irregularities spread the F trace over tens of
   // kilometres in every column; its cusp and minimum cannot be read.
-  if (spread_f(ctx, f_band, f_from, f_end.ordinary)) {
-    for (Parameter p : {Parameter::foF2, Parameter::foF1, Parameter::hF, Parameter::M3000})
-      s[p] = none_with(Descriptor::spread);
-    return s;
-  }
+  // The lower edge of the spread echoes is the trace (the first echo back
+  // comes from the lowest reflecting level), and it is scaled with F.
+  const bool spread = spread_f(ctx, f_band, f_from, f_end.ordinary);
 
   // The cusp: the parabolic layer whose trace fits the last columns of the
   // ordinary trace gives foF2 where the trace's last echoes are out of sight
@@ -689,13 +708,15 @@ Scaling autoscale(const Ionogram& ionogram, const Station& station) {
     f2.ql = Qualifier::greater_than;
     f2.dl = Descriptor::above_range;
   }
+  if (spread && f2.dl == Descriptor::none) f2.dl = Descriptor::spread;
   s[Parameter::foF2] = f2;
 
   const int hF =
       lowest_f_echo(ctx, f_band, std::min(f_from, f_end.ordinary), f_end.ordinary, e_x_end);
-  if (hF >= 0)
+  if (hF >= 0) {
     s[Parameter::hF] = value_of(km_of(hF), f_end.x_confirmed ? 0.85 : 0.5);
-  else
+    if (spread) s[Parameter::hF].dl = Descriptor::spread;
+  } else
     s[Parameter::hF] = none_with(Descriptor::weak_or_absent);
 
   // For the MUF, points below the second hop of the trace's foot: a second hop
@@ -705,9 +726,11 @@ Scaling autoscale(const Ionogram& ionogram, const Station& station) {
   std::vector<TraceCell> f2_cells = ordinary_f2_trace(ctx, f_band, f_end.ordinary, f_from, ceiling);
   std::vector<TracePoint> points;
   for (const TraceCell& t : f2_cells) points.push_back({column_frequency(t.column), km_of(t.row)});
-  if (!points.empty())
+  if (spread) points = spread_lower_edge(ctx, f_band, f_from, f_end.right, ceiling, f_gyro);
+  if (!points.empty()) {
     s[Parameter::M3000] = value_of(m3000(points, foF2), f2.confidence * 0.9);
-  else
+    if (spread) s[Parameter::M3000].dl = Descriptor::spread;
+  } else
     s[Parameter::M3000] = none_with(Descriptor::weak_or_absent);
   s.traces.push_back({TraceKind::ordinary_F2, std::move(f2_cells)});
 

@@ -37,6 +37,19 @@ bool is_multiple_of(const Run& upper, const Run& lower) {
   return false;
 }
 
+// A transmitter on the ground is heard at every delay: its column holds
+// echoes below the lowest height a layer reflects from, or over most of the
+// frame from the E region to the top. Spread F, however many separate echoes
+// it gives in one column, lies above the F trace's foot and within a few
+// hundred kilometres of it (its second hop aside).
+constexpr double kLowestLayerKm = 80;
+constexpr double kLowBandKm = 150, kHighBandKm = 650;
+bool at_all_heights(const std::vector<Run>& runs) {
+  if (runs.empty()) return false;
+  if (runs.front().lo < height_row(kLowestLayerKm)) return true;
+  return runs.front().lo < height_row(kLowBandKm) && runs.back().hi > height_row(kHighBandKm);
+}
+
 }  // namespace
 
 std::vector<Run> column_runs(const Ionogram& grid, int column, int gap) {
@@ -67,7 +80,7 @@ Echoes sort_echoes(const Ionogram& grid) {
   for (int c = 0; c < kColumns; ++c) {
     if (grid.count(c) == 0) continue;
     const std::vector<Run> raw = column_runs(grid, c, 0);
-    if (static_cast<int>(raw.size()) >= kInterferenceRuns) {
+    if (static_cast<int>(raw.size()) >= kInterferenceRuns && at_all_heights(raw)) {
       out.interference[static_cast<std::size_t>(c)] = true;
       clean.clear_column(c);
     }

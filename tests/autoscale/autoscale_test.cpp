@@ -195,18 +195,48 @@ TEST(Autoscale, SporadicEUnderTheF2Layer) {
             1.0);
 }
 
-// Spread F: the F trace smeared over 40 km in every column. Its cusp and its
-// minimum cannot be read: foF2, h'F and M(3000) are left unscaled with F.
-TEST(Autoscale, SpreadFIsNotScaled) {
-  Ionogram g;
-  vxtest::draw_ordinary(g, kF2, 2.0, static_cast<int>(height_row(40)));
-  const Scaling s = autoscale(g, Station{kGyro});
-  for (Parameter p : {Parameter::foF2, Parameter::hF, Parameter::M3000}) {
-    SCOPED_TRACE(std::string(parameter_name(p)));
-    EXPECT_FALSE(s[p].value.has_value());
-    EXPECT_EQ(descriptor_letter(s[p].dl), 'F');
+// Spread F: echoes from irregularities above the trace in every column, as a
+// smear 40 km thick or as many separate echoes (more than an interference
+// column's count, but none below the trace's foot). The trace's lower edge is
+// still read: foF2 within a column of its cusp, h'F its foot, with the
+// letter F on foF2, h'F and M(3000); no column is taken for interference.
+TEST(Autoscale, SpreadFIsScaledFromItsLowerEdgeWithF) {
+  const std::vector<std::pair<const char*, std::function<Ionogram()>>> cases = {
+      {"a smear 40 km thick",
+       [] {
+         Ionogram g;
+         vxtest::draw_ordinary(g, kF2, 2.0, static_cast<int>(height_row(40)));
+         return g;
+       }},
+      {"twelve separate echoes above the trace",
+       [] {
+         Ionogram g;
+         vxtest::draw_ordinary(g, kF2, 2.0, 2);
+         for (int c = column_of(2.0); c <= vxtest::last_column_below(kF2.fc); ++c) {
+           const int foot = static_cast<int>(
+               height_row(parabolic_virtual_height(column_frequency(c), kF2.fc, kF2.hm, kF2.ym)));
+           for (int k = 1; k <= 12; ++k) g.set(c, foot + 2 + 3 * k);
+         }
+         return g;
+       }},
+  };
+  const int last = vxtest::last_column_below(kF2.fc);
+  const double foot_km = row_height(static_cast<int>(height_row(
+      parabolic_virtual_height(column_frequency(column_of(2.0)), kF2.fc, kF2.hm, kF2.ym))));
+  for (const auto& [what, make] : cases) {
+    SCOPED_TRACE(what);
+    const Scaling s = autoscale(make(), Station{kGyro});
+    EXPECT_TRUE(s.interference_columns.empty());
+    ASSERT_TRUE(s[Parameter::foF2].value.has_value());
+    EXPECT_LE(columns_between(*s[Parameter::foF2].value, column_frequency(last)), 1.0);
+    ASSERT_TRUE(s[Parameter::hF].value.has_value());
+    EXPECT_DOUBLE_EQ(*s[Parameter::hF].value, foot_km);
+    for (Parameter p : {Parameter::foF2, Parameter::hF, Parameter::M3000}) {
+      SCOPED_TRACE(std::string(parameter_name(p)));
+      EXPECT_EQ(descriptor_letter(s[p].dl), 'F');
+    }
+    EXPECT_TRUE(s[Parameter::fmin].value.has_value());
   }
-  EXPECT_TRUE(s[Parameter::fmin].value.has_value());
 }
 
 // No echoes at all (total absorption): nothing is scaled, and every parameter
