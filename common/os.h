@@ -30,12 +30,12 @@ struct Ops {
   std::function<int(const char* path, int mode)> access;
   std::function<int(int fd, off_t length)> ftruncate;
   std::function<int(const char* path, mode_t mode)> mkdir;
-  // Gives the file `from` the name `to`, replacing a file of that name in one
-  // step: 0, or -1 with errno set.
-  std::function<int(const char* from, const char* to)> rename;
   // The names of a directory's entries, "." and ".." left out, in the order the
   // system lists them: 0, or -1 with errno set when it cannot be read.
   std::function<int(const char* path, std::vector<std::string>& names)> list_directory;
+  // Gives the file `from` the name `to`, replacing a file of that name in one
+  // step: 0, or -1 with errno set.
+  std::function<int(const char* from, const char* to)> rename;
 };
 
 // The table in use. Starts as the real system calls.

@@ -116,12 +116,29 @@ TEST(Autoscale, ExtraordinaryCopyRaisesConfidence) {
   EXPECT_FALSE(has_trace(alone, TraceKind::extraordinary));
 }
 
+// A column of many separate echoes is interference when it reaches heights
+// no layer gives, or when it stands alone in frequency (a transmitter's band
+// is narrow) even over part of the height range only; just beyond the F2
+// cusp such a part-height column must not be read as the cusp going on.
 TEST(Autoscale, InterferenceColumnIsFoundAndLeftOut) {
-  Ionogram g = f2_with_x();
-  const int c = column_of(12.0);
-  for (int r = 0; r < kRows; r += 2) g.set(c, r);
-  const Scaling s = autoscale(g, Station{kGyro});
-  EXPECT_EQ(s.interference_columns, std::vector<int>{c});
+  const int last = vxtest::last_column_below(kF2.fc);
+  const struct {
+    const char* what;
+    int column, from_row, to_row;
+  } cases[] = {
+      {"at all heights at 12 MHz", column_of(12.0), 0, kRows},
+      {"above 600 km only, just right of the cusp", last + 3, static_cast<int>(height_row(600)),
+       kRows},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Ionogram g = f2_with_x();
+    for (int r = k.from_row; r < k.to_row; r += 2) g.set(k.column, r);
+    const Scaling s = autoscale(g, Station{kGyro});
+    EXPECT_EQ(s.interference_columns, std::vector<int>{k.column});
+    ASSERT_TRUE(s[Parameter::foF2].value.has_value());
+    EXPECT_LE(columns_between(*s[Parameter::foF2].value, column_frequency(last)), 1.0);
+  }
 }
 
 TEST(Autoscale, SecondHopIsMarkedAsHop) {
