@@ -603,6 +603,15 @@ Value none_with(Descriptor d) {
   return v;
 }
 
+// Interference over columns first..last hides what a trace does there: a
+// trace that starts or ends beside it may go on underneath, and the value is
+// not read (S).
+bool jammed(const Scaling& s, int first, int last) {
+  for (int c : s.interference_columns)
+    if (c >= first && c <= last) return true;
+  return false;
+}
+
 Value value_of(double x, double confidence) {
   Value v;
   v.value = x;
@@ -632,6 +641,7 @@ Scaling autoscale(const Ionogram& ionogram, const Station& station) {
       v.ql = Qualifier::less_than;
       v.dl = Descriptor::below_range;
     }
+    if (jammed(s, fmin_column - 2, fmin_column)) v = none_with(Descriptor::interference);
     s[Parameter::fmin] = v;
   }
 

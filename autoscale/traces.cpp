@@ -102,6 +102,16 @@ Echoes sort_echoes(const Ionogram& grid) {
       clean.clear_column(c);
     }
   }
+  // A transmitter heard without a break: one unbroken run from below any
+  // layer's height up into the F region, which no echo gives.
+  for (int c = 0; c < kColumns; ++c) {
+    if (out.interference[static_cast<std::size_t>(c)] || grid.count(c) == 0) continue;
+    const std::vector<Run> raw = column_runs(grid, c, 0);
+    if (raw.front().lo < height_row(kLowestLayerKm) && raw.front().hi > height_row(kLowBandKm)) {
+      out.interference[static_cast<std::size_t>(c)] = true;
+      clean.clear_column(c);
+    }
+  }
 
   out.unspeckled = clean;
 

@@ -124,21 +124,36 @@ TEST(Autoscale, InterferenceColumnIsFoundAndLeftOut) {
   const int last = vxtest::last_column_below(kF2.fc);
   const struct {
     const char* what;
-    int column, from_row, to_row;
+    int column, from_row, to_row, step;  // step 1: unbroken
   } cases[] = {
-      {"at all heights at 12 MHz", column_of(12.0), 0, kRows},
+      {"at all heights at 12 MHz", column_of(12.0), 0, kRows, 2},
       {"above 600 km only, just right of the cusp", last + 3, static_cast<int>(height_row(600)),
-       kRows},
+       kRows, 2},
+      {"unbroken from the ground to 300 km", column_of(12.0), 0, static_cast<int>(height_row(300)),
+       1},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
     Ionogram g = f2_with_x();
-    for (int r = k.from_row; r < k.to_row; r += 2) g.set(k.column, r);
+    for (int r = k.from_row; r < k.to_row; r += k.step) g.set(k.column, r);
     const Scaling s = autoscale(g, Station{kGyro});
     EXPECT_EQ(s.interference_columns, std::vector<int>{k.column});
     ASSERT_TRUE(s[Parameter::foF2].value.has_value());
     EXPECT_LE(columns_between(*s[Parameter::foF2].value, column_frequency(last)), 1.0);
   }
+}
+
+// Interference just below where the trace starts may hide its true start:
+// fmin is not read, and says S; the rest of the trace is scaled.
+TEST(Autoscale, InterferenceAtFminLeavesItUnread) {
+  Ionogram g = f2_with_x();
+  const int c = column_of(2.0) - 1;
+  for (int r = 0; r < kRows; r += 2) g.set(c, r);
+  const Scaling s = autoscale(g, Station{kGyro});
+  EXPECT_EQ(s.interference_columns, std::vector<int>{c});
+  EXPECT_FALSE(s[Parameter::fmin].value.has_value());
+  EXPECT_EQ(descriptor_letter(s[Parameter::fmin].dl), 'S');
+  EXPECT_TRUE(s[Parameter::foF2].value.has_value());
 }
 
 TEST(Autoscale, SecondHopIsMarkedAsHop) {
