@@ -184,10 +184,19 @@ EsLine find_es(const Context& ctx) {
     }
   }
   if (best_row < 0 || best < kEsMinColumns) return line;
+  // The line itself: the row of the three that the most runs start on (an Es
+  // trace is flat to a row; a trace starting near it, an extraordinary one
+  // or the foot of the E trace, drifts off it).
+  {
+    int centre = best_row;
+    for (int row = centre - 1; row <= centre + 1; ++row)
+      if (starts[static_cast<std::size_t>(row)] > starts[static_cast<std::size_t>(best_row)])
+        best_row = row;
+  }
 
   auto on_line = [&](int c) -> const Run* {
     for (const Run& r : ctx.runs(c))
-      if (!r.hop && std::abs(r.lo - best_row) <= 2 && r.thickness() <= kEsThinRows) return &r;
+      if (!r.hop && std::abs(r.lo - best_row) <= 1 && r.thickness() <= kEsThinRows) return &r;
     return nullptr;
   };
   int run_first = -1, run_last = -1, best_first = -1, best_last = -1, best_count = 0, count = 0;
