@@ -650,7 +650,7 @@ Scaling autoscale(const Ionogram& ionogram, const Station& station) {
       v.ql = Qualifier::less_than;
       v.dl = Descriptor::below_range;
     }
-    if (jammed(s, fmin_column - 2, fmin_column)) v = none_with(Descriptor::interference);
+    if (jammed(s, fmin_column - 1, fmin_column)) v = none_with(Descriptor::interference);
     s[Parameter::fmin] = v;
   }
 

@@ -247,15 +247,18 @@ Sweep make_sweep(double hour, int day, bool busy, std::uint64_t seed) {
   const bool e_seen = any_e && ion.e.fc > fmin * 1.05;
   give(0, e_seen ? ion.e.fc : -1, e_seen, e_seen ? 0 : 'G');
   give(1, f1_ledge && any_f ? ion.f1.fc : -1, f1_ledge && any_f && !blanket, f1_ledge ? 0 : 'G');
-  const bool f_seen = any_f && foF2_seen > 0 && !spread;
-  give(2, f_seen ? ion.f2.fc : -1, f_seen, f_seen ? 0 : (blanket ? 'A' : spread ? 'F' : 'B'));
+  // The spread here is in range (each echo smeared upward), so the lower edge
+  // still shows h'F and the cusp: the values are scaled, with F.
+  const char spread_letter = spread ? 'F' : 0;
+  const bool f_seen = any_f && foF2_seen > 0;
+  give(2, f_seen ? ion.f2.fc : -1, f_seen, f_seen ? spread_letter : (blanket ? 'A' : 'B'));
   give(3, lowest_echo < 1e9 ? lowest_echo : -1, lowest_echo < 1e9, lowest_echo < 1e9 ? 0 : 'B');
   // Es shows only above the absorption limit.
   const bool es_seen = es && !blackout && fes > fmin * 1.02;
   give(4, es_seen ? fes : -1, es_seen, es_seen ? 0 : 'G');
   give(5, e_seen ? hE : -1, e_seen, e_seen ? 0 : 'G');
-  give(6, any_f ? hF : -1, any_f && !spread, any_f ? 0 : 'B');
-  give(7, f_seen ? muf / ion.f2.fc : -1, f_seen, f_seen ? 0 : 'B');
+  give(6, any_f ? hF : -1, any_f, any_f ? spread_letter : 'B');
+  give(7, f_seen ? muf / ion.f2.fc : -1, f_seen, f_seen ? spread_letter : 'B');
   return sweep;
 }
 
