@@ -220,10 +220,24 @@ EsLine find_es(const Context& ctx) {
   // columns hold an echo touching the last one (starting no lower, and at most
   // a few rows above its top). An Es trace just stops; an E trace above it
   // (or the Es layer's own second hop) starts clear of it.
+  // An echo there that is the extraordinary copy of an echo at the same
+  // height further left (at fo = sqrt(fx (fx - fH)), where the ordinary wave
+  // reflects at the same level) belongs to the extraordinary trace, not to the
+  // line's.
+  auto extraordinary_copy = [&](int c, const Run& r) {
+    const double fo = ordinary_frequency(column_frequency(c), ctx.gyro);
+    const int co = fo > 0 ? column_of(fo) : -1;
+    if (co < 0 || co >= best_last) return false;
+    for (int d = -1; d <= 1; ++d)
+      for (const Run& o : ctx.runs(co + d))
+        if (!o.hop && o.lo >= r.lo - 3 && o.lo <= r.lo) return true;
+    return false;
+  };
   const Run* last_run = on_line(best_last);
   for (int c = best_last + 1; c <= best_last + 2 && c < kColumns; ++c)
     for (const Run& r : ctx.runs(c))
-      if (!r.hop && r.lo >= last_run->lo && r.lo <= last_run->hi + 3) return line;
+      if (!r.hop && r.lo >= last_run->lo && r.lo <= last_run->hi + 3 && !extraordinary_copy(c, r))
+        return line;
   // The second hop: the row near twice the line's height that the most runs
   // over the line's columns start on.
   std::vector<int> hop_starts(kRows, 0);

@@ -213,6 +213,25 @@ TEST(Autoscale, BlanketingSporadicE) {
   EXPECT_TRUE(has_trace(s, TraceKind::sporadic_E));
 }
 
+// Where an Es line ends, the extraordinary copy of its echoes (or of the E
+// trace's foot at the same height) may start beside it and rise: an echo at
+// fx whose level the ordinary wave reaches at sqrt(fx (fx - fH)). That is not
+// the line's own echo going on into a cusp, and the line stays Es.
+TEST(Autoscale, EsLineEndingWhereAnExtraordinaryTraceStartsIsEs) {
+  Ionogram g;
+  const int first = column_of(1.5), last = column_of(2.5);
+  vxtest::draw_flat(g, 100, first, last);
+  const int row = static_cast<int>(height_row(100));
+  for (int c = last + 1; c <= column_of(3.0); ++c) {
+    const int x_row = row + 2 + (c - last - 1) / 3;
+    g.set(c, x_row);
+    g.set(c, x_row + 1);
+  }
+  const Scaling s = autoscale(g, Station{kGyro});
+  ASSERT_TRUE(s[Parameter::foEs].value.has_value());
+  EXPECT_DOUBLE_EQ(*s[Parameter::foEs].value, column_frequency(last));
+}
+
 // Sporadic E below a layer that shows through it: both are scaled.
 TEST(Autoscale, SporadicEUnderTheF2Layer) {
   Ionogram g = f2_with_x();
