@@ -217,9 +217,10 @@ EsLine find_es(const Context& ctx) {
   if (best_count < kEsMinColumns) return line;
   // Does the line's own echo go on rising from its end? Then it is the foot of
   // the E trace, whose virtual height grows smoothly toward its cusp: the next
-  // columns hold an echo touching the last one (starting no lower, and at most
-  // a few rows above its top). An Es trace just stops; an E trace above it
-  // (or the Es layer's own second hop) starts clear of it.
+  // columns hold an echo starting no lower than the last one and at most three
+  // rows above its start. An Es trace just stops; an E trace above it (merged
+  // with it in one run or not), or the Es layer's own second hop, starts
+  // clear of it.
   // An echo there that is the extraordinary copy of an echo at the same
   // height further left (at fo = sqrt(fx (fx - fH)), where the ordinary wave
   // reflects at the same level) belongs to the extraordinary trace, not to the
@@ -236,7 +237,7 @@ EsLine find_es(const Context& ctx) {
   const Run* last_run = on_line(best_last);
   for (int c = best_last + 1; c <= best_last + 2 && c < kColumns; ++c)
     for (const Run& r : ctx.runs(c))
-      if (!r.hop && r.lo >= last_run->lo && r.lo <= last_run->hi + 3 && !extraordinary_copy(c, r))
+      if (!r.hop && r.lo >= last_run->lo && r.lo <= last_run->lo + 3 && !extraordinary_copy(c, r))
         return line;
   // The second hop: the row near twice the line's height that the most runs
   // over the line's columns start on.
