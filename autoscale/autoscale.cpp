@@ -83,8 +83,9 @@ constexpr double kFBandLowKm = 150, kFBandHighKm = 780;
 // A sporadic-E trace is thin and flat; this many columns make one.
 constexpr int kEsThinRows = 6;
 constexpr int kEsMinColumns = 12;
-// How far beyond the last ordinary echo seen the fitted cusp may put foF2.
-constexpr double kCuspFitColumns = 3;
+// How far beyond the last ordinary echo seen the fitted cusp may put foF2: a
+// thick layer's trace climbs out of the picture several columns before fc.
+constexpr double kCuspFitColumns = 6;
 // Columns a trace may miss and still be one trace.
 constexpr int kTraceGap = 6;
 
