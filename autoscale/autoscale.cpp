@@ -721,6 +721,20 @@ Scaling autoscale(const Ionogram& ionogram, const Station& station) {
   // The lower edge of the spread echoes is the trace (the first echo back
   // comes from the lowest reflecting level), and it is scaled with F.
   const bool spread = spread_f(ctx, f_band, f_from, f_end.ordinary);
+  // A blanketing Es layer hides the F trace below foEs. When no F echo shows
+  // over the Es line's columns and what shows beyond it has no ordinary cusp
+  // confirmed by the extraordinary one, it is a piece of the trace above the
+  // blanket (often only the extraordinary end), and the F values are not read.
+  if (ctx.es.found && !f_end.x_confirmed) {
+    int with_f = 0;
+    for (int c = ctx.es.first; c <= ctx.es.last; ++c)
+      if (ctx.count_in(c, f_band) > 0) ++with_f;
+    if (10 * with_f < ctx.es.last - ctx.es.first + 1) {
+      for (Parameter p : {Parameter::foF2, Parameter::foF1, Parameter::hF, Parameter::M3000})
+        s[p] = none_with(Descriptor::blanketed);
+      return s;
+    }
+  }
 
   // The cusp: the parabolic layer whose trace fits the last columns of the
   // ordinary trace gives foF2 where the trace's last echoes are out of sight

@@ -232,6 +232,31 @@ TEST(Autoscale, EsLineEndingWhereAnExtraordinaryTraceStartsIsEs) {
   EXPECT_DOUBLE_EQ(*s[Parameter::foEs].value, column_frequency(last));
 }
 
+// A blanketing Es hides the F trace below foEs; beyond it only the top of
+// the extraordinary trace shows, with no ordinary cusp to confirm it. The F
+// values are not read, and say A.
+TEST(Autoscale, OnlyTheExtraordinaryTopAboveABlanketIsNotScaled) {
+  Ionogram g;
+  const ParabolicLayer f2{4.5, 300, 80};
+  vxtest::draw_flat(g, 100, column_of(1.5), column_of(4.0));
+  for (int c = column_of(4.0) + 2; c < kColumns; ++c) {
+    const double fo = ordinary_frequency(column_frequency(c), kF2Gyro);
+    if (fo >= f2.fc) break;
+    const double h = 1.03 * parabolic_virtual_height(fo, f2.fc, f2.hm, f2.ym);
+    if (h < 790) {
+      g.set(c, static_cast<int>(height_row(h)));
+      g.set(c, static_cast<int>(height_row(h)) + 1);
+    }
+  }
+  const Scaling s = autoscale(g, Station{kGyro});
+  ASSERT_TRUE(s[Parameter::foEs].value.has_value());
+  for (Parameter p : {Parameter::foF2, Parameter::hF, Parameter::M3000}) {
+    SCOPED_TRACE(std::string(parameter_name(p)));
+    EXPECT_FALSE(s[p].value.has_value());
+    EXPECT_EQ(descriptor_letter(s[p].dl), 'A');
+  }
+}
+
 // Sporadic E below a layer that shows through it: both are scaled.
 TEST(Autoscale, SporadicEUnderTheF2Layer) {
   Ionogram g = f2_with_x();
