@@ -83,8 +83,9 @@ constexpr double kFBandLowKm = 150, kFBandHighKm = 780;
 // A sporadic-E trace is thin and flat; this many columns make one.
 constexpr int kEsThinRows = 6;
 constexpr int kEsMinColumns = 12;
-// How far beyond the last ordinary echo seen the fitted cusp may put foF2.
-constexpr double kCuspFitColumns = 3;
+// How far beyond the last ordinary echo seen the fitted cusp may put foF2: a
+// thick layer's trace climbs out of the picture several columns before fc.
+constexpr double kCuspFitColumns = 6;
 // Columns a trace may miss and still be one trace.
 constexpr int kTraceGap = 6;
 
@@ -184,10 +185,19 @@ EsLine find_es(const Context& ctx) {
     }
   }
   if (best_row < 0 || best < kEsMinColumns) return line;
+  // The line itself: the row of the three that the most runs start on (an Es
+  // trace is flat to a row; a trace starting near it, an extraordinary one
+  // or the foot of the E trace, drifts off it).
+  {
+    int centre = best_row;
+    for (int row = centre - 1; row <= centre + 1; ++row)
+      if (starts[static_cast<std::size_t>(row)] > starts[static_cast<std::size_t>(best_row)])
+        best_row = row;
+  }
 
   auto on_line = [&](int c) -> const Run* {
     for (const Run& r : ctx.runs(c))
-      if (!r.hop && std::abs(r.lo - best_row) <= 2 && r.thickness() <= kEsThinRows) return &r;
+      if (!r.hop && std::abs(r.lo - best_row) <= 1 && r.thickness() <= kEsThinRows) return &r;
     return nullptr;
   };
   int run_first = -1, run_last = -1, best_first = -1, best_last = -1, best_count = 0, count = 0;
@@ -206,10 +216,30 @@ EsLine find_es(const Context& ctx) {
     }
   }
   if (best_count < kEsMinColumns) return line;
-  // Does a trace go on rising from the line's end? Then it is the E trace.
-  for (int c = best_last + 1; c <= best_last + 3 && c < kColumns; ++c)
+  // Does the line's own echo go on rising from its end? Then it is the foot of
+  // the E trace, whose virtual height grows smoothly toward its cusp: the next
+  // columns hold an echo starting no lower than the last one and at most three
+  // rows above its start. An Es trace just stops; an E trace above it (merged
+  // with it in one run or not), or the Es layer's own second hop, starts
+  // clear of it.
+  // An echo there that is the extraordinary copy of an echo at the same
+  // height further left (at fo = sqrt(fx (fx - fH)), where the ordinary wave
+  // reflects at the same level) belongs to the extraordinary trace, not to the
+  // line's.
+  auto extraordinary_copy = [&](int c, const Run& r) {
+    const double fo = ordinary_frequency(column_frequency(c), ctx.gyro);
+    const int co = fo > 0 ? column_of(fo) : -1;
+    if (co < 0 || co >= best_last) return false;
+    for (int d = -1; d <= 1; ++d)
+      for (const Run& o : ctx.runs(co + d))
+        if (!o.hop && o.lo >= r.lo - 3 && o.lo <= r.lo) return true;
+    return false;
+  };
+  const Run* last_run = on_line(best_last);
+  for (int c = best_last + 1; c <= best_last + 2 && c < kColumns; ++c)
     for (const Run& r : ctx.runs(c))
-      if (!r.hop && r.lo > best_row + 2 && r.lo <= best_row + 14) return line;
+      if (!r.hop && r.lo >= last_run->lo && r.lo <= last_run->lo + 3 && !extraordinary_copy(c, r))
+        return line;
   // The second hop: the row near twice the line's height that the most runs
   // over the line's columns start on.
   std::vector<int> hop_starts(kRows, 0);
@@ -571,10 +601,40 @@ bool spread_f(const Context& ctx, const Band& b, int first, int last) {
   return thickness[thickness.size() / 2] > height_row(kSpreadKm);
 }
 
+// Spread echoes fill the picture above both traces, so the ordinary trace is
+// lost inside the extraordinary one's cloud; only the cloud's lower edge is
+// clean. Near the cusp, where the MUF is decided, that edge is the
+// extraordinary trace, reflected at the level where the ordinary wave of
+// sqrt(fx (fx - fH)) is: its points are moved to that frequency. (Lower down,
+// where the edge may be ordinary, the move only lowers points that do not
+// decide the MUF.)
+std::vector<TracePoint> spread_lower_edge(const Context& ctx, const Band& b, int first, int last,
+                                          int ceiling, double gyro) {
+  std::vector<TracePoint> points;
+  for (int c = std::max(0, first); c <= std::min(kColumns - 1, last); ++c) {
+    int low = -1;
+    for (const Run& r : ctx.runs(c))
+      if (ctx.in_band(c, r, b) && r.lo <= ceiling && (low < 0 || r.lo < low)) low = r.lo;
+    if (low < 0) continue;
+    const double fo = ordinary_frequency(column_frequency(c), gyro);
+    if (fo > 0) points.push_back({fo, km_of(low)});
+  }
+  return points;
+}
+
 Value none_with(Descriptor d) {
   Value v;
   v.dl = d;
   return v;
+}
+
+// Interference over columns first..last hides what a trace does there: a
+// trace that starts or ends beside it may go on underneath, and the value is
+// not read (S).
+bool jammed(const Scaling& s, int first, int last) {
+  for (int c : s.interference_columns)
+    if (c >= first && c <= last) return true;
+  return false;
 }
 
 Value value_of(double x, double confidence) {
@@ -606,6 +666,7 @@ Scaling autoscale(const Ionogram& ionogram, const Station& station) {
       v.ql = Qualifier::less_than;
       v.dl = Descriptor::below_range;
     }
+    if (jammed(s, fmin_column - 1, fmin_column)) v = none_with(Descriptor::interference);
     s[Parameter::fmin] = v;
   }
 
@@ -657,10 +718,22 @@ Scaling autoscale(const Ionogram& ionogram, const Station& station) {
   }
   // Spread F: echoes from irregularities spread the F trace over tens of
   // kilometres in every column; its cusp and minimum cannot be read.
-  if (spread_f(ctx, f_band, f_from, f_end.ordinary)) {
-    for (Parameter p : {Parameter::foF2, Parameter::foF1, Parameter::hF, Parameter::M3000})
-      s[p] = none_with(Descriptor::spread);
-    return s;
+  // The lower edge of the spread echoes is the trace (the first echo back
+  // comes from the lowest reflecting level), and it is scaled with F.
+  const bool spread = spread_f(ctx, f_band, f_from, f_end.ordinary);
+  // A blanketing Es layer hides the F trace below foEs. When no F echo shows
+  // over the Es line's columns and what shows beyond it has no ordinary cusp
+  // confirmed by the extraordinary one, it is a piece of the trace above the
+  // blanket (often only the extraordinary end), and the F values are not read.
+  if (ctx.es.found && !f_end.x_confirmed) {
+    int with_f = 0;
+    for (int c = ctx.es.first; c <= ctx.es.last; ++c)
+      if (ctx.count_in(c, f_band) > 0) ++with_f;
+    if (10 * with_f < ctx.es.last - ctx.es.first + 1) {
+      for (Parameter p : {Parameter::foF2, Parameter::foF1, Parameter::hF, Parameter::M3000})
+        s[p] = none_with(Descriptor::blanketed);
+      return s;
+    }
   }
 
   // The cusp: the parabolic layer whose trace fits the last columns of the
@@ -684,13 +757,15 @@ Scaling autoscale(const Ionogram& ionogram, const Station& station) {
     f2.ql = Qualifier::greater_than;
     f2.dl = Descriptor::above_range;
   }
+  if (spread && f2.dl == Descriptor::none) f2.dl = Descriptor::spread;
   s[Parameter::foF2] = f2;
 
   const int hF =
       lowest_f_echo(ctx, f_band, std::min(f_from, f_end.ordinary), f_end.ordinary, e_x_end);
-  if (hF >= 0)
+  if (hF >= 0) {
     s[Parameter::hF] = value_of(km_of(hF), f_end.x_confirmed ? 0.85 : 0.5);
-  else
+    if (spread) s[Parameter::hF].dl = Descriptor::spread;
+  } else
     s[Parameter::hF] = none_with(Descriptor::weak_or_absent);
 
   // For the MUF, points below the second hop of the trace's foot: a second hop
@@ -700,9 +775,11 @@ Scaling autoscale(const Ionogram& ionogram, const Station& station) {
   std::vector<TraceCell> f2_cells = ordinary_f2_trace(ctx, f_band, f_end.ordinary, f_from, ceiling);
   std::vector<TracePoint> points;
   for (const TraceCell& t : f2_cells) points.push_back({column_frequency(t.column), km_of(t.row)});
-  if (!points.empty())
+  if (spread) points = spread_lower_edge(ctx, f_band, f_from, f_end.right, ceiling, f_gyro);
+  if (!points.empty()) {
     s[Parameter::M3000] = value_of(m3000(points, foF2), f2.confidence * 0.9);
-  else
+    if (spread) s[Parameter::M3000].dl = Descriptor::spread;
+  } else
     s[Parameter::M3000] = none_with(Descriptor::weak_or_absent);
   s.traces.push_back({TraceKind::ordinary_F2, std::move(f2_cells)});
 

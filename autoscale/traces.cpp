@@ -37,6 +37,33 @@ bool is_multiple_of(const Run& upper, const Run& lower) {
   return false;
 }
 
+// A transmitter on the ground is heard at every delay: its column holds
+// echoes below the lowest height a layer reflects from, or over most of the
+// frame from the E region to the top. Spread F, however many separate echoes
+// it gives in one column, lies above the F trace's foot and within a few
+// hundred kilometres of it (its second hop aside).
+constexpr double kLowestLayerKm = 80;
+constexpr double kLowBandKm = 150, kHighBandKm = 650;
+bool at_all_heights(const std::vector<Run>& runs) {
+  if (runs.empty()) return false;
+  if (runs.front().lo < height_row(kLowestLayerKm)) return true;
+  return runs.front().lo < height_row(kLowBandKm) && runs.back().hi > height_row(kHighBandKm);
+}
+
+// A transmitter's band is a column or two wide, while spread F spreads the
+// whole trace: a column of many separate echoes whose neighbours two to four
+// columns away mostly lack them stands alone, and is interference whatever
+// heights it reaches.
+bool stands_alone(const std::vector<int>& separate, int column) {
+  int busy = 0;
+  for (int d : {-4, -3, -2, 2, 3, 4}) {
+    const int n = column + d;
+    if (n >= 0 && n < kColumns && 2 * separate[static_cast<std::size_t>(n)] >= kInterferenceRuns)
+      ++busy;
+  }
+  return busy < 3;
+}
+
 }  // namespace
 
 std::vector<Run> column_runs(const Ionogram& grid, int column, int gap) {
@@ -64,10 +91,23 @@ Echoes sort_echoes(const Ionogram& grid) {
   out.interference.assign(kColumns, false);
 
   Ionogram clean = grid;
+  std::vector<int> separate(kColumns, 0);
+  for (int c = 0; c < kColumns; ++c)
+    if (grid.count(c) > 0)
+      separate[static_cast<std::size_t>(c)] = static_cast<int>(column_runs(grid, c, 0).size());
   for (int c = 0; c < kColumns; ++c) {
-    if (grid.count(c) == 0) continue;
+    if (separate[static_cast<std::size_t>(c)] < kInterferenceRuns) continue;
+    if (at_all_heights(column_runs(grid, c, 0)) || stands_alone(separate, c)) {
+      out.interference[static_cast<std::size_t>(c)] = true;
+      clean.clear_column(c);
+    }
+  }
+  // A transmitter heard without a break: one unbroken run from below any
+  // layer's height up into the F region, which no echo gives.
+  for (int c = 0; c < kColumns; ++c) {
+    if (out.interference[static_cast<std::size_t>(c)] || grid.count(c) == 0) continue;
     const std::vector<Run> raw = column_runs(grid, c, 0);
-    if (static_cast<int>(raw.size()) >= kInterferenceRuns) {
+    if (raw.front().lo < height_row(kLowestLayerKm) && raw.front().hi > height_row(kLowBandKm)) {
       out.interference[static_cast<std::size_t>(c)] = true;
       clean.clear_column(c);
     }

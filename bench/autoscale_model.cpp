@@ -51,6 +51,32 @@ struct Ionosphere {
   }
 };
 
+// The critical frequencies the ionogram shows. Below the F2 peak the layers'
+// densities add, so the highest plasma frequency of the profile, not the F2
+// layer's own fc, is where the F2 trace's cusp lies; and the F1 cusp lies at
+// the F1 ledge of the summed profile.
+double profile_peak(const Ionosphere& ion) {
+  double top = 0;
+  for (double h = 50; h <= ion.f2.hm + 1; h += 0.25) top = std::max(top, ion.fn2(h));
+  return std::sqrt(top);
+}
+double profile_ledge(const Ionosphere& ion) {
+  if (ion.f1.fc <= 0) return 0;
+  // Up from below the F1 peak: where the profile stops rising (a true F1
+  // peak, with a valley above it) the cusp is its plasma frequency; where it
+  // only slows, the point where it rises most slowly.
+  double best_h = ion.f1.hm, best_slope = 1e18;
+  for (double h = ion.f1.hm - 0.5 * ion.f1.ym; h < ion.f2.hm; h += 0.25) {
+    const double slope = ion.fn2(h + 0.25) - ion.fn2(h);
+    if (slope <= 0) return std::sqrt(ion.fn2(h));
+    if (h < ion.f1.hm + 0.5 * ion.f1.ym && slope < best_slope) {
+      best_slope = slope;
+      best_h = h;
+    }
+  }
+  return std::sqrt(ion.fn2(best_h));
+}
+
 // Group path of a vertical ordinary echo: integral of dh / sqrt(1 - fN^2/f^2)
 // up to the first height where fN reaches f, in small steps, the last one
 // taken with fN^2 linear (which integrates in closed form). Negative when the
@@ -246,16 +272,21 @@ Sweep make_sweep(double hour, int day, bool busy, std::uint64_t seed) {
   };
   const bool e_seen = any_e && ion.e.fc > fmin * 1.05;
   give(0, e_seen ? ion.e.fc : -1, e_seen, e_seen ? 0 : 'G');
-  give(1, f1_ledge && any_f ? ion.f1.fc : -1, f1_ledge && any_f && !blanket, f1_ledge ? 0 : 'G');
-  const bool f_seen = any_f && foF2_seen > 0 && !spread;
-  give(2, f_seen ? ion.f2.fc : -1, f_seen, f_seen ? 0 : (blanket ? 'A' : spread ? 'F' : 'B'));
+  const double foF2 = profile_peak(ion);
+  give(1, f1_ledge && any_f ? profile_ledge(ion) : -1, f1_ledge && any_f && !blanket,
+       f1_ledge ? 0 : 'G');
+  // The spread here is in range (each echo smeared upward), so the lower edge
+  // still shows h'F and the cusp: the values are scaled, with F.
+  const char spread_letter = spread ? 'F' : 0;
+  const bool f_seen = any_f && foF2_seen > 0;
+  give(2, f_seen ? foF2 : -1, f_seen, f_seen ? spread_letter : (blanket ? 'A' : 'B'));
   give(3, lowest_echo < 1e9 ? lowest_echo : -1, lowest_echo < 1e9, lowest_echo < 1e9 ? 0 : 'B');
   // Es shows only above the absorption limit.
   const bool es_seen = es && !blackout && fes > fmin * 1.02;
   give(4, es_seen ? fes : -1, es_seen, es_seen ? 0 : 'G');
   give(5, e_seen ? hE : -1, e_seen, e_seen ? 0 : 'G');
-  give(6, any_f ? hF : -1, any_f && !spread, any_f ? 0 : 'B');
-  give(7, f_seen ? muf / ion.f2.fc : -1, f_seen, f_seen ? 0 : 'B');
+  give(6, any_f ? hF : -1, any_f, any_f ? spread_letter : 'B');
+  give(7, f_seen ? muf / foF2 : -1, f_seen, f_seen ? spread_letter : 'B');
   return sweep;
 }
 

@@ -5,9 +5,8 @@
 //
 //   autoscale_score TRUTH.csv VXAUTO.csv [TITLE]
 //
-// The truth is in long form, file,inum,day,hour,minute,param,value,dl,scalable.
-// The older wide form of vxsynth (file,inum,day,hour,minute,foE,foF2,fmin,hE,hF,
-// 0 for a layer that is absent) is read too and turned into the long form.
+// The truth is in long form, file,inum,day,hour,minute,param,value,dl,scalable,
+// as vxsynth and autoscale_model write it; a truth in any other form is refused.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -41,27 +40,18 @@ std::map<Key, Truth> read_truth(const std::string& path) {
   std::string line;
   if (!std::getline(in, line)) return truth;
   const std::vector<std::string> head = split(line);
-  const bool long_form = head.size() >= 9 && head[5] == "param";
+  if (head.size() != 9 || head[5] != "param" || head[8] != "scalable") {
+    std::fprintf(stderr, "autoscale_score: %s is not a truth in long form\n", path.c_str());
+    return truth;
+  }
   while (std::getline(in, line)) {
     const std::vector<std::string> f = split(line);
-    if (long_form) {
-      if (f.size() < 9) continue;
-      Truth t;
-      t.has_value = !f[6].empty();
-      if (t.has_value) t.value = std::stod(f[6]);
-      t.scalable = f[8] == "1";
-      truth[f[0] + "," + f[1] + "," + f[5]] = t;
-    } else {
-      // The wide form: a parameter is scalable when its layer is there.
-      if (f.size() < 10) continue;
-      for (std::size_t i = 5; i < head.size() && i < f.size(); ++i) {
-        Truth t;
-        t.value = std::stod(f[i]);
-        t.has_value = t.value > 0;
-        t.scalable = t.has_value;
-        truth[f[0] + "," + f[1] + "," + head[i]] = t;
-      }
-    }
+    if (f.size() != 9) continue;
+    Truth t;
+    t.has_value = !f[6].empty();
+    if (t.has_value) t.value = std::stod(f[6]);
+    t.scalable = f[8] == "1";
+    truth[f[0] + "," + f[1] + "," + f[5]] = t;
   }
   return truth;
 }

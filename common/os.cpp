@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace vx::os {
@@ -33,6 +34,7 @@ Ops make_system_ops() {
   o.access = [](const char* path, int mode) { return ::access(path, mode); };
   o.ftruncate = [](int fd, off_t length) { return ::ftruncate(fd, length); };
   o.mkdir = [](const char* path, mode_t mode) { return ::mkdir(path, mode); };
+  o.rename = [](const char* from, const char* to) { return std::rename(from, to); };
   o.list_directory = sys_list_directory;
   return o;
 }

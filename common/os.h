@@ -33,6 +33,9 @@ struct Ops {
   // The names of a directory's entries, "." and ".." left out, in the order the
   // system lists them: 0, or -1 with errno set when it cannot be read.
   std::function<int(const char* path, std::vector<std::string>& names)> list_directory;
+  // Gives the file `from` the name `to`, replacing a file of that name in one
+  // step: 0, or -1 with errno set.
+  std::function<int(const char* from, const char* to)> rename;
 };
 
 // The table in use. Starts as the real system calls.

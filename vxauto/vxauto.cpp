@@ -16,6 +16,7 @@
 #include "file.h"
 #include "filenames.h"
 #include "names.h"
+#include "os.h"
 #include "stations.h"
 #include "text.h"
 
@@ -140,7 +141,7 @@ bool write_whole(const std::string& path, const std::string& text, vx::FileError
     std::remove(temp.c_str());
     return false;
   }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+  if (vx::os::ops().rename(temp.c_str(), path.c_str()) != 0) {
     error = {vx::FileAction::write, path, errno};
     std::remove(temp.c_str());
     return false;

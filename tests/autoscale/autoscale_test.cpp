@@ -116,12 +116,44 @@ TEST(Autoscale, ExtraordinaryCopyRaisesConfidence) {
   EXPECT_FALSE(has_trace(alone, TraceKind::extraordinary));
 }
 
+// A column of many separate echoes is interference when it reaches heights
+// no layer gives, or when it stands alone in frequency (a transmitter's band
+// is narrow) even over part of the height range only; just beyond the F2
+// cusp such a part-height column must not be read as the cusp going on.
 TEST(Autoscale, InterferenceColumnIsFoundAndLeftOut) {
+  const int last = vxtest::last_column_below(kF2.fc);
+  const struct {
+    const char* what;
+    int column, from_row, to_row, step;  // step 1: unbroken
+  } cases[] = {
+      {"at all heights at 12 MHz", column_of(12.0), 0, kRows, 2},
+      {"above 600 km only, just right of the cusp", last + 3, static_cast<int>(height_row(600)),
+       kRows, 2},
+      {"unbroken from the ground to 300 km", column_of(12.0), 0, static_cast<int>(height_row(300)),
+       1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Ionogram g = f2_with_x();
+    for (int r = k.from_row; r < k.to_row; r += k.step) g.set(k.column, r);
+    const Scaling s = autoscale(g, Station{kGyro});
+    EXPECT_EQ(s.interference_columns, std::vector<int>{k.column});
+    ASSERT_TRUE(s[Parameter::foF2].value.has_value());
+    EXPECT_LE(columns_between(*s[Parameter::foF2].value, column_frequency(last)), 1.0);
+  }
+}
+
+// Interference just below where the trace starts may hide its true start:
+// fmin is not read, and says S; the rest of the trace is scaled.
+TEST(Autoscale, InterferenceAtFminLeavesItUnread) {
   Ionogram g = f2_with_x();
-  const int c = column_of(12.0);
+  const int c = column_of(2.0) - 1;
   for (int r = 0; r < kRows; r += 2) g.set(c, r);
   const Scaling s = autoscale(g, Station{kGyro});
   EXPECT_EQ(s.interference_columns, std::vector<int>{c});
+  EXPECT_FALSE(s[Parameter::fmin].value.has_value());
+  EXPECT_EQ(descriptor_letter(s[Parameter::fmin].dl), 'S');
+  EXPECT_TRUE(s[Parameter::foF2].value.has_value());
 }
 
 TEST(Autoscale, SecondHopIsMarkedAsHop) {
@@ -181,6 +213,50 @@ TEST(Autoscale, BlanketingSporadicE) {
   EXPECT_TRUE(has_trace(s, TraceKind::sporadic_E));
 }
 
+// Where an Es line ends, the extraordinary copy of its echoes (or of the E
+// trace's foot at the same height) may start beside it and rise: an echo at
+// fx whose level the ordinary wave reaches at sqrt(fx (fx - fH)). That is not
+// the line's own echo going on into a cusp, and the line stays Es.
+TEST(Autoscale, EsLineEndingWhereAnExtraordinaryTraceStartsIsEs) {
+  Ionogram g;
+  const int first = column_of(1.5), last = column_of(2.5);
+  vxtest::draw_flat(g, 100, first, last);
+  const int row = static_cast<int>(height_row(100));
+  for (int c = last + 1; c <= column_of(3.0); ++c) {
+    const int x_row = row + 2 + (c - last - 1) / 3;
+    g.set(c, x_row);
+    g.set(c, x_row + 1);
+  }
+  const Scaling s = autoscale(g, Station{kGyro});
+  ASSERT_TRUE(s[Parameter::foEs].value.has_value());
+  EXPECT_DOUBLE_EQ(*s[Parameter::foEs].value, column_frequency(last));
+}
+
+// A blanketing Es hides the F trace below foEs; beyond it only the top of
+// the extraordinary trace shows, with no ordinary cusp to confirm it. The F
+// values are not read, and say A.
+TEST(Autoscale, OnlyTheExtraordinaryTopAboveABlanketIsNotScaled) {
+  Ionogram g;
+  const ParabolicLayer f2{4.5, 300, 80};
+  vxtest::draw_flat(g, 100, column_of(1.5), column_of(4.0));
+  for (int c = column_of(4.0) + 2; c < kColumns; ++c) {
+    const double fo = ordinary_frequency(column_frequency(c), kF2Gyro);
+    if (fo >= f2.fc) break;
+    const double h = 1.03 * parabolic_virtual_height(fo, f2.fc, f2.hm, f2.ym);
+    if (h < 790) {
+      g.set(c, static_cast<int>(height_row(h)));
+      g.set(c, static_cast<int>(height_row(h)) + 1);
+    }
+  }
+  const Scaling s = autoscale(g, Station{kGyro});
+  ASSERT_TRUE(s[Parameter::foEs].value.has_value());
+  for (Parameter p : {Parameter::foF2, Parameter::hF, Parameter::M3000}) {
+    SCOPED_TRACE(std::string(parameter_name(p)));
+    EXPECT_FALSE(s[p].value.has_value());
+    EXPECT_EQ(descriptor_letter(s[p].dl), 'A');
+  }
+}
+
 // Sporadic E below a layer that shows through it: both are scaled.
 TEST(Autoscale, SporadicEUnderTheF2Layer) {
   Ionogram g = f2_with_x();
@@ -195,18 +271,48 @@ TEST(Autoscale, SporadicEUnderTheF2Layer) {
             1.0);
 }
 
-// Spread F: the F trace smeared over 40 km in every column. Its cusp and its
-// minimum cannot be read: foF2, h'F and M(3000) are left unscaled with F.
-TEST(Autoscale, SpreadFIsNotScaled) {
-  Ionogram g;
-  vxtest::draw_ordinary(g, kF2, 2.0, static_cast<int>(height_row(40)));
-  const Scaling s = autoscale(g, Station{kGyro});
-  for (Parameter p : {Parameter::foF2, Parameter::hF, Parameter::M3000}) {
-    SCOPED_TRACE(std::string(parameter_name(p)));
-    EXPECT_FALSE(s[p].value.has_value());
-    EXPECT_EQ(descriptor_letter(s[p].dl), 'F');
+// Spread F: echoes from irregularities above the trace in every column, as a
+// smear 40 km thick or as many separate echoes (more than an interference
+// column's count, but none below the trace's foot). The trace's lower edge is
+// still read: foF2 within a column of its cusp, h'F its foot, with the
+// letter F on foF2, h'F and M(3000); no column is taken for interference.
+TEST(Autoscale, SpreadFIsScaledFromItsLowerEdgeWithF) {
+  const std::vector<std::pair<const char*, std::function<Ionogram()>>> cases = {
+      {"a smear 40 km thick",
+       [] {
+         Ionogram g;
+         vxtest::draw_ordinary(g, kF2, 2.0, static_cast<int>(height_row(40)));
+         return g;
+       }},
+      {"twelve separate echoes above the trace",
+       [] {
+         Ionogram g;
+         vxtest::draw_ordinary(g, kF2, 2.0, 2);
+         for (int c = column_of(2.0); c <= vxtest::last_column_below(kF2.fc); ++c) {
+           const int foot = static_cast<int>(
+               height_row(parabolic_virtual_height(column_frequency(c), kF2.fc, kF2.hm, kF2.ym)));
+           for (int k = 1; k <= 12; ++k) g.set(c, foot + 2 + 3 * k);
+         }
+         return g;
+       }},
+  };
+  const int last = vxtest::last_column_below(kF2.fc);
+  const double foot_km = row_height(static_cast<int>(height_row(
+      parabolic_virtual_height(column_frequency(column_of(2.0)), kF2.fc, kF2.hm, kF2.ym))));
+  for (const auto& [what, make] : cases) {
+    SCOPED_TRACE(what);
+    const Scaling s = autoscale(make(), Station{kGyro});
+    EXPECT_TRUE(s.interference_columns.empty());
+    ASSERT_TRUE(s[Parameter::foF2].value.has_value());
+    EXPECT_LE(columns_between(*s[Parameter::foF2].value, column_frequency(last)), 1.0);
+    ASSERT_TRUE(s[Parameter::hF].value.has_value());
+    EXPECT_DOUBLE_EQ(*s[Parameter::hF].value, foot_km);
+    for (Parameter p : {Parameter::foF2, Parameter::hF, Parameter::M3000}) {
+      SCOPED_TRACE(std::string(parameter_name(p)));
+      EXPECT_EQ(descriptor_letter(s[p].dl), 'F');
+    }
+    EXPECT_TRUE(s[Parameter::fmin].value.has_value());
   }
-  EXPECT_TRUE(s[Parameter::fmin].value.has_value());
 }
 
 // No echoes at all (total absorption): nothing is scaled, and every parameter

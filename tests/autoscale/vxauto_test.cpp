@@ -1,11 +1,16 @@
 // vxauto run as a program: the CSV byte for byte on a small day, a month, a
 // damaged day, and the exit statuses.
+#include "vxauto.h"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "crafted.h"
+#include "os.h"
 #include "support/dayfile_builder.h"
 #include "support/process.h"
 #include "support/tempdir.h"
@@ -177,6 +182,42 @@ TEST(Vxauto, HelpAndVersion) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("vxauto (VARNOX) ", 0), 0u);
   EXPECT_FALSE(vxtest::file_exists(dir / "vxauto.csv"));
+}
+
+// The finished CSV takes its name in one step; when the system refuses that
+// step the operator is told why, the old CSV stays as it was and the
+// temporary file is gone. Run in this process, with the refusal made by the
+// OS seam.
+TEST(Vxauto, RefusedRenameIsReportedWithTheSystemsReason) {
+  vxtest::TempDir dir;
+  vxtest::write_file(dir / "JUN93.05", small_day());
+  const std::string csv = dir / "out.csv";
+  vxtest::write_text(csv, "left as it was\n");
+  vx::os::Ops failing = vx::os::system_ops();
+  std::string renamed_from, renamed_to;
+  failing.rename = [&](const char* from, const char* to) {
+    renamed_from = from;
+    renamed_to = to;
+    errno = EXDEV;
+    return -1;
+  };
+  int status = 0;
+  std::string err;
+  {
+    vx::os::ScopedOps scoped(failing);
+    std::string name = dir / "JUN93.05", option = "--csv", out = csv;
+    char program[] = "vxauto";
+    std::vector<char*> argv = {program, name.data(), option.data(), out.data(), nullptr};
+    testing::internal::CaptureStderr();
+    status = vxauto_main(4, argv.data());
+    err = testing::internal::GetCapturedStderr();
+  }
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(renamed_from, csv + ".part");
+  EXPECT_EQ(renamed_to, csv);
+  EXPECT_EQ(err, "vxauto: cannot write " + csv + ": " + std::strerror(EXDEV) + "\n");
+  EXPECT_EQ(vxtest::read_text(csv), "left as it was\n");
+  EXPECT_FALSE(vxtest::file_exists(csv + ".part"));
 }
 
 // vxauto only reads day files.
