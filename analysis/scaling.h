@@ -22,6 +22,7 @@
 #include <string>
 
 #include "file.h"
+#include "stations.h"
 
 namespace varnox {
 
@@ -99,8 +100,7 @@ struct Scaling {
 
   // Gyrofrequency at 120 km per station row, MHz. The operator may change the
   // entry of the current station for the rest of the run.
-  std::array<float, 8> gyrofrequency_120km = {1.45f, 1.45f, 1.55f, 1.30f,
-                                              1.30f, 1.30f, 1.45f, 1.45f};
+  std::array<float, 8> gyrofrequency_120km = vx::kGyrofrequency120km;
 
   vx::DosText results;  // VARNOX.DAT, opened when first written to
 };

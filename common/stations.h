@@ -31,4 +31,11 @@ struct Site {
 // Station row and name of a site number (0..255).
 Site getsite(int fsite, SiteVariant variant);
 
+// The gyrofrequency at 120 km, FH(120km) in MHz, of each station row as the
+// analysis program's table gives it: the X traces lie about half of it to the
+// right of the ordinary ones. Rows 6 and 7 have no measured value of their own
+// and take that of rows 0 and 1.
+inline constexpr std::array<float, 8> kGyrofrequency120km = {1.45f, 1.45f, 1.55f, 1.30f,
+                                                             1.30f, 1.30f, 1.45f, 1.45f};
+
 }  // namespace vx

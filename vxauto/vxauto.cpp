@@ -26,10 +26,6 @@ namespace {
 
 namespace as = vx::autoscale;
 
-// FH(120km) by station row; the stations without an entry of their own take
-// the last one.
-constexpr std::array<double, 8> kGyroByRow = {1.45, 1.45, 1.55, 1.30, 1.30, 1.30, 1.30, 1.30};
-
 const char* const kUsage =
     "usage: vxauto NAME [--csv FILE]\n"
     "\n"
@@ -149,28 +145,12 @@ bool write_whole(const std::string& path, const std::string& text, vx::FileError
   return true;
 }
 
-const char* action_words(vx::FileAction a) {
-  switch (a) {
-    case vx::FileAction::open:
-      return "cannot open";
-    case vx::FileAction::create:
-      return "cannot create";
-    case vx::FileAction::read:
-      return "cannot read";
-    case vx::FileAction::write:
-      return "cannot write";
-    case vx::FileAction::close:
-      return "cannot close";
-  }
-  return "cannot use";
-}
-
 }  // namespace
 
 double station_gyro(int fsite) {
   const vx::Site s = vx::getsite(fsite, vx::SiteVariant::varnox);
   const auto row = static_cast<std::size_t>(std::clamp(s.row, 0, 7));
-  return kGyroByRow[row];
+  return vx::kGyrofrequency120km[row];
 }
 
 std::vector<as::Scaling> scale_day(const Day& day) {
@@ -265,7 +245,8 @@ int vxauto_main(int argc, char** argv) {
     const int day_number = vx::getday(d.name);
     switch (d.status) {
       case DayStatus::unreadable:
-        std::fprintf(stderr, "vxauto: %s %s: %s\n", action_words(d.error.action),
+        std::fprintf(stderr, "vxauto: %s %s: %s\n",
+                     ("cannot " + std::string(vx::action_name(d.error.action))).c_str(),
                      d.error.name.c_str(), d.error.reason());
         break;
       case DayStatus::empty:
@@ -287,8 +268,9 @@ int vxauto_main(int argc, char** argv) {
   }
   vx::FileError error;
   if (!write_whole(o.csv, csv, error)) {
-    std::fprintf(stderr, "vxauto: %s %s: %s\n", action_words(error.action), error.name.c_str(),
-                 error.reason());
+    std::fprintf(stderr, "vxauto: %s %s: %s\n",
+                 ("cannot " + std::string(vx::action_name(error.action))).c_str(),
+                 error.name.c_str(), error.reason());
     return vx::exit_code(ExitStatus::error);
   }
   return vx::exit_code(ExitStatus::success);
