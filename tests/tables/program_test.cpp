@@ -112,11 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(VxtabProgram, NothingToReadIsStatusOne) {
   // The built program, run where there is neither VARNOX.DAT nor vxauto.csv.
   vxtest::TempDir dir;
-  vxtest::RunSpec spec;
-  spec.program = "vxtab";
-  spec.args = {"JUN93"};
-  spec.cwd = dir.path();
-  const vxtest::RunResult r = vxtest::run(spec);
+  vxtest::RunSpec vxtab_run;
+  vxtab_run.program = "vxtab";
+  vxtab_run.args = {"JUN93"};
+  vxtab_run.cwd = dir.path();
+  const vxtest::RunResult r = vxtest::run(vxtab_run);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "vxtab: nothing to read: no VARNOX.DAT or vxauto.csv here, and no --results or "
@@ -130,11 +130,11 @@ TEST(VxtabProgram, DefaultInputsInTheCurrentDirectoryAndSkippedLinesByNumber) {
   vxtest::write_text(dir / "station.txt",
                      "# the station\nname = Norvik Bay\ncode = NV449\nlatitude = 52.5\n"
                      "longitude=-104.3\nmeridian = 105\nsounder = IPS-42\nheight = 12\n");
-  vxtest::RunSpec spec;
-  spec.program = "vxtab";
-  spec.args = {"JUN93", "--station", "station.txt", "--no-plots"};
-  spec.cwd = dir.path();
-  const vxtest::RunResult r = vxtest::run(spec);
+  vxtest::RunSpec vxtab_run;
+  vxtab_run.program = "vxtab";
+  vxtab_run.args = {"JUN93", "--station", "station.txt", "--no-plots"};
+  vxtab_run.cwd = dir.path();
+  const vxtest::RunResult r = vxtest::run(vxtab_run);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err,
             "vxtab: station.txt line 8: unknown key height\n"
