@@ -163,6 +163,53 @@ int find_fmin(const Context& ctx) {
   return -1;
 }
 
+// The extraordinary trace of the E layer lies nearly flat a little above the
+// ordinary one's foot (both waves are reflected at the same levels, fx (fx -
+// fH) = fo^2, the extraordinary one slowed more on its way), and its flat
+// stretch can look like a sporadic-E line. Each of its echoes at fx then has
+// the ordinary echo of the same level at fo = sqrt(fx (fx - fH)), a few rows
+// lower, on the E trace; and the whole stretch maps into the E trace, which
+// ends at foE while the extraordinary trace ends at fxE. A real Es line has
+// no such partner over most of its length: below fmin and above foE its
+// ordinary frequencies fall on empty columns. The line over columns
+// first..last at `row` is such a copy when its first column maps onto E-band
+// echoes and most of its columns (at least half an Es line's worth) have
+// their ordinary partner.
+constexpr double kXExtraDelayKm = 10;
+bool extraordinary_copy_of_trace_to_its_left(const Context& ctx, int first, int last, int row) {
+  // The extraordinary wave is slowed more on its way up (the more so the
+  // nearer fx lies to fH), so its echo may stand this far above the ordinary.
+  const int x_delay_rows =
+      static_cast<int>(std::lround(height_row(kXExtraDelayKm) - height_row(0)));
+  const Band e_band = band(kEBandLowKm, kEBandHighKm);
+  // The extraordinary trace starts where the ordinary one already shows: the
+  // line's first column must map onto E-band echoes. An Es line reaching down
+  // toward fmin maps there onto the empty columns below the traces.
+  {
+    const double fo_first = ordinary_frequency(column_frequency(first), ctx.gyro);
+    const int co_first = fo_first > 0 ? column_of(fo_first) : -1;
+    if (co_first < 0) return false;
+    bool shows = false;
+    for (int d = -2; d <= 2 && !shows; ++d)
+      for (const Run& o : ctx.runs(co_first + d))
+        if (!o.hop && e_band.holds(o)) shows = true;
+    if (!shows) return false;
+  }
+  int seen = 0, copies = 0;
+  for (int c = first; c <= last; ++c) {
+    const double fo = ordinary_frequency(column_frequency(c), ctx.gyro);
+    const int co = fo > 0 ? column_of(fo) : -1;
+    if (co < 0) continue;
+    ++seen;
+    bool same_level = false;
+    for (int d = -1; d <= 1 && !same_level; ++d)
+      for (const Run& o : ctx.runs(co + d))
+        if (!o.hop && o.lo >= row - x_delay_rows && o.lo <= row - 2) same_level = true;
+    if (same_level) ++copies;
+  }
+  return 2 * copies >= kEsMinColumns && 4 * copies > 3 * seen;
+}
+
 // Sporadic E: the row in the Es band that the most thin runs start on; the
 // line is the longest stretch of columns with such runs, gaps allowed. It is Es
 // and not the foot of the E trace when the trace does not rise where the line
@@ -240,6 +287,7 @@ EsLine find_es(const Context& ctx) {
     for (const Run& r : ctx.runs(c))
       if (!r.hop && r.lo >= last_run->lo && r.lo <= last_run->lo + 3 && !extraordinary_copy(c, r))
         return line;
+  if (extraordinary_copy_of_trace_to_its_left(ctx, best_first, best_last, best_row)) return line;
   // The second hop: the row near twice the line's height that the most runs
   // over the line's columns start on.
   std::vector<int> hop_starts(kRows, 0);

@@ -232,6 +232,50 @@ TEST(Autoscale, EsLineEndingWhereAnExtraordinaryTraceStartsIsEs) {
   EXPECT_DOUBLE_EQ(*s[Parameter::foEs].value, column_frequency(last));
 }
 
+// The extraordinary trace of the E layer runs nearly flat a little above the
+// ordinary trace's foot (the extraordinary wave is slowed more), a thin line
+// that looks like sporadic E. Each of its echoes has the ordinary echo of the
+// same level, at sqrt(fx (fx - fH)), on the E trace to its left: it is no Es
+// line, and foE is the ordinary cusp. The same flat line with nothing at
+// those heights to its left (below fmin) stays Es.
+Ionogram e_layer_with_extraordinary(double x_delay_km) {
+  const ParabolicLayer e{3.0, 110, 15};
+  const ParabolicLayer f{7.0, 300, 90};
+  Ionogram g;
+  vxtest::draw_ordinary(g, e, 1.8, 2);
+  for (int c = 0; c < kColumns; ++c) {
+    const double fo = ordinary_frequency(column_frequency(c), kGyro);
+    if (fo <= 1.8 || fo >= e.fc) continue;
+    g.set(c, static_cast<int>(
+                 height_row(parabolic_virtual_height(fo, e.fc, e.hm, e.ym) + x_delay_km)));
+  }
+  vxtest::draw_ordinary(g, f, 3.3, 2);
+  vxtest::draw_extraordinary(g, f, kF2Gyro);
+  return g;
+}
+
+TEST(Autoscale, ExtraordinaryETraceIsNotSporadicE) {
+  const Scaling s = autoscale(e_layer_with_extraordinary(5), Station{kGyro});
+  EXPECT_FALSE(s[Parameter::foEs].value.has_value());
+  ASSERT_TRUE(s[Parameter::foE].value.has_value());
+  EXPECT_LE(
+      columns_between(*s[Parameter::foE].value, column_frequency(vxtest::last_column_below(3.0))),
+      1.0);
+}
+
+TEST(Autoscale, FlatLineWithNothingToItsLeftStaysSporadicE) {
+  Ionogram g;
+  const int first = column_of(1.8), last = column_of(3.2);
+  const int row = static_cast<int>(height_row(100));
+  for (int c = first; c <= last; ++c) g.set(c, row);
+  const ParabolicLayer f{7.0, 300, 90};
+  vxtest::draw_ordinary(g, f, 3.7, 2);
+  vxtest::draw_extraordinary(g, f, kF2Gyro);
+  const Scaling s = autoscale(g, Station{kGyro});
+  ASSERT_TRUE(s[Parameter::foEs].value.has_value());
+  EXPECT_DOUBLE_EQ(*s[Parameter::foEs].value, column_frequency(last));
+}
+
 // A blanketing Es hides the F trace below foEs; beyond it only the top of
 // the extraordinary trace shows, with no ordinary cusp to confirm it. The F
 // values are not read, and say A.
