@@ -18,17 +18,6 @@
 
 namespace {
 
-std::string run_command(const std::string& cmd) {
-  std::string out;
-  FILE* f = popen(cmd.c_str(), "r");
-  if (f == nullptr) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  pclose(f);
-  return out;
-}
-
 class ScalingInTmux : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -37,12 +26,12 @@ class ScalingInTmux : public ::testing::Test {
     socket_ = vx::format("vxstatus-%d", static_cast<int>(getpid()));
   }
   void TearDown() override {
-    if (!socket_.empty()) run_command(tmux() + " kill-server 2>/dev/null");
+    if (!socket_.empty()) vxtest::shell_output(tmux() + " kill-server 2>/dev/null");
   }
   std::string tmux() const { return "tmux -u -L " + socket_ + " -f " + conf_; }
   // The pane's top row, its trailing blanks left off.
   std::string top_row() {
-    std::string row = run_command(tmux() + " capture-pane -p -t vx 2>/dev/null");
+    std::string row = vxtest::shell_output(tmux() + " capture-pane -p -t vx 2>/dev/null");
     row = row.substr(0, row.find('\n'));
     while (!row.empty() && row.back() == ' ') row.pop_back();
     return row;
@@ -54,7 +43,7 @@ class ScalingInTmux : public ::testing::Test {
     }
     return top_row() == want;
   }
-  void send(const std::string& keys) { run_command(tmux() + " send-keys -t vx " + keys); }
+  void send(const std::string& keys) { vxtest::shell_output(tmux() + " send-keys -t vx " + keys); }
 
   vxtest::TempDir dir_;
   std::string socket_;
@@ -82,7 +71,7 @@ TEST_F(ScalingInTmux, TheStatusLineFollowsTheScalingAndNoPictureFileIsWritten) {
   std::string shown;
   for (int i = 0;
        i < 400 &&
-       (shown = run_command(tmux() + " capture-pane -p -t vx")).find("Enter Ionogram #") ==
+       (shown = vxtest::shell_output(tmux() + " capture-pane -p -t vx")).find("Enter Ionogram #") ==
            std::string::npos;
        ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -25,17 +25,6 @@
 
 namespace {
 
-std::string run_command(const std::string& cmd) {
-  std::string out;
-  FILE* f = popen(cmd.c_str(), "r");
-  if (f == nullptr) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  pclose(f);
-  return out;
-}
-
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -77,10 +66,12 @@ class InTmux : public ::testing::TestWithParam<PaneSize> {
     socket_ = vx::format("vxtest-%d", static_cast<int>(getpid()));
   }
   void TearDown() override {
-    if (!socket_.empty()) run_command(tmux() + " kill-server 2>/dev/null");
+    if (!socket_.empty()) vxtest::shell_output(tmux() + " kill-server 2>/dev/null");
   }
   std::string tmux() const { return "tmux -u -L " + socket_ + " -f " + conf_; }
-  std::string capture() { return run_command(tmux() + " capture-pane -p -t vx 2>/dev/null"); }
+  std::string capture() {
+    return vxtest::shell_output(tmux() + " capture-pane -p -t vx 2>/dev/null");
+  }
   template <class F>
   bool eventually(F done) {
     for (int i = 0; i < 400; ++i) {
@@ -137,7 +128,7 @@ TEST_P(InTmux, TheTextPictureIsTheSnapshotFittedToThePane) {
   };
   const char* keys[] = {"Space", "Down", "Right"};
   for (int n = 1; n <= 3; ++n) {
-    run_command(tmux() + " send-keys -t vx " + keys[n - 1]);
+    vxtest::shell_output(tmux() + " send-keys -t vx " + keys[n - 1]);
     EXPECT_TRUE(eventually(shows(n))) << "picture " << n << ":\n" << capture();
   }
   // The one-pixel frame round the screen survives the shrink: the first cell

@@ -62,17 +62,6 @@ pid_t start(const std::vector<std::string>& argv, const std::string& display) {
   return pid;
 }
 
-std::string output_of(const std::string& cmd) {
-  std::string out;
-  FILE* f = popen(cmd.c_str(), "r");
-  if (f == nullptr) return out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, f) != nullptr) out += buf;
-  pclose(f);
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
 // A colour as a terminal shows a sixel colour register: registers are given
 // in percent, so each channel may be a step or two off.
 bool near(std::uint32_t p, std::uint32_t want) {
@@ -131,7 +120,8 @@ TEST_P(SixelTerminal, ShowsTheWholeFrameAt80x24) {
   term.pid = start(argv, display);
   std::string window;
   ASSERT_TRUE(eventually([&] {
-    window = output_of(xdo + "search --onlyvisible --class " + c.window_class + " 2>/dev/null");
+    window = vxtest::shell_answer(xdo + "search --onlyvisible --class " + c.window_class +
+                                  " 2>/dev/null");
     window = window.substr(0, window.find('\n'));
     return !window.empty();
   })) << "no terminal window";
@@ -143,8 +133,8 @@ TEST_P(SixelTerminal, ShowsTheWholeFrameAt80x24) {
   int tries = 0;
   ASSERT_TRUE(eventually([&] {
     if (tries++ % 10 == 0) {
-      output_of(xdo + "windowfocus " + window + " 2>/dev/null");
-      output_of(xdo + "key --window " + window + " space 2>/dev/null");
+      vxtest::shell_answer(xdo + "windowfocus " + window + " 2>/dev/null");
+      vxtest::shell_answer(xdo + "key --window " + window + " space 2>/dev/null");
     }
     return vxtest::file_exists(shots + "/screen-0001.png");
   })) << "the program did not show its picture";

@@ -110,18 +110,6 @@ bool start_xvfb(Child& x, std::string& display) {
   return true;
 }
 
-std::string run_command(const std::string& cmd, int* status = nullptr) {
-  std::string out;
-  FILE* f = popen(cmd.c_str(), "r");
-  if (f == nullptr) return out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, f) != nullptr) out += buf;
-  const int st = pclose(f);
-  if (status != nullptr) *status = st;
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
 class WindowUnderXvfb : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -140,7 +128,8 @@ class WindowUnderXvfb : public ::testing::Test {
     std::string out;
     eventually(
         [&] {
-          out = run_command("DISPLAY=" + display_ + " xdotool " + args + " 2>/dev/null", &status);
+          out = vxtest::shell_answer("DISPLAY=" + display_ + " xdotool " + args + " 2>/dev/null",
+                                     &status);
           return search || status == 0;
         },
         5000);
@@ -449,7 +438,7 @@ TEST_F(WindowUnderXvfb, VarnoxStepsThroughADayInTheWindowAsHeadless) {
   ASSERT_TRUE(find_window("varnox"))
       << "no window came up: " << vxtest::read_text(win + "/stdout.txt")
       << vxtest::read_text(win + "/stderr.txt")
-      << run_command("DISPLAY=" + display_ + " xwininfo -root -tree 2>&1");
+      << vxtest::shell_answer("DISPLAY=" + display_ + " xwininfo -root -tree 2>&1");
   expect_shows(text_screen(before_keys.out), "the survey and the prompt");
 
   auto shot = [&](int n) { return vx::format("%s/shots/screen-%04d.png", win.c_str(), n); };

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,6 +21,23 @@ std::string bin(const std::string& program) {
 
 bool have_faketime() {
   return std::system("command -v faketime >/dev/null 2>&1") == 0;
+}
+
+std::string shell_output(const std::string& command, int* status) {
+  std::string out;
+  FILE* f = popen(command.c_str(), "r");
+  if (f == nullptr) return out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+  const int st = pclose(f);
+  if (status != nullptr) *status = st;
+  return out;
+}
+
+std::string shell_answer(const std::string& command, int* status) {
+  std::string out = shell_output(command, status);
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
 }
 
 RunResult run(const RunSpec& job) {

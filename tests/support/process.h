@@ -41,4 +41,11 @@ std::string bin(const std::string& program);
 // True when the faketime command is installed.
 bool have_faketime();
 
+// The whole standard output of a shell command line (tmux, xdotool, xwd...),
+// and its exit status (as pclose gives it) in *status when asked for.
+std::string shell_output(const std::string& command, int* status = nullptr);
+
+// The same with its trailing newlines and blanks left off: a one-line answer.
+std::string shell_answer(const std::string& command, int* status = nullptr);
+
 }  // namespace vxtest
