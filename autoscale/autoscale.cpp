@@ -695,6 +695,30 @@ Value value_of(double x, double confidence) {
 
 }  // namespace
 
+namespace {
+
+// A frequency found beyond the sounder's range (a cusp fitted past the
+// picture's right edge) is written as the range's end with the URSI letters
+// that say so: D (greater than) and D (above the range), or E and E below it.
+void keep_within_range(Scaling& s) {
+  for (Parameter p : kAllParameters) {
+    if (p == Parameter::hE || p == Parameter::hF || p == Parameter::M3000) continue;
+    Value& v = s[p];
+    if (!v.value) continue;
+    if (*v.value > kHighestMHz) {
+      v.value = kHighestMHz;
+      v.ql = Qualifier::greater_than;
+      v.dl = Descriptor::above_range;
+    } else if (*v.value < kLowestMHz) {
+      v.value = kLowestMHz;
+      v.ql = Qualifier::less_than;
+      v.dl = Descriptor::below_range;
+    }
+  }
+}
+
+}  // namespace
+
 Scaling autoscale(const Ionogram& ionogram, const Station& station) {
   Scaling s;
   const Echoes echoes = sort_echoes(ionogram);
@@ -851,6 +875,7 @@ Scaling autoscale(const Ionogram& ionogram, const Station& station) {
   } else {
     s[Parameter::foF1] = none_with(Descriptor::weak_or_absent);
   }
+  keep_within_range(s);
   return s;
 }
 
