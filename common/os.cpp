@@ -35,6 +35,8 @@ Ops make_system_ops() {
   o.ftruncate = [](int fd, off_t length) { return ::ftruncate(fd, length); };
   o.mkdir = [](const char* path, mode_t mode) { return ::mkdir(path, mode); };
   o.rename = [](const char* from, const char* to) { return std::rename(from, to); };
+  o.unlink = [](const char* path) { return ::unlink(path); };
+  o.fsync = [](int fd) { return ::fsync(fd); };
   o.list_directory = sys_list_directory;
   return o;
 }

@@ -36,6 +36,12 @@ struct Ops {
   // Gives the file `from` the name `to`, replacing a file of that name in one
   // step: 0, or -1 with errno set.
   std::function<int(const char* from, const char* to)> rename;
+  // Removes the name `path` (a file, or a link itself, never what it points to):
+  // 0, or -1 with errno set.
+  std::function<int(const char* path)> unlink;
+  // Asks the system to put the file's data on the disk before it answers:
+  // 0, or -1 with errno set.
+  std::function<int(int fd)> fsync;
 };
 
 // The table in use. Starts as the real system calls.

@@ -1,0 +1,59 @@
+// Writing a file a station keeps whole or not at all.
+//
+// A product (a CSV of a month, a bulletin, a plot) is first written into a new
+// file of its own in the folder of its final name: a name no other run uses,
+// created exclusively, so that neither a second run writing the same product
+// nor a link left in the folder can make two writers share it. Only when every
+// byte is in and on the disk is it renamed over the final name, in one step. A
+// run that fails, is killed or finds the disk full leaves the earlier file under
+// the final name as it was, and removes its own temporary file (a kill -9 can
+// leave one behind: a hidden `.NAME.*.tmp` beside the product, never the
+// product itself).
+//
+// Every call goes through the OS seam (os.h), so a test can fill the disk or
+// refuse the rename and see the message.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "exit_status.h"
+
+namespace vx {
+
+class AtomicFile {
+ public:
+  // Opens a temporary file beside `path`; check failed() before writing.
+  explicit AtomicFile(std::string path);
+  // A file never committed is removed, and `path` is left as it was.
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Appends bytes; false (and failed() set) when they cannot all be written.
+  bool write(std::string_view bytes);
+  // Flushes the bytes to the disk and gives the file its final name; false on
+  // failure, with the temporary file removed.
+  bool commit();
+
+  // The first failure, with the final name as the file's name.
+  const std::optional<FileError>& failed() const { return failure_; }
+  const std::string& path() const { return path_; }
+  // The temporary name (for tests).
+  const std::string& temporary_path() const { return temporary_; }
+
+ private:
+  void discard();
+
+  std::string path_;
+  std::string temporary_;
+  int fd_ = -1;
+  bool committed_ = false;
+  std::optional<FileError> failure_;
+};
+
+// The whole file in one call: nothing on success, else what failed.
+std::optional<FileError> write_file_atomically(const std::string& path, std::string_view bytes);
+
+}  // namespace vx
