@@ -63,6 +63,11 @@ struct FileError {
 
   // The system's words for the failure, e.g. "No such file or directory".
   const char* reason() const { return std::strerror(system_error); }
+  // The one way a program says it: "cannot write out.csv: No space left on
+  // device" (the program puts its name before it).
+  std::string message() const {
+    return std::string("cannot ") + action_name(action) + " " + name + ": " + reason();
+  }
 };
 
 // Thrown by the platform layer (and by vx::exit) at the end of the input

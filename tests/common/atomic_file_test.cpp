@@ -220,6 +220,8 @@ TEST(AtomicFile, AFolderThatIsNotThereIsReported) {
   EXPECT_EQ(failure->action, vx::FileAction::create);
   EXPECT_EQ(failure->system_error, ENOENT);
   EXPECT_EQ(failure->name, d / "missing/out.csv");
+  EXPECT_EQ(failure->message(),
+            "cannot create " + (d / "missing/out.csv") + ": No such file or directory");
 }
 
 }  // namespace
