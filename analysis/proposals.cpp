@@ -80,11 +80,11 @@ std::string ionogram_identity(const Varnox& v) {
 
 }  // namespace
 
-as::Ionogram shown_grid(const Varnox& v) {
+as::EchoGrid shown_grid(const Varnox& v) {
   const Ionogram& ion = v.ionogram;
   std::span<const std::uint8_t> data;
   if (ion.echoes) data = {ion.echoes.get(), ion.echo_bytes};
-  as::Ionogram grid =
+  as::EchoGrid grid =
       as::grid_from_echoes(data, ion.first_column, ion.column_bytes, v.display_offset);
   grid.day = ion.day;
   grid.hour = ion.hour;

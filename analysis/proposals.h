@@ -23,7 +23,7 @@
 #include <string>
 
 #include "autoscale.h"
-#include "ionogram.h"
+#include "grid.h"
 
 namespace varnox {
 
@@ -40,7 +40,7 @@ using Proposal = std::array<LayerProposal, 8>;
 
 // The grid the autoscaler reads: the ionogram on show, placed with the echo
 // offset the display draws it with.
-vx::autoscale::Ionogram shown_grid(const Varnox& v);
+vx::autoscale::EchoGrid shown_grid(const Varnox& v);
 
 // The autoscaler's values as the layers' cursors take them.
 Proposal proposal_from(const vx::autoscale::Scaling& scaled);

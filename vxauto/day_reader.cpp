@@ -12,7 +12,7 @@ namespace {
 constexpr int kLoaderBlocks = 1125;
 }  // namespace
 
-vx::autoscale::Ionogram grid_of(const std::vector<std::uint8_t>& echo_data, int ilcol, int iheight,
+vx::autoscale::EchoGrid grid_of(const std::vector<std::uint8_t>& echo_data, int ilcol, int iheight,
                                 std::uint8_t offset_code) {
   return vx::autoscale::grid_from_echoes(echo_data, ilcol, iheight,
                                          vx::analysis_offset(offset_code));

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "exit_status.h"
-#include "ionogram.h"
+#include "grid.h"
 
 namespace vxauto {
 
@@ -14,7 +14,7 @@ struct DayIonogram {
   int number = 0;  // the nth header of the file, from 1
   int inum = 0;    // the header's own number
   int day = 0, hour = 0, minute = 0;
-  vx::autoscale::Ionogram grid;
+  vx::autoscale::EchoGrid grid;
 };
 
 enum class DayStatus {
@@ -40,7 +40,7 @@ struct Day {
 Day read_day(const std::string& name);
 
 // The grid of one ionogram's echo data under a file's offset code.
-vx::autoscale::Ionogram grid_of(const std::vector<std::uint8_t>& echo_data, int ilcol, int iheight,
+vx::autoscale::EchoGrid grid_of(const std::vector<std::uint8_t>& echo_data, int ilcol, int iheight,
                                 std::uint8_t offset_code);
 
 }  // namespace vxauto

@@ -42,8 +42,10 @@ const char* const kUsage =
     "The CSV has the header line\n"
     "  file,inum,day,hour,minute,param,value,ql,dl,conf\n"
     "and one row per ionogram and parameter; param is foE, foF1, foF2, fmin,\n"
-    "foEs, hE, hF or M3000; value is in MHz, km or the factor, empty when none\n"
-    "was scaled; ql is the URSI qualifying letter (U, D, E) and dl the\n"
+    "foEs, hE (h'E of the normal E layer), hF, M3000, hEs (h'Es), or one of\n"
+    "the fitted profile's hmF2, ymF2 and hmE, each followed by its 95 % band\n"
+    "as NAMElo and NAMEhi (hmF2lo, hmF2hi, ...); value is in MHz, km or the\n"
+    "factor, empty when none was scaled; ql is the URSI qualifying letter (U, D, E) and dl the\n"
     "descriptive letter (A B F G L R S E D), each empty when there is none;\n"
     "conf is the confidence, 0 to 1.\n"
     "\n"
@@ -53,17 +55,14 @@ const char* const kUsage =
     "\n"
     "Exit status: 0 done, 1 nothing to read, 2 the CSV could not be written.\n";
 
-std::string value_text(as::Parameter p, const as::Value& v) {
-  if (!v.value) return "";
-  switch (p) {
-    case as::Parameter::hE:
-    case as::Parameter::hF:
-      return vx::format("%.1f", *v.value);
-    case as::Parameter::M3000:
-      return vx::format("%.2f", *v.value);
-    default:
-      return vx::format("%.3f", *v.value);
-  }
+std::string number_text(as::Parameter p, double x) {
+  if (as::is_height(p)) return vx::format("%.1f", x);
+  if (p == as::Parameter::M3000) return vx::format("%.2f", x);
+  return vx::format("%.3f", x);
+}
+
+std::string value_text(as::Parameter p, const std::optional<double>& v) {
+  return v ? number_text(p, *v) : std::string();
 }
 
 std::string letter_text(char c) {
@@ -169,10 +168,20 @@ std::string day_rows(const std::string& file, const std::vector<DayIonogram>& io
     const DayIonogram& ion = ionograms[i];
     for (as::Parameter p : as::kAllParameters) {
       const as::Value& v = scalings[i][p];
-      text += vx::format("%s,%d,%d,%d,%d,%s,%s,%s,%s,%.2f\n", file.c_str(), ion.inum, ion.day,
-                         ion.hour, ion.minute, std::string(as::parameter_name(p)).c_str(),
-                         value_text(p, v).c_str(), letter_text(as::qualifier_letter(v.ql)).c_str(),
-                         letter_text(as::descriptor_letter(v.dl)).c_str(), v.confidence);
+      const std::string name(as::parameter_name(p));
+      const std::string ql = letter_text(as::qualifier_letter(v.ql));
+      const std::string dl = letter_text(as::descriptor_letter(v.dl));
+      auto row = [&](const std::string& param, const std::optional<double>& x) {
+        text += vx::format("%s,%d,%d,%d,%d,%s,%s,%s,%s,%.2f\n", file.c_str(), ion.inum, ion.day,
+                           ion.hour, ion.minute, param.c_str(), value_text(p, x).c_str(),
+                           ql.c_str(), dl.c_str(), v.confidence);
+      };
+      row(name, v.value);
+      // A profile parameter's 95 % band, as two params of its own.
+      if (as::has_band(p)) {
+        row(name + "lo", v.low);
+        row(name + "hi", v.high);
+      }
     }
   }
   return text;

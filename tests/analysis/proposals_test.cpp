@@ -476,7 +476,12 @@ TEST(ProposalPicture, ScriptMakesItWithVxsynthAndVarnoxAuto) {
 
 as::Value value(std::optional<double> v, as::Qualifier ql = as::Qualifier::none,
                 as::Descriptor dl = as::Descriptor::none) {
-  return {.value = v, .ql = ql, .dl = dl, .confidence = 0.5};
+  as::Value out;
+  out.value = v;
+  out.ql = ql;
+  out.dl = dl;
+  out.confidence = 0.5;
+  return out;
 }
 
 TEST(ProposalFrom, LayersTakeValuesAndPairs) {

@@ -20,7 +20,7 @@ namespace {
 using vxtest::Bytes;
 
 // One ionogram with echo data coded from a grid.
-vxtest::Iono ionogram_of(int inum, int hour, int minute, const vx::autoscale::Ionogram& g,
+vxtest::Iono ionogram_of(int inum, int hour, int minute, const vx::autoscale::EchoGrid& g,
                          int day = 5) {
   vxtest::Iono io = vxtest::iono(inum, hour, minute, 1, day);
   io.data = vxtest::encode_grid(g);
@@ -30,15 +30,15 @@ vxtest::Iono ionogram_of(int inum, int hour, int minute, const vx::autoscale::Io
 
 // A sporadic-E trace at 100 km from picture column 60 (1.384 MHz) to 200
 // (2.954 MHz), nothing else.
-vx::autoscale::Ionogram es_only() {
-  vx::autoscale::Ionogram g;
+vx::autoscale::EchoGrid es_only() {
+  vx::autoscale::EchoGrid g;
   vxtest::draw_flat(g, 100, 60, 200);
   return g;
 }
 
 Bytes small_day(int day = 5) {
   return vxtest::day_file(vxtest::file_header(2, day),
-                          {ionogram_of(1, 0, 0, vx::autoscale::Ionogram{}, day),
+                          {ionogram_of(1, 0, 0, vx::autoscale::EchoGrid{}, day),
                            ionogram_of(2, 0, 15, es_only(), day)});
 }
 

@@ -1,4 +1,6 @@
-#include "traces.h"
+#include "echoes.h"
+
+#include "rules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,28 +9,16 @@ namespace vx::autoscale {
 
 namespace {
 
-// More separate echoes in one column than the hops of both waves of three
-// layers and a sporadic E layer can make.
-constexpr int kInterferenceRuns = 10;
-// Rows within which a cell of a neighbouring column counts as the same trace.
-constexpr int kNeighbourRows = 4;
-// Runs at least this tall stand on their own (a cusp rises steeply in one
-// column); shorter ones need echoes in neighbouring columns.
-constexpr int kSelfSupportingRows = 4;
-// A group of linked echoes spanning fewer columns than this is a clump of
-// specks.
-constexpr int kClumpColumns = 6;
-
-bool any_near(const Ionogram& grid, int column, int lo, int hi) {
-  for (int r = std::max(0, lo - kNeighbourRows); r <= std::min(kRows - 1, hi + kNeighbourRows); ++r)
+bool any_near(const EchoGrid& grid, int column, int lo, int hi, int rows) {
+  for (int r = std::max(0, lo - rows); r <= std::min(kRows - 1, hi + rows); ++r)
     if (grid.test(column, r)) return true;
   return false;
 }
 
 // A hop: the run starts at k times the height of a lower run (k = 2, 3),
 // within a cell or two and the spread of the thicker run.
-bool is_multiple_of(const Run& upper, const Run& lower) {
-  if (lower.lo < height_row(60)) return false;
+bool is_multiple_of(const Run& upper, const Run& lower, double lowest_echo_km) {
+  if (lower.lo < height_row(lowest_echo_km)) return false;
   for (int k = 2; k <= 3; ++k) {
     const double expected = k * lower.lo;
     const double tolerance = 3 + 0.03 * expected;
@@ -42,23 +32,22 @@ bool is_multiple_of(const Run& upper, const Run& lower) {
 // frame from the E region to the top. Spread F, however many separate echoes
 // it gives in one column, lies above the F trace's foot and within a few
 // hundred kilometres of it (its second hop aside).
-constexpr double kLowestLayerKm = 80;
-constexpr double kLowBandKm = 150, kHighBandKm = 650;
-bool at_all_heights(const std::vector<Run>& runs) {
+bool at_all_heights(const std::vector<Run>& runs, const Rules& rules) {
   if (runs.empty()) return false;
-  if (runs.front().lo < height_row(kLowestLayerKm)) return true;
-  return runs.front().lo < height_row(kLowBandKm) && runs.back().hi > height_row(kHighBandKm);
+  if (runs.front().lo < height_row(rules.lowest_layer_km)) return true;
+  return runs.front().lo < height_row(rules.interference_bottom_km) &&
+         runs.back().hi > height_row(rules.interference_top_km);
 }
 
 // A transmitter's band is a column or two wide, while spread F spreads the
 // whole trace: a column of many separate echoes whose neighbours two to four
 // columns away mostly lack them stands alone, and is interference whatever
 // heights it reaches.
-bool stands_alone(const std::vector<int>& separate, int column) {
+bool stands_alone(const std::vector<int>& separate, int column, int interference_runs) {
   int busy = 0;
   for (int d : {-4, -3, -2, 2, 3, 4}) {
     const int n = column + d;
-    if (n >= 0 && n < kColumns && 2 * separate[static_cast<std::size_t>(n)] >= kInterferenceRuns)
+    if (n >= 0 && n < kColumns && 2 * separate[static_cast<std::size_t>(n)] >= interference_runs)
       ++busy;
   }
   return busy < 3;
@@ -66,12 +55,12 @@ bool stands_alone(const std::vector<int>& separate, int column) {
 
 }  // namespace
 
-std::vector<Run> column_runs(const Ionogram& grid, int column, int gap) {
+std::vector<Run> column_runs(const EchoGrid& grid, int column, int gap) {
   std::vector<Run> runs;
   if (column < 0 || column >= kColumns) return runs;
   const std::uint64_t* words = grid.column_words(column);
   // The set cells from the lowest up, a word at a time.
-  for (int w = 0; w < Ionogram::kWords; ++w) {
+  for (int w = 0; w < EchoGrid::kWords; ++w) {
     std::uint64_t bits = words[w];
     while (bits != 0) {
       const int row = w * 64 + __builtin_ctzll(bits);
@@ -85,19 +74,20 @@ std::vector<Run> column_runs(const Ionogram& grid, int column, int gap) {
   return runs;
 }
 
-Echoes sort_echoes(const Ionogram& grid) {
+Echoes sort_echoes(const EchoGrid& grid, const Rules& rules) {
   Echoes out;
   out.columns.resize(kColumns);
   out.interference.assign(kColumns, false);
 
-  Ionogram clean = grid;
+  EchoGrid clean = grid;
   std::vector<int> separate(kColumns, 0);
   for (int c = 0; c < kColumns; ++c)
     if (grid.count(c) > 0)
       separate[static_cast<std::size_t>(c)] = static_cast<int>(column_runs(grid, c, 0).size());
   for (int c = 0; c < kColumns; ++c) {
-    if (separate[static_cast<std::size_t>(c)] < kInterferenceRuns) continue;
-    if (at_all_heights(column_runs(grid, c, 0)) || stands_alone(separate, c)) {
+    if (separate[static_cast<std::size_t>(c)] < rules.interference_runs) continue;
+    if (at_all_heights(column_runs(grid, c, 0), rules) ||
+        stands_alone(separate, c, rules.interference_runs)) {
       out.interference[static_cast<std::size_t>(c)] = true;
       clean.clear_column(c);
     }
@@ -107,7 +97,8 @@ Echoes sort_echoes(const Ionogram& grid) {
   for (int c = 0; c < kColumns; ++c) {
     if (out.interference[static_cast<std::size_t>(c)] || grid.count(c) == 0) continue;
     const std::vector<Run> raw = column_runs(grid, c, 0);
-    if (raw.front().lo < height_row(kLowestLayerKm) && raw.front().hi > height_row(kLowBandKm)) {
+    if (raw.front().lo < height_row(rules.lowest_layer_km) &&
+        raw.front().hi > height_row(rules.interference_bottom_km)) {
       out.interference[static_cast<std::size_t>(c)] = true;
       clean.clear_column(c);
     }
@@ -117,15 +108,15 @@ Echoes sort_echoes(const Ionogram& grid) {
 
   // Speckle: a short run needs echoes near it in two of the four columns around
   // it (a trace may miss a column or two, an isolated cell has none).
-  Ionogram kept;
+  EchoGrid kept;
   for (int c = 0; c < kColumns; ++c) {
     if (clean.count(c) == 0) continue;
     for (const Run& run : column_runs(clean, c, 1)) {
-      bool keep = run.thickness() >= kSelfSupportingRows;
+      bool keep = run.thickness() >= rules.self_supporting_rows;
       if (!keep) {
         int support = 0;
         for (int d : {-2, -1, 1, 2})
-          if (any_near(clean, c + d, run.lo, run.hi)) ++support;
+          if (any_near(clean, c + d, run.lo, run.hi, rules.neighbour_rows)) ++support;
         keep = support >= 2;
       }
       if (!keep) continue;
@@ -158,7 +149,7 @@ Echoes sort_echoes(const Ionogram& grid) {
     const auto& here = runs_of[static_cast<std::size_t>(c)];
     for (int d = 1; d <= 3 && c + d < kColumns; ++d) {
       const auto& there = runs_of[static_cast<std::size_t>(c + d)];
-      const int rows = kNeighbourRows * d;
+      const int rows = rules.neighbour_rows * d;
       for (std::size_t i = 0; i < here.size(); ++i)
         for (std::size_t j = 0; j < there.size(); ++j)
           if (there[j].lo <= here[i].hi + rows && there[j].hi >= here[i].lo - rows)
@@ -182,14 +173,14 @@ Echoes sort_echoes(const Ionogram& grid) {
       const auto g = static_cast<std::size_t>(
           root(first_node[static_cast<std::size_t>(c)] + static_cast<int>(i)));
       const Run& r = runs_of[static_cast<std::size_t>(c)][i];
-      if (last_column[g] - first_column[g] + 1 >= kClumpColumns ||
-          r.thickness() >= kSelfSupportingRows)
+      if (last_column[g] - first_column[g] + 1 >= rules.clump_columns ||
+          r.thickness() >= rules.self_supporting_rows)
         runs.push_back(runs_of[static_cast<std::size_t>(c)][i]);
     }
     if (runs.empty()) continue;
     for (std::size_t i = 0; i < runs.size(); ++i)
       for (std::size_t j = 0; j < i; ++j)
-        if (!runs[j].hop && is_multiple_of(runs[i], runs[j])) runs[i].hop = true;
+        if (!runs[j].hop && is_multiple_of(runs[i], runs[j], rules.lowest_echo_km)) runs[i].hop = true;
     out.columns[static_cast<std::size_t>(c)] = std::move(runs);
   }
   return out;

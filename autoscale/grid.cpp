@@ -1,4 +1,4 @@
-#include "ionogram.h"
+#include "grid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@ int column_of(double mhz) {
   return static_cast<int>(std::lround(frequency_column(mhz)));
 }
 
-int Ionogram::count(int column) const {
+int EchoGrid::count(int column) const {
   if (column < 0 || column >= kColumns) return 0;
   int n = 0;
   for (int w = 0; w < kWords; ++w)
@@ -26,19 +26,19 @@ int Ionogram::count(int column) const {
   return n;
 }
 
-void Ionogram::clear_column(int column) {
+void EchoGrid::clear_column(int column) {
   if (column < 0 || column >= kColumns) return;
   for (int w = 0; w < kWords; ++w)
     cells_[static_cast<std::size_t>(column) * kWords + static_cast<std::size_t>(w)] = 0;
 }
 
-bool Ionogram::empty() const {
+bool EchoGrid::empty() const {
   return std::all_of(cells_.begin(), cells_.end(), [](std::uint64_t w) { return w == 0; });
 }
 
-Ionogram grid_from_echoes(std::span<const std::uint8_t> echo_data, int ilcol, int iheight,
+EchoGrid grid_from_echoes(std::span<const std::uint8_t> echo_data, int ilcol, int iheight,
                           int offset_units) {
-  Ionogram grid;
+  EchoGrid grid;
   if (iheight <= 0) return grid;
   // The display draws a height byte sh pixels tall and starts the stream
   // offset_units - (offset_units + 5) / 8 pixels above the frame's bottom; after

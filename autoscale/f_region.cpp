@@ -1,0 +1,326 @@
+#include "f_region.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "physics.h"
+
+namespace vx::autoscale {
+
+namespace {
+
+// The F echoes a trace can be made of: the F band's runs, less the multiple
+// hops, less the second and third hops of sporadic E (cut out of a run that
+// holds one, what stands above it kept), less the top of the E cusp.
+ColumnRuns f_runs(const Context& ctx, const ERegion& e) {
+  const Rules& rules = ctx.rules;
+  ColumnRuns usable(kColumns);
+  const Band b = band_of(rules.f_low_km, rules.f_high_km);
+  const int cusp_top = static_cast<int>(std::lround(height_row(175)));
+  const double fh = gyrofrequency_at(ctx.gyro_120, 110);
+  const int e_x_end = e.e.found ? column_of(extraordinary_frequency(e.e.foE, fh)) + 2 : -1;
+  for (int c = 0; c < kColumns; ++c) {
+    for (Run r : ctx.runs(c)) {
+      bool cut = false;
+      if (e.es.found && c >= e.es.first - 3 && c <= e.es.last + 3) {
+        for (int k = 2; k <= 3; ++k) {
+          const int hop = k == 2 ? e.es.hop_row : 3 * e.es.row;
+          if (r.lo >= hop - 2 && r.lo <= hop + 2 + e.es.thickness) {
+            r.lo = hop + 3 + e.es.thickness;
+            cut = true;
+          }
+        }
+        if (r.lo > r.hi) continue;
+      }
+      if (r.hop && !cut) continue;
+      if (!b.holds(r.lo)) continue;
+      if (c <= e_x_end && r.lo < cusp_top) continue;
+      usable[static_cast<std::size_t>(c)].push_back(r);
+    }
+  }
+  return usable;
+}
+
+// The F trace's model for critical frequencies foF1 (0: none) and foF2, under
+// the fitted E layer: h' = E retardation + hmF2 + ymF2 a2 + ymF1 a1.
+LinearTrace f_model(int first, int last, const Layer& e, double foF1, double foF2) {
+  LinearTrace m;
+  m.first = first;
+  m.last = last;
+  m.unknowns = foF1 > 0 ? 3 : 2;
+  const auto n = static_cast<std::size_t>(std::max(0, last - first + 1));
+  m.offset.assign(n, 0.0);
+  m.basis.assign(n, {1.0, 0.0, 0.0});
+  m.valid.assign(n, false);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double f = column_frequency(first + static_cast<int>(i));
+    if (e.present() && f <= e.fc * 1.0005) continue;
+    const FBasis b = f_basis(f, foF1, foF2);
+    if (!b.ok) continue;
+    m.offset[i] = e.present() ? e.ym * layer_retardation(e.fc / f) : 0.0;
+    m.basis[i] = {1.0, b.a2, b.a1};
+    m.valid[i] = true;
+  }
+  return m;
+}
+
+struct Candidate {
+  TraceFit fit;
+  int end = -1;
+  double foF1 = 0;
+};
+
+// The standard errors of hmF2 and ymF2 from the least squares of the echoes
+// taken (the misfit's own scatter as the echoes' error).
+void profile_errors(const LinearTrace& m, const std::vector<FitPoint>& points,
+                    const std::array<double, 3>& theta, double& s_hm, double& s_ym) {
+  double a00 = 0, a01 = 0, a11 = 0, w = 0;
+  for (const FitPoint& p : points) {
+    const auto i = static_cast<std::size_t>(p.column - m.first);
+    a00 += p.weight;
+    a01 += p.weight * m.basis[i][1];
+    a11 += p.weight * m.basis[i][1] * m.basis[i][1];
+    w += p.weight;
+  }
+  const double det = a00 * a11 - a01 * a01;
+  const double dof = std::max(1.0, w - m.unknowns);
+  const double var = residual_km2(m, points, theta) / dof;
+  if (det <= 1e-12) {
+    s_hm = s_ym = 50;
+    return;
+  }
+  // The model's unknowns are hmF2 and ymF2 (and ymF1); hmF2 is theta 0.
+  s_hm = std::sqrt(var * a11 / det);
+  s_ym = std::sqrt(var * a00 / det);
+}
+
+}  // namespace
+
+FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column) {
+  const Rules& rules = ctx.rules;
+  FTrace out;
+  const ColumnRuns usable = f_runs(ctx, region);
+  const Layer e = region.e.found ? region.e.layer : Layer{};
+  int first = fmin_column;
+  if (e.present()) first = std::max(first, column_of(e.fc) + 1);
+  if (first >= kColumns - rules.f_min_echoes) return out;
+  const XMap x{true, ctx.gyro_120, 0.15};
+
+  // Every stop of an F trace, tried as the ordinary cusp.
+  std::vector<int> ends = trace_ends(usable, first + rules.f_min_echoes / 2, kColumns - 1);
+  Candidate best;
+  for (int end : ends) {
+    // Started on the trace's foot: a low percentile of the columns' lowest
+    // echoes, clear of a stray speck.
+    std::vector<double> lows;
+    for (int c = first; c <= end; ++c) {
+      const auto& runs = usable[static_cast<std::size_t>(c)];
+      if (!runs.empty()) lows.push_back(row_height(runs.front().lo));
+    }
+    if (lows.size() < 3) continue;
+    std::sort(lows.begin(), lows.end());
+    const double hb = lows[lows.size() / 10];
+    const LinearTrace m = f_model(first, end, e, 0, column_frequency(end + 0.5));
+    for (double ym : {50.0, 100.0, 170.0}) {
+      TraceFit fit = fit_trace(ctx, usable, m, {hb + ym, ym, 0}, x, 3);
+      if (!fit.ok || static_cast<int>(fit.points.size()) < rules.f_min_echoes) continue;
+      if (fit.theta[1] < 10 || fit.theta[1] > 400) continue;
+      if (std::getenv("VXDBG"))
+        std::fprintf(stderr, "F2 end %d: pts %zu first %d x %d op %d miss %d score %.1f th %.1f %.1f\n", end,
+                     fit.points.size(), fit.first_matched, fit.x_matched, fit.o_partners, fit.missing, fit.score,
+                     fit.theta[0], fit.theta[1]);
+      if (fit.score > best.fit.score) best = {std::move(fit), end, 0};
+    }
+  }
+  if (best.end < 0) return out;
+
+  // The F1 ledge: a second divergence of the trace below the F2 cusp. By day
+  // only (over an E layer, which the same sun makes). The first divergence
+  // the F2-only fit found may be the F1 cusp with the F2 trace going on
+  // beyond it: each later stop is tried as foF2 with a ledge near the first.
+  // Then each column between the E cusp and the F2 cusp is tried as foF1, and
+  // the ledge is kept when its fit explains clearly more of the trace.
+  if (e.present()) {
+    const double gain = std::max(3.0, rules.f1_gain * 0.2 * static_cast<double>(best.fit.points.size()));
+    Candidate with_f1;
+    auto try_ledge = [&](int end, int c1) {
+      const double foF2 = column_frequency(end + 0.5);
+      const double foF1 = column_frequency(c1 + 0.5);
+      if (foF1 >= 0.95 * foF2 || c1 <= first + 3) return;
+      const LinearTrace m = f_model(first, end, e, foF1, foF2);
+      // Started with the ledge's base on the trace's foot below it (a low
+      // percentile of the columns' lowest echoes, clear of a stray speck).
+      std::vector<double> lows;
+      for (int c = first; c <= c1; ++c) {
+        const auto& runs = usable[static_cast<std::size_t>(c)];
+        if (!runs.empty()) lows.push_back(row_height(runs.front().lo));
+      }
+      if (lows.size() < 3) return;
+      std::sort(lows.begin(), lows.end());
+      const double hb = lows[lows.size() / 10];
+      const double r = foF1 / foF2;
+      const double z1 = -std::sqrt(1 - r * r);
+      for (double ym2 : {0.7 * best.fit.theta[1], best.fit.theta[1]}) {
+        const double ym1 = 40;
+        TraceFit fit = fit_trace(ctx, usable, m, {hb + ym1 - z1 * ym2, ym2, ym1}, x, 3);
+        if (!fit.ok || fit.theta[2] < 10 || fit.theta[2] > 150 || fit.theta[1] < 10) continue;
+        // The ledge shows: echoes on both sides of its cusp.
+        int below = 0, above = 0;
+        for (const FitPoint& p : fit.points) {
+          if (p.column >= c1 - 4 && p.column <= c1) ++below;
+          if (p.column > c1 && p.column <= c1 + 8) ++above;
+        }
+        if (below < 2 || above < 2) continue;
+        if (std::getenv("VXDBG"))
+          std::fprintf(stderr, "F1 end %d c1 %d: pts %zu first %d x %d op %d miss %d score %.1f th %.1f %.1f %.1f\n", end, c1,
+                       fit.points.size(), fit.first_matched, fit.x_matched, fit.o_partners, fit.missing, fit.score,
+                       fit.theta[0], fit.theta[1], fit.theta[2]);
+        if (fit.score > with_f1.fit.score) with_f1 = {std::move(fit), end, foF1};
+      }
+    };
+    const int first_cusp = best.fit.last_matched;
+    for (int end : ends)
+      if (end > first_cusp + 8)
+        for (int d = -2; d <= 2; d += 2) try_ledge(end, first_cusp + d);
+    for (int c1 = first + 4; c1 <= best.fit.last_matched - 6; c1 += 2) try_ledge(best.end, c1);
+    if (with_f1.end >= 0) {
+      // Refine the ledge's frequency around the best.
+      const int c1 = column_of(with_f1.foF1);
+      for (int d = -3; d <= 3; ++d)
+        if (d != 0) try_ledge(with_f1.end, c1 + d);
+    }
+    if (with_f1.end >= 0 && with_f1.fit.score >= best.fit.score + gain) best = std::move(with_f1);
+  }
+
+  const TraceFit& fit = best.fit;
+  out.found = true;
+  out.points = fit.points;
+  out.first_column = fit.first_matched;
+  out.last_column = fit.last_matched;
+  out.rms_rows = fit.rms_rows;
+  out.echoes = static_cast<int>(fit.points.size());
+  out.missing = fit.missing;
+
+  // The cusp, as a continuous frequency: the critical frequency whose model
+  // fits the echoes taken best, from half a column below the last echo to
+  // cusp_beyond_columns past it.
+  std::array<double, 3> theta = fit.theta;
+  const double foF1 = best.foF1;
+  const int model_last = std::min(kColumns - 1, best.end + static_cast<int>(rules.cusp_beyond_columns) + 2);
+  const double fc = best_critical_frequency(
+      fit.points, out.last_column - 0.5, out.last_column + rules.cusp_beyond_columns,
+      [&](double f) { return f_model(first, model_last, e, foF1, f); }, theta);
+  const double fc_col = frequency_column(fc);
+  out.cusp_seen = fc_col - out.last_column <= rules.cusp_seen_columns;
+  if (out.cusp_seen)
+    out.foF2 = column_frequency(std::clamp(fc_col, out.last_column - 0.5, out.last_column + 1.5));
+  else
+    out.foF2 = fc;
+  out.foF1 = foF1;
+  const LinearTrace final_model = f_model(first, model_last, e, foF1, out.foF2);
+  std::array<double, 3> final_theta = theta;
+  if (solve_trace(final_model, fit.points, final_theta) && final_theta[1] > 0) theta = final_theta;
+  out.profile.e = e;
+  out.profile.f2 = {out.foF2, theta[0], theta[1]};
+  if (foF1 > 0) out.profile.f1 = {foF1, 0, theta[2]};
+  profile_errors(final_model, fit.points, theta, out.hmF2_sigma, out.ymF2_sigma);
+
+  // The extraordinary cusp: where fx of foF2 puts it, it confirms foF2; where
+  // the ordinary trace stops short of its cusp and the extraordinary one goes
+  // on to its own, that cusp gives foF2.
+  const double fh = gyrofrequency_at(ctx.gyro_120, out.profile.f2.hm);
+  const int x_expected = column_of(extraordinary_frequency(out.foF2, fh));
+  out.x_confirmed = fit.x_matched >= 3 && std::abs(fit.x_last - x_expected) <= rules.x_confirm_columns;
+  if (!out.cusp_seen && fit.x_matched >= 3 && fit.x_last > x_expected + rules.x_confirm_columns) {
+    const double from_x = ordinary_frequency(column_frequency(fit.x_last), fh);
+    if (from_x > column_frequency(out.last_column) && from_x < out.foF2 * 1.1) {
+      out.foF2 = from_x;
+      out.profile.f2.fc = from_x;
+      out.from_x = true;
+      out.x_confirmed = true;
+    }
+  }
+
+  // h'F: the lowest echo of the ordinary trace that joins the cusp: the
+  // fitted trace's echoes, and the trace they join followed on down in
+  // frequency from the first of them (the F1 trace under a ledge the fit did
+  // not take, the trace's foot coming down from the E cusp), echo to echo.
+  double low = kRows;
+  for (const FitPoint& p : fit.points)
+    if (p.weight >= 0.5) low = std::min(low, p.row);
+  {
+    int c = out.first_column;
+    double cur = kRows;
+    for (const FitPoint& p : fit.points)
+      if (p.column == c) cur = std::min(cur, static_cast<double>(p.lo));
+    while (cur < kRows && c > first) {
+      const Run* next = nullptr;
+      int at = -1;
+      for (int d = 1; d <= 3 && !next && c - d >= first; ++d)
+        for (const Run& r : usable[static_cast<std::size_t>(c - d)]) {
+          // A run reaching up to the trace's height: a cusp's tall column is
+          // followed down to its foot.
+          if (r.hi < cur - rules.follow_drop_rows || r.lo > cur + rules.follow_rise_rows) continue;
+          if (!next || std::abs(r.lo - cur) < std::abs(next->lo - cur)) {
+            next = &r;
+            at = c - d;
+          }
+        }
+      if (!next) break;
+      cur = next->lo;
+      c = at;
+      low = std::min(low, cur);
+    }
+  }
+  out.hF_km = row_height(low);
+
+  // Spread F: the trace's echoes thicker than a trace is; severe where the
+  // spread runs on well past the extraordinary cusp.
+  std::vector<int> thickness;
+  for (const FitPoint& p : fit.points)
+    if (p.weight >= 0.5) thickness.push_back(p.hi - p.lo + 1);
+  if (thickness.size() >= 10) {
+    std::nth_element(thickness.begin(), thickness.begin() + static_cast<long>(thickness.size() / 2),
+                     thickness.end());
+    out.spread = thickness[thickness.size() / 2] > height_row(rules.spread_km);
+  }
+  if (out.spread) {
+    int past = 0;
+    const int top = static_cast<int>(height_row(out.hF_km)) + static_cast<int>(height_row(300));
+    for (int c = x_expected + 3; c < std::min(kColumns, x_expected + 60); ++c)
+      for (const Run& r : usable[static_cast<std::size_t>(c)])
+        if (r.lo <= top) {
+          ++past;
+          break;
+        }
+    out.severe_spread = past >= rules.spread_past_cusp_columns;
+  }
+  return out;
+}
+
+std::vector<TracePoint> fitted_ordinary(const FTrace& f) {
+  std::vector<TracePoint> points;
+  if (!f.found) return points;
+  for (double col = f.first_column; col < kColumns; col += 0.25) {
+    const double mhz = column_frequency(col);
+    const double km = f.profile.group_height(mhz);
+    if (km < 0) break;
+    if (km > kHighestKm) continue;
+    points.push_back({mhz, km});
+  }
+  return points;
+}
+
+std::vector<TracePoint> fitted_extraordinary(const FTrace& f, double gyro_120) {
+  std::vector<TracePoint> points;
+  for (const TracePoint& o : fitted_ordinary(f)) {
+    const double fh = gyrofrequency_at(gyro_120, o.km);
+    const double fx = extraordinary_frequency(o.mhz, fh);
+    if (fx < kHighestMHz) points.push_back({fx, o.km});
+  }
+  return points;
+}
+
+}  // namespace vx::autoscale

@@ -1,0 +1,268 @@
+#include "trace_fit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "physics.h"
+#include "profile.h"
+
+namespace vx::autoscale {
+
+namespace {
+
+std::vector<double> predict(const LinearTrace& m, const std::array<double, 3>& theta) {
+  std::vector<double> km(static_cast<std::size_t>(std::max(0, m.last - m.first + 1)), -1.0);
+  for (std::size_t i = 0; i < km.size(); ++i) {
+    if (!m.valid[i]) continue;
+    double h = m.offset[i];
+    for (int k = 0; k < m.unknowns; ++k) h += theta[static_cast<std::size_t>(k)] * m.basis[i][k];
+    km[i] = h;
+  }
+  return km;
+}
+
+}  // namespace
+
+bool solve_trace(const LinearTrace& m, const std::vector<FitPoint>& points, std::array<double, 3>& theta) {
+  const int n = m.unknowns;
+  double a[3][4] = {};
+  int used = 0;
+  for (const FitPoint& p : points) {
+    const auto i = static_cast<std::size_t>(p.column - m.first);
+    const double y = row_height(p.row) - m.offset[i];
+    for (int r = 0; r < n; ++r) {
+      for (int c = 0; c < n; ++c) a[r][c] += p.weight * m.basis[i][r] * m.basis[i][c];
+      a[r][3] += p.weight * m.basis[i][r] * y;
+    }
+    if (p.weight >= 0.5) ++used;
+  }
+  if (used < n + 2) return false;
+  // Gaussian elimination with partial pivoting.
+  for (int c = 0; c < n; ++c) {
+    int pivot = c;
+    for (int r = c + 1; r < n; ++r)
+      if (std::abs(a[r][c]) > std::abs(a[pivot][c])) pivot = r;
+    if (std::abs(a[pivot][c]) < 1e-9) return false;
+    if (pivot != c)
+      for (int k = 0; k < 4; ++k) std::swap(a[c][k], a[pivot][k]);
+    for (int r = 0; r < n; ++r) {
+      if (r == c) continue;
+      const double f = a[r][c] / a[c][c];
+      for (int k = c; k < 4; ++k) a[r][k] -= f * a[c][k];
+    }
+  }
+  for (int c = 0; c < n; ++c) theta[static_cast<std::size_t>(c)] = a[c][3] / a[c][c];
+  return true;
+}
+
+double residual_km2(const LinearTrace& m, const std::vector<FitPoint>& points,
+                    const std::array<double, 3>& theta) {
+  double ss = 0;
+  for (const FitPoint& p : points) {
+    const auto i = static_cast<std::size_t>(p.column - m.first);
+    double h = m.offset[i];
+    for (int k = 0; k < m.unknowns; ++k) h += theta[static_cast<std::size_t>(k)] * m.basis[i][k];
+    const double e = row_height(p.row) - h;
+    ss += p.weight * e * e;
+  }
+  return ss;
+}
+
+double best_critical_frequency(const std::vector<FitPoint>& points, double lo_col, double hi_col,
+                               const std::function<LinearTrace(double)>& model_for,
+                               std::array<double, 3>& theta) {
+  double best_fc = column_frequency(lo_col), best_ss = 1e300;
+  for (double col = lo_col; col <= hi_col + 1e-9; col += 0.125) {
+    const double fc = column_frequency(col);
+    const LinearTrace m = model_for(fc);
+    bool usable = true;
+    for (const FitPoint& p : points) {
+      const int i = p.column - m.first;
+      if (i < 0 || i > m.last - m.first || !m.valid[static_cast<std::size_t>(i)]) {
+        usable = false;
+        break;
+      }
+    }
+    std::array<double, 3> t = theta;
+    if (!usable || !solve_trace(m, points, t) || t[1] <= 0) continue;
+    const double ss = residual_km2(m, points, t);
+    if (ss < best_ss) {
+      best_ss = ss;
+      best_fc = fc;
+      theta = t;
+    }
+  }
+  return best_fc;
+}
+
+TraceFit fit_trace(const Context& ctx, const ColumnRuns& usable, const LinearTrace& model,
+                   std::array<double, 3> theta0, const XMap& x, int iterations) {
+  const Rules& rules = ctx.rules;
+  TraceFit fit;
+  fit.theta = theta0;
+  const int n = model.last - model.first + 1;
+  if (n <= 0) return fit;
+  std::vector<double> rows(static_cast<std::size_t>(n));
+  std::vector<bool> covered;  // a column with an echo on the trace, or one hiding it
+  int last_predicted = -1;
+  for (int it = 0;; ++it) {
+    fit.km = predict(model, fit.theta);
+    for (int i = 0; i < n; ++i) {
+      const double k = fit.km[static_cast<std::size_t>(i)];
+      rows[static_cast<std::size_t>(i)] = k < 0 ? -1 : height_row(k);
+    }
+    fit.points.clear();
+    covered.assign(static_cast<std::size_t>(n), false);
+    fit.first_matched = fit.last_matched = -1;
+    last_predicted = -1;
+    for (int i = 0; i < n; ++i) {
+      const double p = rows[static_cast<std::size_t>(i)];
+      if (p < 0 || p >= kRows) continue;
+      last_predicted = model.first + i;
+      // The rows the trace crosses within the column: from halfway to the
+      // column before to halfway to the next (all the way up where the next
+      // column lies past the cusp). Near a cusp that is many rows; below it
+      // the extraordinary trace lies lower and stays out.
+      const double before = i > 0 ? rows[static_cast<std::size_t>(i - 1)] : -1;
+      const double after = i + 1 < n ? rows[static_cast<std::size_t>(i + 1)] : -1;
+      const double low_edge = before >= 0 ? (before + p) / 2 : p;
+      const double high_edge = after >= 0 ? (after + p) / 2 : (before >= 0 ? kRows : p);
+      const double base = rules.fit_tolerance_rows + rules.fit_tolerance_share * p;
+      const double lo_bound = low_edge - base, hi_bound = high_edge + base;
+      const int c = model.first + i;
+      const Run* best = nullptr;
+      double best_d = 1e9;
+      bool hidden = false;
+      for (const Run& r : usable[static_cast<std::size_t>(c)]) {
+        if (r.hi < lo_bound || r.lo > hi_bound) continue;
+        if (r.hidden) {
+          hidden = true;
+          continue;
+        }
+        const double d = p < r.lo ? r.lo - p : (p > r.hi ? p - r.hi : 0.0);
+        if (d < best_d) {
+          best_d = d;
+          best = &r;
+        }
+      }
+      if (!best) {
+        if (hidden) covered[static_cast<std::size_t>(i)] = true;
+        continue;
+      }
+      covered[static_cast<std::size_t>(i)] = true;
+      FitPoint fp{c, static_cast<double>(best->lo), best->lo, best->hi, 1.0};
+      // Where the trace climbs steeply within the column the echo's height
+      // says little about the model: a tall cusp run is taken at the model's
+      // row, and the point weighs less.
+      const double spread = high_edge - low_edge;
+      if (best->thickness() > 2 * rules.fit_tolerance_rows && spread > best->thickness() / 2.0)
+        fp.row = std::clamp(p, static_cast<double>(best->lo), static_cast<double>(best->hi));
+      fp.weight = 1.0 / (1.0 + (spread / (2 * base)) * (spread / (2 * base)));
+      fit.points.push_back(fp);
+      if (fit.first_matched < 0) fit.first_matched = c;
+      fit.last_matched = c;
+    }
+    if (it >= iterations) {
+      fit.missing = 0;
+      if (fit.first_matched >= 0)
+        for (int c = fit.first_matched; c <= last_predicted; ++c) {
+          if (ctx.interference(c)) continue;
+          if (!covered[static_cast<std::size_t>(c - model.first)]) ++fit.missing;
+        }
+      break;
+    }
+    std::array<double, 3> theta = fit.theta;
+    if (!solve_trace(model, fit.points, theta)) break;
+    fit.theta = theta;
+  }
+  // The residual of the echoes taken.
+  double ss = 0, w = 0;
+  for (const FitPoint& fp : fit.points) {
+    const double e = fp.row - rows[static_cast<std::size_t>(fp.column - model.first)];
+    ss += fp.weight * e * e;
+    w += fp.weight;
+  }
+  fit.rms_rows = w > 0 ? std::sqrt(ss / w) : 0;
+
+  // The extraordinary copy: each ordinary echo's partner at fx, at about its
+  // height, away from where the two curves overlap.
+  if (x.use) {
+    std::vector<bool> seen(kColumns, false);
+    for (int i = 0; i < n; ++i) {
+      const double p = rows[static_cast<std::size_t>(i)];
+      if (p < 0 || p >= kRows) continue;
+      const int c = model.first + i;
+      const double tol = rules.fit_tolerance_rows + rules.fit_tolerance_share * p;
+      const XEcho xe = extraordinary_echo(c, p, tol, x);
+      const int cx = xe.column;
+      if (cx <= c || cx >= kColumns || seen[static_cast<std::size_t>(cx)]) continue;
+      const double lo = xe.lo_row, hi = xe.hi_row;
+      if (cx <= model.last) {
+        const double o = rows[static_cast<std::size_t>(cx - model.first)];
+        if (o >= lo - tol && o <= hi + tol) continue;  // the two curves overlap here
+      }
+      for (const Run& r : usable[static_cast<std::size_t>(cx)])
+        if (r.lo <= hi && r.hi >= lo) {
+          seen[static_cast<std::size_t>(cx)] = true;
+          ++fit.x_matched;
+          fit.x_last = std::max(fit.x_last, cx);
+          break;
+        }
+    }
+    // The other labelling: the echoes taken, mapped as extraordinary ones onto
+    // their ordinary partners.
+    for (const FitPoint& fp : fit.points) {
+      if (fp.weight < 0.5) continue;
+      const double tol = rules.fit_tolerance_rows + rules.fit_tolerance_share * fp.row;
+      const XEcho oe = ordinary_echo(fp.column, fp.row, tol, x);
+      if (oe.column < 0 || oe.column >= fp.column) continue;
+      if (oe.column >= model.first) {
+        const double o = rows[static_cast<std::size_t>(oe.column - model.first)];
+        if (o >= oe.lo_row - tol && o <= oe.hi_row + tol) continue;  // on its own curve
+      }
+      for (const Run& r : usable[static_cast<std::size_t>(oe.column)])
+        if (r.lo <= oe.hi_row && r.hi >= oe.lo_row) {
+          ++fit.o_partners;
+          break;
+        }
+    }
+  }
+  // Each echo taken counts by how near the model it lies: a curve that runs
+  // between two traces, taking echoes of both at the edges of its tolerance,
+  // scores less than the one that lies on one of them.
+  double matched = 0;
+  for (const FitPoint& fp : fit.points) {
+    const double p = rows[static_cast<std::size_t>(fp.column - model.first)];
+    const double sigma = 0.5 * (rules.fit_tolerance_rows + rules.fit_tolerance_share * p);
+    const double e = (fp.row - p) / sigma;
+    matched += (0.5 + 0.5 * fp.weight) * (fp.weight < 0.5 ? 1.0 : std::exp(-0.5 * e * e));
+  }
+  fit.score = matched + rules.fit_x_weight * fit.x_matched - rules.fit_missing_cost * fit.missing -
+              rules.fit_o_partner_cost * fit.o_partners;
+  fit.ok = !fit.points.empty();
+  return fit;
+}
+
+std::vector<int> trace_ends(const ColumnRuns& usable, int from, int to) {
+  std::vector<int> ends;
+  from = std::max(0, from);
+  to = std::min(kColumns - 1, to);
+  for (int c = from; c <= to; ++c) {
+    for (const Run& r : usable[static_cast<std::size_t>(c)]) {
+      bool goes_on = false;
+      for (int d = 1; d <= 3 && !goes_on && c + d < kColumns; ++d)
+        for (const Run& s : usable[static_cast<std::size_t>(c + d)])
+          if (s.lo >= r.lo - 3 && s.lo <= r.hi + 30) {
+            goes_on = true;
+            break;
+          }
+      if (!goes_on) {
+        ends.push_back(c);
+        break;
+      }
+    }
+  }
+  return ends;
+}
+
+}  // namespace vx::autoscale
