@@ -141,15 +141,17 @@ ETrace find_e_trace(const Context& ctx, const ColumnRuns& usable, int fmin_colum
   if (best_end < 0) return best;
   best.found = true;
   best.points = best_fit.points;
-  best.cusp_column = best_fit.last_matched;
+  best.cusp_column = cusp_column(best_fit, 4);
   best.rms_rows = best_fit.rms_rows;
   std::array<double, 3> theta = best_fit.theta;
   const double fc = best_critical_frequency(
       best.points, best.cusp_column - 0.5, best.cusp_column + 2.0,
       [&](double f) { return e_model(fmin_column, best_end + 3, f); }, theta);
   // Read against the columns: the cusp lies in the last cusp column or the next.
-  const double col = std::clamp(frequency_column(fc), best.cusp_column - 0.5,
-                                best.cusp_column + 1.5);
+  // The last cusp column holds the cusp when the fit puts it there or just
+  // past it; the next column when the fit puts it a column further on.
+  const double col = frequency_column(fc) >= best.cusp_column + 1.0 ? best.cusp_column + 1.0
+                                                                     : best.cusp_column;
   best.foE = column_frequency(col);
   best.layer = {best.foE, theta[0], theta[1]};
   // h'E: the model's height at the trace's foot (the lowest frequency seen),

@@ -123,7 +123,20 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
     std::sort(lows.begin(), lows.end());
     const double hb = lows[lows.size() / 10];
     const LinearTrace m = f_model(first, end, e, 0, column_frequency(end + 0.5));
-    for (double ym : {50.0, 100.0, 170.0}) {
+    // Anchored on the stop itself: the thickness that takes the model from
+    // the foot through the top of the stop's echo, then thicknesses about it.
+    std::vector<double> thicknesses = {50.0, 100.0, 170.0};
+    {
+      int top = -1;
+      for (const Run& r : usable[static_cast<std::size_t>(end)]) top = std::max(top, r.hi);
+      const auto i = static_cast<std::size_t>(end - first);
+      const double g = m.basis[i][1] + 1.0;
+      if (top >= 0 && m.valid[i] && g > 0.5) {
+        const double ym = (row_height(top) - m.offset[i] - hb) / g;
+        if (ym > 10 && ym < 400) thicknesses.insert(thicknesses.begin(), ym);
+      }
+    }
+    for (double ym : thicknesses) {
       TraceFit fit = fit_trace(ctx, usable, m, {hb + ym, ym, 0}, x, 3);
       if (!fit.ok || static_cast<int>(fit.points.size()) < rules.f_min_echoes) continue;
       if (fit.theta[1] < 10 || fit.theta[1] > 400) continue;
@@ -198,7 +211,7 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   out.found = true;
   out.points = fit.points;
   out.first_column = fit.first_matched;
-  out.last_column = fit.last_matched;
+  out.last_column = cusp_column(fit, 4);
   out.rms_rows = fit.rms_rows;
   out.echoes = static_cast<int>(fit.points.size());
   out.missing = fit.missing;
@@ -213,9 +226,17 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
       fit.points, out.last_column - 0.5, out.last_column + rules.cusp_beyond_columns,
       [&](double f) { return f_model(first, model_last, e, foF1, f); }, theta);
   const double fc_col = frequency_column(fc);
+  if (std::getenv("VXDBG"))
+    for (const FitPoint& p : fit.points)
+      if (p.column > out.last_column - 12)
+        std::fprintf(stderr, "  pt %d row %.1f [%d %d] w %.3f\n", p.column, p.row, p.lo, p.hi, p.weight);
+  if (std::getenv("VXDBG"))
+    std::fprintf(stderr, "cusp: last %d fc %.3f col %.2f x_last %d x_matched %d\n", out.last_column, fc, fc_col,
+                 fit.x_last, fit.x_matched);
   out.cusp_seen = fc_col - out.last_column <= rules.cusp_seen_columns;
   if (out.cusp_seen)
-    out.foF2 = column_frequency(std::clamp(fc_col, out.last_column - 0.5, out.last_column + 1.5));
+    out.foF2 = column_frequency(fc_col >= out.last_column + 1.0 ? out.last_column + 1.0
+                                                                : out.last_column);
   else
     out.foF2 = fc;
   out.foF1 = foF1;

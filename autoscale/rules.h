@@ -70,6 +70,11 @@ struct Rules {
   // score: a fitted column with no echo costs this against one with an echo;
   // a trace has gaps and interference, so less than one.
   double fit_missing_cost = 0.35;
+  // score: in the last eight columns before the fitted cusp a missing echo
+  // costs a whole echo: the cusp must show where the model puts it (a cusp
+  // put past the real one predicts echoes on empty columns, and gains only
+  // the extraordinary copies it maps further on).
+  double fit_missing_cusp_cost = 1.0;
   // score: an echo on the mapped extraordinary curve counts this much; the X
   // trace is often weak or absorbed, so it confirms but cannot decide alone.
   double fit_x_weight = 1.0;

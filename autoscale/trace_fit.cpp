@@ -112,6 +112,7 @@ TraceFit fit_trace(const Context& ctx, const ColumnRuns& usable, const LinearTra
       rows[static_cast<std::size_t>(i)] = k < 0 ? -1 : height_row(k);
     }
     fit.points.clear();
+    fit.missing_at_cusp = 0;
     covered.assign(static_cast<std::size_t>(n), false);
     fit.first_matched = fit.last_matched = -1;
     last_predicted = -1;
@@ -167,7 +168,9 @@ TraceFit fit_trace(const Context& ctx, const ColumnRuns& usable, const LinearTra
       if (fit.first_matched >= 0)
         for (int c = fit.first_matched; c <= last_predicted; ++c) {
           if (ctx.interference(c)) continue;
-          if (!covered[static_cast<std::size_t>(c - model.first)]) ++fit.missing;
+          if (covered[static_cast<std::size_t>(c - model.first)]) continue;
+          ++fit.missing;
+          if (c > last_predicted - 8) ++fit.missing_at_cusp;
         }
       break;
     }
@@ -199,7 +202,7 @@ TraceFit fit_trace(const Context& ctx, const ColumnRuns& usable, const LinearTra
       const double lo = xe.lo_row, hi = xe.hi_row;
       if (cx <= model.last) {
         const double o = rows[static_cast<std::size_t>(cx - model.first)];
-        if (o >= lo - tol && o <= hi + tol) continue;  // the two curves overlap here
+        if (o >= 0 && std::abs(o - p) <= tol) continue;  // the two curves overlap here
       }
       for (const Run& r : usable[static_cast<std::size_t>(cx)])
         if (r.lo <= hi && r.hi >= lo) {
@@ -218,7 +221,7 @@ TraceFit fit_trace(const Context& ctx, const ColumnRuns& usable, const LinearTra
       if (oe.column < 0 || oe.column >= fp.column) continue;
       if (oe.column >= model.first) {
         const double o = rows[static_cast<std::size_t>(oe.column - model.first)];
-        if (o >= oe.lo_row - tol && o <= oe.hi_row + tol) continue;  // on its own curve
+        if (o >= 0 && std::abs(o - fp.row) <= tol) continue;  // on its own curve
       }
       for (const Run& r : usable[static_cast<std::size_t>(oe.column)])
         if (r.lo <= oe.hi_row && r.hi >= oe.lo_row) {
@@ -237,10 +240,22 @@ TraceFit fit_trace(const Context& ctx, const ColumnRuns& usable, const LinearTra
     const double e = (fp.row - p) / sigma;
     matched += (0.5 + 0.5 * fp.weight) * (fp.weight < 0.5 ? 1.0 : std::exp(-0.5 * e * e));
   }
-  fit.score = matched + rules.fit_x_weight * fit.x_matched - rules.fit_missing_cost * fit.missing -
+  fit.score = matched + rules.fit_x_weight * fit.x_matched -
+              rules.fit_missing_cost * (fit.missing - fit.missing_at_cusp) -
+              rules.fit_missing_cusp_cost * fit.missing_at_cusp -
               rules.fit_o_partner_cost * fit.o_partners;
   fit.ok = !fit.points.empty();
   return fit;
+}
+
+int cusp_column(const TraceFit& fit, int columns) {
+  int best = fit.last_matched, top = -1;
+  for (const FitPoint& p : fit.points)
+    if (p.column > fit.last_matched - columns && p.hi >= top) {
+      top = p.hi;
+      best = p.column;
+    }
+  return best;
 }
 
 std::vector<int> trace_ends(const ColumnRuns& usable, int from, int to) {

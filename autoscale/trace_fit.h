@@ -41,6 +41,7 @@ struct TraceFit {
   std::vector<FitPoint> points;
   int first_matched = -1, last_matched = -1;
   int missing = 0;
+  int missing_at_cusp = 0;  // of those, in the last eight columns before the cusp
   int x_matched = 0, x_last = -1;  // extraordinary echoes on the mapped curve
   // Echoes taken that the other labelling explains: they have an ordinary
   // partner of the same level to their left, off this trace's own curve, so
@@ -66,6 +67,11 @@ double residual_km2(const LinearTrace& m, const std::vector<FitPoint>& points,
 double best_critical_frequency(const std::vector<FitPoint>& points, double lo_col, double hi_col,
                                const std::function<LinearTrace(double)>& model_for,
                                std::array<double, 3>& theta);
+
+// The cusp column of a fitted trace: of its last few columns, the one whose
+// echo reaches highest (a cusp is where the trace climbs out of sight; an
+// echo of the next column that reaches less high is not the same trace's).
+int cusp_column(const TraceFit& fit, int columns);
 
 // The echo columns where a trace stops: a run with no run in the next
 // columns that goes on from it (at or a little above it), candidates for a
