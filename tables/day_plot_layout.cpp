@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <tuple>
 
 #include "names.h"
 
@@ -16,7 +17,11 @@ bool overlaps(const Box& a, const Box& b) {
 }
 
 TextSize measure_text(const std::string& text, double size, bool bold) {
-  // A scratch surface: the extents of a text depend on the font alone.
+  // A plot measures the same few letters and numbers again and again: each is
+  // measured once, on a scratch surface (the extents depend on the font alone).
+  static std::map<std::tuple<std::string, double, bool>, TextSize> measured;
+  const auto key = std::make_tuple(text, size, bold);
+  if (const auto found = measured.find(key); found != measured.end()) return found->second;
   static cairo_surface_t* const surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
   cairo_t* cr = cairo_create(surface);
   cairo_select_font_face(cr, kPlotFontFamily, CAIRO_FONT_SLANT_NORMAL,
@@ -29,7 +34,9 @@ TextSize measure_text(const std::string& text, double size, bool bold) {
   cairo_destroy(cr);
   // The ink may reach a little past the advance (a bold letter's right side).
   const double ink_right = te.x_bearing + te.width;
-  return {std::max(te.x_advance, ink_right), fe.ascent, fe.descent};
+  const TextSize s{std::max(te.x_advance, ink_right), fe.ascent, fe.descent};
+  measured.emplace(key, s);
+  return s;
 }
 
 PlacedText place_text(const std::string& text, double x, double baseline, double size, bool bold,
@@ -175,44 +182,80 @@ void set_range(DayPanel& panel, const Extent& e) {
   }
 }
 
-// One parameter's letters in its row: each run of soundings with the same
-// letters is labelled where it begins and again every `letters_repeat_hours`;
-// a label that would come too near the one before waits for the next
-// sounding of its run, so no two labels touch and a short run between two
-// others may go unlabelled.
-void label_letters(Characteristic c, const std::vector<const Ionogram*>& day, const PlotArea& area,
-                   double baseline, const DayPlotRules& rules, std::vector<LetterLabel>& labels) {
-  std::string run_letters;
-  bool run_with_value = false;
-  bool run_labelled = false;
-  double last_label_hour = 0;
-  double free_from = area.left;  // where the next label may begin
+// A run: consecutive soundings whose parameter carries the same letters,
+// all with a value or all without.
+struct LetterRun {
+  std::string letters;
+  bool with_value = false;
+  bool by_operator = false;  // the operator scaled one of them
+  std::vector<double> hours;
+  std::vector<double> labelled;  // the hours given a label
+};
+
+std::vector<LetterRun> runs_of_letters(Characteristic c, const std::vector<const Ionogram*>& day) {
+  std::vector<LetterRun> runs;
+  bool in_run = false;
   for (const Ionogram* g : day) {
     const ScaledValue* v = g->merged(c);
     const std::string letters = v != nullptr ? letters_of(*v) : std::string();
     if (letters.empty()) {
-      run_letters.clear();
+      in_run = false;
       continue;
     }
     const bool with_value = v->value.has_value();
-    if (letters != run_letters || with_value != run_with_value) {
-      run_letters = letters;
-      run_with_value = with_value;
-      run_labelled = false;
-    }
-    const double hour = hour_of(*g);
-    if (run_labelled && hour - last_label_hour < rules.letters_repeat_hours) continue;
-    PlacedText text = place_text(letters, 0, baseline, kLetterFont, with_value);
-    const double width = text.box.right - text.box.left;
+    if (!in_run || runs.back().letters != letters || runs.back().with_value != with_value)
+      runs.push_back({letters, with_value, false, {}, {}});
+    in_run = true;
+    runs.back().hours.push_back(hour_of(*g));
+    runs.back().by_operator |= v->source == Source::operator_scaled;
+  }
+  return runs;
+}
+
+// One parameter's letters in its row, each label under the sounding it
+// belongs to. Every run is labelled once, where it begins or, when that
+// place is taken, at the first of its soundings with room; the runs of the
+// operator's values first, then those of the autoscaler's values, then
+// letters that stand for a value. Then a long run is labelled again every
+// `letters_repeat_hours` where there is room. No two labels come nearer than
+// `label_spacing`, so on a crowded day a short run may go unlabelled.
+void label_letters(Characteristic c, const std::vector<const Ionogram*>& day, const PlotArea& area,
+                   double baseline, const DayPlotRules& rules, std::vector<LetterLabel>& labels) {
+  std::vector<LetterRun> runs = runs_of_letters(c, day);
+  std::vector<Box> taken;
+  std::vector<LetterLabel> row;
+  auto try_label = [&](LetterRun& run, double hour) {
+    const double width = measure_text(run.letters, kLetterFont, run.with_value).advance;
     const double left =
         std::clamp(area.x(hour) - width / 2, area.left, area.left + area.width - width);
-    if (left < free_from) continue;
-    text = place_text(letters, left, baseline, kLetterFont, with_value);
-    labels.push_back({c, with_value, text});
-    free_from = text.box.right + rules.label_spacing;
-    run_labelled = true;
-    last_label_hour = hour;
-  }
+    const PlacedText text = place_text(run.letters, left, baseline, kLetterFont, run.with_value);
+    for (const Box& other : taken)
+      if (text.box.left < other.right + rules.label_spacing &&
+          other.left < text.box.right + rules.label_spacing)
+        return false;
+    taken.push_back(text.box);
+    row.push_back({c, run.with_value, text});
+    run.labelled.push_back(hour);
+    return true;
+  };
+  auto rank = [](const LetterRun& run) { return run.with_value ? (run.by_operator ? 0 : 1) : 2; };
+  std::vector<LetterRun*> by_rank;
+  for (LetterRun& run : runs) by_rank.push_back(&run);
+  std::stable_sort(by_rank.begin(), by_rank.end(),
+                   [&](const LetterRun* a, const LetterRun* b) { return rank(*a) < rank(*b); });
+  for (LetterRun* run : by_rank)
+    for (const double hour : run->hours)
+      if (try_label(*run, hour)) break;
+  for (LetterRun* run : by_rank)
+    for (const double hour : run->hours) {
+      bool far_enough = true;
+      for (const double done : run->labelled)
+        far_enough = far_enough && std::abs(hour - done) >= rules.letters_repeat_hours;
+      if (far_enough) try_label(*run, hour);
+    }
+  std::sort(row.begin(), row.end(),
+            [](const LetterLabel& a, const LetterLabel& b) { return a.text.x < b.text.x; });
+  labels.insert(labels.end(), row.begin(), row.end());
 }
 
 bool has_letters(Characteristic c, const std::vector<const Ionogram*>& day) {

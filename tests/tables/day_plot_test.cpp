@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -219,6 +220,43 @@ TEST(DayPlotLayout, EveryRunOfLettersIsLabelledWhereThereIsRoom) {
   ASSERT_EQ(layout.panels[0].rows.size(), 1u);
   EXPECT_EQ(layout.panels[0].rows[0].parameter, Characteristic::foE);
   EXPECT_TRUE(layout.panels[1].rows.empty());  // no letters on h'F or h'E
+}
+
+// A crowded row: the operator's foF2 with UA at :00 and :30, the
+// autoscaler's B (no value, absorption) at :15 and :45. The operator's
+// letters are placed first: one every hour, where the room allows.
+TEST(DayPlotLayout, TheOperatorsLettersComeFirstInACrowdedRow) {
+  StationMonth month = june_1993();
+  for (int m = 10 * 60; m <= 14 * 60; m += 15) {
+    if (m % 30 == 0)
+      put(month, 5, m, Characteristic::foF2, 8.0, "UA", Source::operator_scaled);
+    else
+      put(month, 5, m, Characteristic::foF2, std::nullopt, "B");
+  }
+  const HourlyTable table = hourly_table(month);
+  const StationInfo station;
+  const DayPlotLayout layout = lay_out_day({month, table, station}, 5);
+  const PlotArea& area = layout.panels[0].area;
+  std::vector<double> ua_hours;
+  int b_labels = 0;
+  for (const LetterLabel& label : layout.labels) {
+    const double middle = (label.text.box.left + label.text.box.right) / 2;
+    const double hour = (middle - area.left) / area.width * 24;
+    if (label.text.text == "UA") {
+      EXPECT_TRUE(label.with_value);
+      EXPECT_NEAR(hour * 2, std::round(hour * 2), 0.05) << hour;  // over a :00 or :30 sounding
+      ua_hours.push_back(hour);
+    } else {
+      EXPECT_EQ(label.text.text, "B");
+      EXPECT_FALSE(label.with_value);
+      ++b_labels;
+    }
+  }
+  for (int h = 10; h <= 14; ++h)
+    EXPECT_TRUE(std::any_of(ua_hours.begin(), ua_hours.end(),
+                            [&](double u) { return std::abs(u - h) < 0.6; }))
+        << "no UA near " << h << " h";
+  EXPECT_LE(b_labels, static_cast<int>(ua_hours.size()));
 }
 
 TEST(DayPlotLayout, PropagationFactorHasAPanelOfItsOwn) {
