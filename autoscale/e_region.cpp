@@ -127,6 +127,12 @@ ETrace find_e_trace(const Context& ctx, const ColumnRuns& usable, int fmin_colum
       std::sort(last_rows.begin(), last_rows.end());
       if (last_rows.size() < 2 || last_rows[last_rows.size() / 2] - low < height_row(rules.e_cusp_rise_km))
         continue;
+      // And steeply, as a cusp does: most of that rise within its last
+      // eight columns.
+      double before = kRows;
+      for (const FitPoint& p : fit.points)
+        if (p.column <= fit.last_matched - 8) before = p.row;
+      if (before < kRows && last_rows.back() - before < height_row(rules.e_cusp_rise_km)) continue;
       if (fit.last_matched < end - 2) continue;
       if (std::getenv("VXDBG"))
         std::fprintf(stderr, "E end %d (%.2f) ym0 %.0f: pts %zu x %d op %d miss %d score %.1f hm %.1f ym %.1f last %d\n", end,
@@ -142,6 +148,12 @@ ETrace find_e_trace(const Context& ctx, const ColumnRuns& usable, int fmin_colum
   best.found = true;
   best.points = best_fit.points;
   best.cusp_column = cusp_column(best_fit, 4);
+  {
+    int top = -1;
+    for (const FitPoint& p : best.points)
+      if (p.column == best.cusp_column) top = std::max(top, p.hi);
+    best.cusp_column = climb_cusp(ctx.echoes.unspeckled, best.cusp_column, top, rules.cusp_climb_rows);
+  }
   best.rms_rows = best_fit.rms_rows;
   std::array<double, 3> theta = best_fit.theta;
   const double fc = best_critical_frequency(

@@ -25,6 +25,11 @@ struct Run {
   // onto a fitted trace, but where it lies on one it hides that trace's echo,
   // which is then not missing.
   bool hidden = false;
+  // Labelled extraordinary by the mapping: an ordinary echo of the same level
+  // lies to its left at sqrt(fx (fx - fH)), and the run climbs steeply from
+  // the columns before it (off a trace's flat foot, where both waves lie at
+  // the same heights and the mapping cannot tell them apart).
+  bool extraordinary = false;
   int thickness() const { return hi - lo + 1; }
 };
 

@@ -11,6 +11,33 @@ namespace vx::autoscale {
 
 namespace {
 
+// Labels the runs the mapping calls extraordinary (see Run::extraordinary).
+void label_extraordinary(const Context& ctx, ColumnRuns& usable) {
+  const Rules& rules = ctx.rules;
+  XMap x{true, ctx.gyro_120, rules.x_retard_share};
+  x.partner_at_same_height = true;
+  for (int c = 0; c < kColumns; ++c)
+    for (Run& r : usable[static_cast<std::size_t>(c)]) {
+      // On a flat stretch: a run near its height in the columns just before.
+      bool flat = false;
+      for (int d = 1; d <= 3 && !flat && c - d >= 0; ++d)
+        for (const Run& o : usable[static_cast<std::size_t>(c - d)])
+          if (std::abs(o.lo - r.lo) <= rules.flat_rows) {
+            flat = true;
+            break;
+          }
+      if (flat) continue;
+      const double tol = rules.fit_tolerance_rows + rules.fit_tolerance_share * r.lo;
+      const XEcho oe = ordinary_echo(c, r.lo, tol, x);
+      if (oe.column < 0 || oe.column >= c) continue;
+      for (const Run& o : usable[static_cast<std::size_t>(oe.column)])
+        if (o.lo <= oe.hi_row && o.hi >= oe.lo_row) {
+          r.extraordinary = true;
+          break;
+        }
+    }
+}
+
 // The F echoes a trace can be made of: the F band's runs, less the multiple
 // hops, less the second and third hops of sporadic E (cut out of a run that
 // holds one, what stands above it kept), less the top of the E cusp.
@@ -40,6 +67,7 @@ ColumnRuns f_runs(const Context& ctx, const ERegion& e) {
       usable[static_cast<std::size_t>(c)].push_back(r);
     }
   }
+  label_extraordinary(ctx, usable);
   return usable;
 }
 
@@ -106,7 +134,7 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   int first = fmin_column;
   if (e.present()) first = std::max(first, column_of(e.fc) + 1);
   if (first >= kColumns - rules.f_min_echoes) return out;
-  const XMap x{true, ctx.gyro_120, 0.15};
+  const XMap x{true, ctx.gyro_120, rules.x_retard_share};
 
   // Every stop of an F trace, tried as the ordinary cusp.
   std::vector<int> ends = trace_ends(usable, first + rules.f_min_echoes / 2, kColumns - 1);
@@ -122,13 +150,21 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
     if (lows.size() < 3) continue;
     std::sort(lows.begin(), lows.end());
     const double hb = lows[lows.size() / 10];
-    const LinearTrace m = f_model(first, end, e, 0, column_frequency(end + 0.5));
+    int top = -1;
+    for (const Run& r : usable[static_cast<std::size_t>(end)]) top = std::max(top, r.hi);
+    // A stop at the picture's top is no cusp seen: the cusp may lie some
+    // columns further on.
+    std::vector<double> beyond = {0.5};
+    if (top >= height_row(kHighestKm - rules.picture_top_margin_km)) {
+      beyond.push_back(0.4 * rules.cusp_beyond_columns);
+      beyond.push_back(rules.cusp_beyond_columns);
+    }
+    for (double past : beyond) {
+    const LinearTrace m = f_model(first, end, e, 0, column_frequency(end + past));
     // Anchored on the stop itself: the thickness that takes the model from
     // the foot through the top of the stop's echo, then thicknesses about it.
     std::vector<double> thicknesses = {50.0, 100.0, 170.0};
     {
-      int top = -1;
-      for (const Run& r : usable[static_cast<std::size_t>(end)]) top = std::max(top, r.hi);
       const auto i = static_cast<std::size_t>(end - first);
       const double g = m.basis[i][1] + 1.0;
       if (top >= 0 && m.valid[i] && g > 0.5) {
@@ -145,6 +181,7 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
                      fit.points.size(), fit.first_matched, fit.x_matched, fit.o_partners, fit.missing, fit.score,
                      fit.theta[0], fit.theta[1]);
       if (fit.score > best.fit.score) best = {std::move(fit), end, 0};
+    }
     }
   }
   if (best.end < 0) return out;
@@ -207,11 +244,23 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
     if (with_f1.end >= 0 && with_f1.fit.score >= best.fit.score + gain) best = std::move(with_f1);
   }
 
-  const TraceFit& fit = best.fit;
+  // The echoes the other labelling explains (extraordinary copies of a trace
+  // to their left) are left out of the profile.
+  TraceFit& fit = best.fit;
+  fit.points.erase(std::remove_if(fit.points.begin(), fit.points.end(),
+                                  [](const FitPoint& p) { return p.x_of_another; }),
+                   fit.points.end());
+  if (static_cast<int>(fit.points.size()) < rules.f_min_echoes) return out;
   out.found = true;
   out.points = fit.points;
   out.first_column = fit.first_matched;
   out.last_column = cusp_column(fit, 4);
+  {
+    int top = -1;
+    for (const FitPoint& p : fit.points)
+      if (p.column == out.last_column) top = std::max(top, p.hi);
+    out.last_column = climb_cusp(ctx.echoes.unspeckled, out.last_column, top, rules.cusp_climb_rows);
+  }
   out.rms_rows = fit.rms_rows;
   out.echoes = static_cast<int>(fit.points.size());
   out.missing = fit.missing;
@@ -228,12 +277,21 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   const double fc_col = frequency_column(fc);
   if (std::getenv("VXDBG"))
     for (const FitPoint& p : fit.points)
-      if (p.column > out.last_column - 12)
+      if (p.column > out.last_column - 40)
         std::fprintf(stderr, "  pt %d row %.1f [%d %d] w %.3f\n", p.column, p.row, p.lo, p.hi, p.weight);
   if (std::getenv("VXDBG"))
     std::fprintf(stderr, "cusp: last %d fc %.3f col %.2f x_last %d x_matched %d\n", out.last_column, fc, fc_col,
                  fit.x_last, fit.x_matched);
-  out.cusp_seen = fc_col - out.last_column <= rules.cusp_seen_columns;
+  // A trace that runs off the top of the picture has its cusp out of sight,
+  // whatever the fit says.
+  int last_top = 0;
+  for (int r = kRows - 1; r >= 0; --r)
+    if (ctx.echoes.unspeckled.test(out.last_column, r)) {
+      last_top = r;
+      break;
+    }
+  const bool off_top = last_top >= height_row(kHighestKm - rules.picture_top_margin_km);
+  out.cusp_seen = !off_top && fc_col - out.last_column <= rules.cusp_seen_columns;
   if (out.cusp_seen)
     out.foF2 = column_frequency(fc_col >= out.last_column + 1.0 ? out.last_column + 1.0
                                                                 : out.last_column);
@@ -247,13 +305,21 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   out.profile.f2 = {out.foF2, theta[0], theta[1]};
   if (foF1 > 0) out.profile.f1 = {foF1, 0, theta[2]};
   profile_errors(final_model, fit.points, theta, out.hmF2_sigma, out.ymF2_sigma);
+  if (std::getenv("VXDBG"))
+    std::fprintf(stderr, "profile: foF2 %.3f hm %.1f ym %.1f foF1 %.2f ym1 %.1f sigma %.1f %.1f\n", out.foF2, theta[0],
+                 theta[1], foF1, theta[2], out.hmF2_sigma, out.ymF2_sigma);
 
   // The extraordinary cusp: where fx of foF2 puts it, it confirms foF2; where
   // the ordinary trace stops short of its cusp and the extraordinary one goes
   // on to its own, that cusp gives foF2.
   const double fh = gyrofrequency_at(ctx.gyro_120, out.profile.f2.hm);
   const int x_expected = column_of(extraordinary_frequency(out.foF2, fh));
-  out.x_confirmed = fit.x_matched >= 3 && std::abs(fit.x_last - x_expected) <= rules.x_confirm_columns;
+  // Where both traces run out of the top of the picture, the extraordinary
+  // one reaching the top short of fx of the fitted cusp confirms it too.
+  const bool x_off_top = fit.x_last_top >= height_row(kHighestKm - rules.picture_top_margin_km);
+  out.x_confirmed = fit.x_matched >= 3 && (std::abs(fit.x_last - x_expected) <= rules.x_confirm_columns ||
+                                           (off_top && x_off_top && fit.x_last <= x_expected));
+  out.x_cells = fit.x_cells;
   if (!out.cusp_seen && fit.x_matched >= 3 && fit.x_last > x_expected + rules.x_confirm_columns) {
     const double from_x = ordinary_frequency(column_frequency(fit.x_last), fh);
     if (from_x > column_frequency(out.last_column) && from_x < out.foF2 * 1.1) {

@@ -35,6 +35,7 @@ struct FTrace {
   bool spread = false, severe_spread = false;
   double hmF2_sigma = 0, ymF2_sigma = 0;  // km, one standard error
   std::vector<FitPoint> points;
+  std::vector<std::pair<int, int>> x_cells;  // the extraordinary echoes matched
 };
 
 FTrace find_f_region(const Context& ctx, const ERegion& e, int fmin_column);

@@ -162,6 +162,11 @@ void read_parameters(const Context& ctx, int fmin_column, const ERegion& region,
     (p.column <= f1_column ? f1_cells : f2_cells).push_back({p.column, p.lo});
   s.traces.push_back({TraceKind::ordinary_F2, std::move(f2_cells)});
   if (!f1_cells.empty()) s.traces.push_back({TraceKind::ordinary_F1, std::move(f1_cells)});
+  std::vector<TraceCell> x_cells;
+  for (const auto& [column, row] : f.x_cells) x_cells.push_back({column, row});
+  std::sort(x_cells.begin(), x_cells.end(),
+            [](const TraceCell& a, const TraceCell& b) { return a.column < b.column; });
+  if (!x_cells.empty()) s.traces.push_back({TraceKind::extraordinary, std::move(x_cells)});
 }
 
 }  // namespace vx::autoscale

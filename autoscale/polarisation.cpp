@@ -25,6 +25,7 @@ XEcho ordinary_echo(int x_column, double x_row, double tolerance_rows, const XMa
   if (fo <= 0.5) return e;  // fx at or just above fH: no ordinary partner on the picture
   e.column = static_cast<int>(std::lround(frequency_column(fo)));
   e.lo_row = x_row / (1 + x.retard_share) - tolerance_rows;
+  if (x.partner_at_same_height) e.lo_row = x_row - tolerance_rows;
   e.hi_row = x_row + tolerance_rows;
   return e;
 }

@@ -63,10 +63,10 @@ struct Rules {
   // rows: an echo within this of the model's height (plus the model's own rise
   // over the column) lies on the fitted trace; a trace is 1-3 cells thick and
   // the stacked-parabola model leaves a few km of shape error.
-  double fit_tolerance_rows = 5;
+  double fit_tolerance_rows = 4;
   // share of the height: the tolerance grows with h' (the model's shape error
   // grows with the group path).
-  double fit_tolerance_share = 0.04;
+  double fit_tolerance_share = 0.03;
   // score: a fitted column with no echo costs this against one with an echo;
   // a trace has gaps and interference, so less than one.
   double fit_missing_cost = 0.35;
@@ -89,6 +89,12 @@ struct Rules {
   // cusp is seen, and its critical frequency is read in the last cusp column
   // or the next.
   double cusp_seen_columns = 1.5;
+  // rows: climbing a cusp's thin trace from column to column in the echoes
+  // the speck cleaning left out, the next echo lies at most this far above.
+  int cusp_climb_rows = 20;
+  // km: a trace whose last echo lies within this of the picture's top (800
+  // km) runs out of the picture: its cusp is not seen there.
+  double picture_top_margin_km = 30;
   // km: an E trace must climb this much at its end (into its cusp); a flat
   // Es line does not.
   double e_cusp_rise_km = 15;
@@ -102,6 +108,14 @@ struct Rules {
   // may start this much lower or higher (the trace's slope below a cusp,
   // the wobble of its foot).
   int follow_drop_rows = 8, follow_rise_rows = 6;
+
+  // share of h': the extraordinary echo of a level stands up to this much
+  // higher than the ordinary one (it is slowed more on its way up, most near
+  // fH).
+  double x_retard_share = 0.15;
+  // rows: a run this close in height to one in the three columns before it
+  // lies on a flat stretch of trace.
+  int flat_rows = 2;
 
   // --- F1 ------------------------------------------------------------------
   // km: the ordinary F trace rises this far above the F2-only fit in a bump

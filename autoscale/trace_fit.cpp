@@ -140,6 +140,7 @@ TraceFit fit_trace(const Context& ctx, const ColumnRuns& usable, const LinearTra
           hidden = true;
           continue;
         }
+        if (r.extraordinary) continue;
         const double d = p < r.lo ? r.lo - p : (p > r.hi ? p - r.hi : 0.0);
         if (d < best_d) {
           best_d = d;
@@ -190,6 +191,10 @@ TraceFit fit_trace(const Context& ctx, const ColumnRuns& usable, const LinearTra
   // The extraordinary copy: each ordinary echo's partner at fx, at about its
   // height, away from where the two curves overlap.
   if (x.use) {
+    // Each echo has one label: an echo taken onto the ordinary trace is not
+    // also its extraordinary copy.
+    std::vector<int> taken(kColumns, -1);
+    for (const FitPoint& fp : fit.points) taken[static_cast<std::size_t>(fp.column)] = fp.lo;
     std::vector<bool> seen(kColumns, false);
     for (int i = 0; i < n; ++i) {
       const double p = rows[static_cast<std::size_t>(i)];
@@ -205,19 +210,25 @@ TraceFit fit_trace(const Context& ctx, const ColumnRuns& usable, const LinearTra
         if (o >= 0 && std::abs(o - p) <= tol) continue;  // the two curves overlap here
       }
       for (const Run& r : usable[static_cast<std::size_t>(cx)])
-        if (r.lo <= hi && r.hi >= lo) {
+        if (r.lo <= hi && r.hi >= lo && r.lo != taken[static_cast<std::size_t>(cx)]) {
           seen[static_cast<std::size_t>(cx)] = true;
           ++fit.x_matched;
-          fit.x_last = std::max(fit.x_last, cx);
+          fit.x_cells.push_back({cx, r.lo});
+          if (cx >= fit.x_last) {
+            fit.x_last = cx;
+            fit.x_last_top = r.hi;
+          }
           break;
         }
     }
     // The other labelling: the echoes taken, mapped as extraordinary ones onto
     // their ordinary partners.
-    for (const FitPoint& fp : fit.points) {
+    for (FitPoint& fp : fit.points) {
       if (fp.weight < 0.5) continue;
       const double tol = rules.fit_tolerance_rows + rules.fit_tolerance_share * fp.row;
-      const XEcho oe = ordinary_echo(fp.column, fp.row, tol, x);
+      XMap same = x;
+      same.partner_at_same_height = true;
+      const XEcho oe = ordinary_echo(fp.column, fp.row, tol, same);
       if (oe.column < 0 || oe.column >= fp.column) continue;
       if (oe.column >= model.first) {
         const double o = rows[static_cast<std::size_t>(oe.column - model.first)];
@@ -226,6 +237,7 @@ TraceFit fit_trace(const Context& ctx, const ColumnRuns& usable, const LinearTra
       for (const Run& r : usable[static_cast<std::size_t>(oe.column)])
         if (r.lo <= oe.hi_row && r.hi >= oe.lo_row) {
           ++fit.o_partners;
+          fp.x_of_another = true;
           break;
         }
     }
@@ -256,6 +268,23 @@ int cusp_column(const TraceFit& fit, int columns) {
       best = p.column;
     }
   return best;
+}
+
+int climb_cusp(const EchoGrid& grid, int column, int top_row, int climb_rows) {
+  int c = column, top = top_row;
+  while (c + 1 < kColumns && top >= 0) {
+    int next = -1;
+    for (int r = top + 1; r <= top + climb_rows && r < kRows; ++r)
+      if (grid.test(c + 1, r)) {
+        next = r;
+        break;
+      }
+    if (next < 0) break;
+    while (next + 1 < kRows && grid.test(c + 1, next + 1)) ++next;
+    ++c;
+    top = next;
+  }
+  return c;
 }
 
 std::vector<int> trace_ends(const ColumnRuns& usable, int from, int to) {

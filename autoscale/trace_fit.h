@@ -32,6 +32,7 @@ struct FitPoint {
                         // nearest cell of a tall cusp run)
   int lo = 0, hi = 0;   // the run
   double weight = 1;    // 1, or small for a steep cusp column
+  bool x_of_another = false;  // has an ordinary partner to its left, off this trace
 };
 
 struct TraceFit {
@@ -43,6 +44,8 @@ struct TraceFit {
   int missing = 0;
   int missing_at_cusp = 0;  // of those, in the last eight columns before the cusp
   int x_matched = 0, x_last = -1;  // extraordinary echoes on the mapped curve
+  int x_last_top = -1;             // the highest row of the last of them
+  std::vector<std::pair<int, int>> x_cells;  // their columns and lowest rows
   // Echoes taken that the other labelling explains: they have an ordinary
   // partner of the same level to their left, off this trace's own curve, so
   // they are more likely the extraordinary copy of another trace.
@@ -72,6 +75,13 @@ double best_critical_frequency(const std::vector<FitPoint>& points, double lo_co
 // echo reaches highest (a cusp is where the trace climbs out of sight; an
 // echo of the next column that reaches less high is not the same trace's).
 int cusp_column(const TraceFit& fit, int columns);
+
+// Near its cusp a thin trace climbs more rows a column than the cleaning of
+// specks lets pass as one trace: from the cusp column, the trace goes on into
+// the next columns while the grid's echoes there (interference removed,
+// specks kept) climb on, each within climb_rows above the last. Returns the
+// last column reached.
+int climb_cusp(const EchoGrid& grid, int column, int top_row, int climb_rows);
 
 // The echo columns where a trace stops: a run with no run in the next
 // columns that goes on from it (at or a little above it), candidates for a
