@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "physics.h"
 
@@ -134,10 +132,6 @@ ETrace find_e_trace(const Context& ctx, const ColumnRuns& usable, int fmin_colum
         if (p.column <= fit.last_matched - 8) before = p.row;
       if (before < kRows && last_rows.back() - before < height_row(rules.e_cusp_rise_km)) continue;
       if (fit.last_matched < end - 2) continue;
-      if (std::getenv("VXDBG"))
-        std::fprintf(stderr, "E end %d (%.2f) ym0 %.0f: pts %zu x %d op %d miss %d score %.1f hm %.1f ym %.1f last %d\n", end,
-                     column_frequency(end), ym, fit.points.size(), fit.x_matched, fit.o_partners, fit.missing,
-                     fit.score, fit.theta[0], fit.theta[1], fit.last_matched);
       if (fit.score > best_fit.score) {
         best_fit = std::move(fit);
         best_end = end;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "physics.h"
 
@@ -176,10 +174,6 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
       TraceFit fit = fit_trace(ctx, usable, m, {hb + ym, ym, 0}, x, 3);
       if (!fit.ok || static_cast<int>(fit.points.size()) < rules.f_min_echoes) continue;
       if (fit.theta[1] < 10 || fit.theta[1] > 400) continue;
-      if (std::getenv("VXDBG"))
-        std::fprintf(stderr, "F2 end %d: pts %zu first %d x %d op %d miss %d score %.1f th %.1f %.1f\n", end,
-                     fit.points.size(), fit.first_matched, fit.x_matched, fit.o_partners, fit.missing, fit.score,
-                     fit.theta[0], fit.theta[1]);
       if (fit.score > best.fit.score) best = {std::move(fit), end, 0};
     }
     }
@@ -223,10 +217,6 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
           if (p.column > c1 && p.column <= c1 + 8) ++above;
         }
         if (below < 2 || above < 2) continue;
-        if (std::getenv("VXDBG"))
-          std::fprintf(stderr, "F1 end %d c1 %d: pts %zu first %d x %d op %d miss %d score %.1f th %.1f %.1f %.1f\n", end, c1,
-                       fit.points.size(), fit.first_matched, fit.x_matched, fit.o_partners, fit.missing, fit.score,
-                       fit.theta[0], fit.theta[1], fit.theta[2]);
         if (fit.score > with_f1.fit.score) with_f1 = {std::move(fit), end, foF1};
       }
     };
@@ -275,13 +265,6 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
       fit.points, out.last_column - 0.5, out.last_column + rules.cusp_beyond_columns,
       [&](double f) { return f_model(first, model_last, e, foF1, f); }, theta);
   const double fc_col = frequency_column(fc);
-  if (std::getenv("VXDBG"))
-    for (const FitPoint& p : fit.points)
-      if (p.column > out.last_column - 40)
-        std::fprintf(stderr, "  pt %d row %.1f [%d %d] w %.3f\n", p.column, p.row, p.lo, p.hi, p.weight);
-  if (std::getenv("VXDBG"))
-    std::fprintf(stderr, "cusp: last %d fc %.3f col %.2f x_last %d x_matched %d\n", out.last_column, fc, fc_col,
-                 fit.x_last, fit.x_matched);
   // A trace that runs off the top of the picture has its cusp out of sight,
   // whatever the fit says.
   int last_top = 0;
@@ -305,20 +288,26 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   out.profile.f2 = {out.foF2, theta[0], theta[1]};
   if (foF1 > 0) out.profile.f1 = {foF1, 0, theta[2]};
   profile_errors(final_model, fit.points, theta, out.hmF2_sigma, out.ymF2_sigma);
-  if (std::getenv("VXDBG"))
-    std::fprintf(stderr, "profile: foF2 %.3f hm %.1f ym %.1f foF1 %.2f ym1 %.1f sigma %.1f %.1f\n", out.foF2, theta[0],
-                 theta[1], foF1, theta[2], out.hmF2_sigma, out.ymF2_sigma);
 
   // The extraordinary cusp: where fx of foF2 puts it, it confirms foF2; where
   // the ordinary trace stops short of its cusp and the extraordinary one goes
   // on to its own, that cusp gives foF2.
   const double fh = gyrofrequency_at(ctx.gyro_120, out.profile.f2.hm);
   const int x_expected = column_of(extraordinary_frequency(out.foF2, fh));
-  // Where both traces run out of the top of the picture, the extraordinary
-  // one reaching the top short of fx of the fitted cusp confirms it too.
+  // The extraordinary cusp, climbed like the ordinary one; where it runs out
+  // of the top of the picture short of fx of the fitted cusp, it confirms it
+  // too.
+  if (fit.x_last >= 0) {
+    fit.x_last = climb_cusp(ctx.echoes.unspeckled, fit.x_last, fit.x_last_top, rules.cusp_climb_rows);
+    for (int r = kRows - 1; r >= 0; --r)
+      if (ctx.echoes.unspeckled.test(fit.x_last, r)) {
+        fit.x_last_top = r;
+        break;
+      }
+  }
   const bool x_off_top = fit.x_last_top >= height_row(kHighestKm - rules.picture_top_margin_km);
   out.x_confirmed = fit.x_matched >= 3 && (std::abs(fit.x_last - x_expected) <= rules.x_confirm_columns ||
-                                           (off_top && x_off_top && fit.x_last <= x_expected));
+                                           (x_off_top && fit.x_last <= x_expected));
   out.x_cells = fit.x_cells;
   if (!out.cusp_seen && fit.x_matched >= 3 && fit.x_last > x_expected + rules.x_confirm_columns) {
     const double from_x = ordinary_frequency(column_frequency(fit.x_last), fh);
@@ -330,13 +319,33 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
     }
   }
 
+  // Above a sporadic E line, a piece of trace that starts high on its climb
+  // (its foot, where h' hardly changes with f, hidden under the Es) may as
+  // well be the top of the extraordinary trace: its values are uncertain.
+  if (region.es.found) {
+    const double base = out.profile.f_base_km();
+    double start = kHighestKm;
+    for (const FitPoint& p : fit.points) start = std::min(start, row_height(p.row));
+    if (start - base > rules.blanket_foot_share * out.profile.f2.ym &&
+        fit.points.front().column > region.es.last - 3)
+      out.no_foot = true;
+  }
+
   // h'F: the lowest echo of the ordinary trace that joins the cusp: the
   // fitted trace's echoes, and the trace they join followed on down in
   // frequency from the first of them (the F1 trace under a ledge the fit did
   // not take, the trace's foot coming down from the E cusp), echo to echo.
+  // In each column, an echo just below the one taken (within the follow
+  // drop) belongs to the trace too: the first echo back comes from the
+  // lowest reflecting level, what is spread lies above it.
   double low = kRows;
-  for (const FitPoint& p : fit.points)
-    if (p.weight >= 0.5) low = std::min(low, p.row);
+  for (const FitPoint& p : fit.points) {
+    if (p.weight < 0.5) continue;
+    low = std::min(low, static_cast<double>(p.lo));
+    for (const Run& r : usable[static_cast<std::size_t>(p.column)])
+      if (!r.extraordinary && r.lo < p.lo && r.hi >= p.lo - rules.follow_drop_rows)
+        low = std::min(low, static_cast<double>(r.lo));
+  }
   {
     int c = out.first_column;
     double cur = kRows;

@@ -33,6 +33,7 @@ struct FTrace {
   double rms_rows = 0;
   int echoes = 0, missing = 0;
   bool spread = false, severe_spread = false;
+  bool no_foot = false;  // only the trace's top shows, above a sporadic E line
   double hmF2_sigma = 0, ymF2_sigma = 0;  // km, one standard error
   std::vector<FitPoint> points;
   std::vector<std::pair<int, int>> x_cells;  // the extraordinary echoes matched

@@ -28,6 +28,7 @@ double f2_confidence(const FTrace& f, const Rules& rules) {
   c *= std::clamp(0.5 + seen, 0.5, 1.0);
   c *= std::clamp(1.2 - f.rms_rows / 10.0, 0.5, 1.0);
   if (f.spread) c = std::min(c, 0.6);
+  if (f.no_foot) c = std::min(c, 0.45);
   return std::clamp(c, 0.0, 1.0);
 }
 

@@ -117,6 +117,11 @@ struct Rules {
   // lies on a flat stretch of trace.
   int flat_rows = 2;
 
+  // share of ymF2: above an Es line, an F trace whose lowest echo stands
+  // higher than this over the layer's base shows no foot: only its top, which
+  // may be the extraordinary one's (its values are uncertain).
+  double blanket_foot_share = 0.5;
+
   // --- F1 ------------------------------------------------------------------
   // km: the ordinary F trace rises this far above the F2-only fit in a bump
   // ending in a cusp: a second divergence, the F1 ledge.

@@ -176,9 +176,11 @@ TEST(Autoscale, ETraceEndsAtItsCusp) {
   EchoGrid g;
   vxtest::draw_ordinary(g, e, 1.6, 2);
   vxtest::draw_extraordinary(g, e, kGyro);
-  // The F trace above foE, its group delay in the E layer left out.
-  vxtest::draw_ordinary(g, f, 3.3, 2);
-  vxtest::draw_extraordinary(g, f, kF2Gyro);
+  // The F trace above foE, retarded by the E layer it passes through.
+  vx::autoscale::Profile profile;
+  profile.e = {e.fc, e.hm, e.ym};
+  profile.f2 = {f.fc, f.hm, f.ym};
+  vxtest::draw_profile_f(g, profile, 3.1, 2, kF2Gyro);
   const Scaling s = autoscale(g, Station{kGyro});
   ASSERT_TRUE(s[Parameter::foE].value.has_value());
   EXPECT_LE(
@@ -276,10 +278,10 @@ TEST(Autoscale, FlatLineWithNothingToItsLeftStaysSporadicE) {
   EXPECT_DOUBLE_EQ(*s[Parameter::foEs].value, column_frequency(last));
 }
 
-// A blanketing Es hides the F trace below foEs; beyond it only the top of
-// the extraordinary trace shows, with no ordinary cusp to confirm it. The F
-// values are not read, and say A.
-TEST(Autoscale, OnlyTheExtraordinaryTopAboveABlanketIsNotScaled) {
+// A blanketing Es hides the F trace below foEs; beyond it only the top of a
+// trace shows, with no foot: it has the shape of an F trace's top, but may be
+// the extraordinary one's. The F values are read, and marked uncertain (U).
+TEST(Autoscale, OnlyATraceTopAboveABlanketIsUncertain) {
   EchoGrid g;
   const ParabolicLayer f2{4.5, 300, 80};
   vxtest::draw_flat(g, 100, column_of(1.5), column_of(4.0));
@@ -294,10 +296,11 @@ TEST(Autoscale, OnlyTheExtraordinaryTopAboveABlanketIsNotScaled) {
   }
   const Scaling s = autoscale(g, Station{kGyro});
   ASSERT_TRUE(s[Parameter::foEs].value.has_value());
-  for (Parameter p : {Parameter::foF2, Parameter::hF, Parameter::M3000}) {
+  for (Parameter p : {Parameter::foF2, Parameter::M3000}) {
     SCOPED_TRACE(std::string(parameter_name(p)));
-    EXPECT_FALSE(s[p].value.has_value());
-    EXPECT_EQ(descriptor_letter(s[p].dl), 'A');
+    EXPECT_TRUE(s[p].value.has_value());
+    EXPECT_EQ(qualifier_letter(s[p].ql), 'U');
+    EXPECT_LT(s[p].confidence, 0.5);
   }
 }
 

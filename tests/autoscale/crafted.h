@@ -8,6 +8,7 @@
 
 #include "grid.h"
 #include "physics.h"
+#include "profile.h"
 
 namespace vxtest {
 
@@ -50,6 +51,28 @@ inline void draw_extraordinary(EchoGrid& g, const ParabolicLayer& l, double gyro
     if (fo <= 1.2 || fo >= l.fc) continue;
     const double h = 1.03 * parabolic_virtual_height(fo, l.fc, l.hm, l.ym);
     if (h < 790) g.set(c, static_cast<int>(height_row(h)));
+  }
+}
+
+// The F trace of a profile (its E layer's retardation included) from
+// `from_mhz` to its cusp, `thick` rows thick, and its extraordinary copy one
+// row thick at the height of the ordinary echo of the same level, 3 % higher.
+inline void draw_profile_f(EchoGrid& g, const vx::autoscale::Profile& p, double from_mhz,
+                           int thick, double gyro_mhz) {
+  using namespace vx::autoscale;
+  for (int c = column_of(from_mhz); c < kColumns; ++c) {
+    const double h = p.group_height(column_frequency(c));
+    if (h < 0) break;
+    if (h >= 790) continue;
+    const int row = static_cast<int>(height_row(h));
+    for (int r = row; r < row + thick; ++r) g.set(c, r);
+  }
+  for (int c = 0; c < kColumns; ++c) {
+    const double fo = ordinary_frequency(column_frequency(c), gyro_mhz);
+    if (fo <= from_mhz) continue;
+    const double h = p.group_height(fo);
+    if (h < 0) break;
+    if (1.03 * h < 790) g.set(c, static_cast<int>(height_row(1.03 * h)));
   }
 }
 

@@ -51,7 +51,8 @@ vxtest::RunResult vxauto(const vxtest::TempDir& dir, std::vector<std::string> ar
 }
 
 // A blackout scales nothing, with B throughout; a blanketing Es gives fmin and
-// foEs at its ends and A for the layers it hides.
+// foEs at its ends, h'Es its height, and A for the layers it hides (the
+// profile's parameters and their bands among them).
 const char* const kSmallDayCsv =
     "file,inum,day,hour,minute,param,value,ql,dl,conf\n"
     "JUN93.05,1,5,0,0,foE,,,B,0.00\n"
@@ -62,6 +63,16 @@ const char* const kSmallDayCsv =
     "JUN93.05,1,5,0,0,hE,,,B,0.00\n"
     "JUN93.05,1,5,0,0,hF,,,B,0.00\n"
     "JUN93.05,1,5,0,0,M3000,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,hEs,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,hmF2,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,hmF2lo,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,hmF2hi,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,ymF2,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,ymF2lo,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,ymF2hi,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,hmE,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,hmElo,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,hmEhi,,,B,0.00\n"
     "JUN93.05,2,5,0,15,foE,,,A,0.00\n"
     "JUN93.05,2,5,0,15,foF1,,,A,0.00\n"
     "JUN93.05,2,5,0,15,foF2,,,A,0.00\n"
@@ -69,7 +80,17 @@ const char* const kSmallDayCsv =
     "JUN93.05,2,5,0,15,foEs,2.954,,,0.85\n"
     "JUN93.05,2,5,0,15,hE,,,A,0.00\n"
     "JUN93.05,2,5,0,15,hF,,,A,0.00\n"
-    "JUN93.05,2,5,0,15,M3000,,,A,0.00\n";
+    "JUN93.05,2,5,0,15,M3000,,,A,0.00\n"
+    "JUN93.05,2,5,0,15,hEs,100.0,,,0.85\n"
+    "JUN93.05,2,5,0,15,hmF2,,,A,0.00\n"
+    "JUN93.05,2,5,0,15,hmF2lo,,,A,0.00\n"
+    "JUN93.05,2,5,0,15,hmF2hi,,,A,0.00\n"
+    "JUN93.05,2,5,0,15,ymF2,,,A,0.00\n"
+    "JUN93.05,2,5,0,15,ymF2lo,,,A,0.00\n"
+    "JUN93.05,2,5,0,15,ymF2hi,,,A,0.00\n"
+    "JUN93.05,2,5,0,15,hmE,,,A,0.00\n"
+    "JUN93.05,2,5,0,15,hmElo,,,A,0.00\n"
+    "JUN93.05,2,5,0,15,hmEhi,,,A,0.00\n";
 
 TEST(Vxauto, CsvOfASmallDayByteForByte) {
   vxtest::TempDir dir;
@@ -113,7 +134,7 @@ TEST(Vxauto, DamagedDayIsReadAsFarAsItGoes) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "vxauto: JUN93.05 (day 5) is damaged at ionogram 3: its echo data end early\n");
   const std::string csv = vxtest::read_text(dir / "vxauto.csv");
-  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 2 * 8);
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 2 * 18);
   EXPECT_NE(csv.find("JUN93.05,2,5,0,15,M3000"), std::string::npos);
   EXPECT_EQ(csv.find("JUN93.05,3,"), std::string::npos);
 }
