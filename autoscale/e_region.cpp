@@ -13,12 +13,36 @@ namespace {
 // the picture's E region (km).
 constexpr double kECuspTopKm = 260;
 
+// The echoes of the sorted runs split where the grid has an empty row: an Es
+// line a row or two below the E trace's foot is merged with it in one run.
+ColumnRuns thin_pieces(const Context& ctx) {
+  ColumnRuns pieces(kColumns);
+  const EchoGrid& g = ctx.echoes.unspeckled;
+  for (int c = 0; c < kColumns; ++c)
+    for (const Run& r : ctx.runs(c)) {
+      if (r.hop) continue;
+      int start = -1;
+      for (int row = r.lo; row <= r.hi + 1; ++row) {
+        const bool set = row <= r.hi && g.test(c, row);
+        if (set && start < 0) start = row;
+        if (!set && start >= 0) {
+          pieces[static_cast<std::size_t>(c)].push_back(Run{start, row - 1});
+          start = -1;
+        }
+      }
+    }
+  return pieces;
+}
+
+// The E region's echoes, split where the grid has an empty row (the E
+// trace's foot and an Es line just below it are two traces).
 ColumnRuns e_runs(const Context& ctx) {
   ColumnRuns usable(kColumns);
   const Band b = band_of(ctx.rules.e_low_km, kECuspTopKm);
+  const ColumnRuns pieces = thin_pieces(ctx);
   for (int c = 0; c < kColumns; ++c)
-    for (const Run& r : ctx.runs(c))
-      if (!r.hop && b.holds(r.lo)) usable[static_cast<std::size_t>(c)].push_back(r);
+    for (const Run& r : pieces[static_cast<std::size_t>(c)])
+      if (b.holds(r.lo)) usable[static_cast<std::size_t>(c)].push_back(r);
   return usable;
 }
 
@@ -175,23 +199,31 @@ ETrace find_e_trace(const Context& ctx, const ColumnRuns& usable, int fmin_colum
   return best;
 }
 
+// An echo on the fitted E trace itself (within a row of its model), not one
+// lying just below or above it.
 bool claimed_by_e(const ETrace& e, int c, const Run& r) {
-  for (const FitPoint& p : e.points)
-    if (p.column == c && p.lo == r.lo) return true;
-  return false;
+  if (!e.found || c > e.cusp_column) return false;
+  const double f = column_frequency(c);
+  if (f >= e.layer.fc) return false;
+  const double h = e.layer.hm - e.layer.ym + e.layer.ym * parabolic_delay(f / e.layer.fc);
+  return std::abs(r.lo - height_row(h)) <= 1.5;
 }
 
 EsLine find_es(const Context& ctx, const ETrace& e) {
   const Rules& rules = ctx.rules;
   EsLine line;
   const Band es_band = band_of(rules.es_low_km, rules.es_high_km);
+  const ColumnRuns pieces = thin_pieces(ctx);
+  auto runs_of = [&](int c) -> const std::vector<Run>& {
+    static const std::vector<Run> kNone;
+    return c < 0 || c >= kColumns ? kNone : pieces[static_cast<std::size_t>(c)];
+  };
   auto thin = [&](int c, const Run& r) {
-    return !r.hop && es_band.holds(r.lo) && r.thickness() <= rules.es_thin_rows &&
-           !claimed_by_e(e, c, r);
+    return es_band.holds(r.lo) && r.thickness() <= rules.es_thin_rows && !claimed_by_e(e, c, r);
   };
   std::vector<int> starts(kRows, 0);
   for (int c = 0; c < kColumns; ++c)
-    for (const Run& r : ctx.runs(c))
+    for (const Run& r : runs_of(c))
       if (thin(c, r)) ++starts[static_cast<std::size_t>(r.lo)];
   // The rows the most thin runs start on, best first.
   std::vector<std::pair<int, int>> rows;
@@ -210,7 +242,7 @@ EsLine find_es(const Context& ctx, const ETrace& e) {
       if (starts[static_cast<std::size_t>(rows[k].second + d)] > starts[static_cast<std::size_t>(row)])
         row = rows[k].second + d;
     auto on_line = [&](int c) -> const Run* {
-      for (const Run& r : ctx.runs(c))
+      for (const Run& r : runs_of(c))
         if (thin(c, r) && std::abs(r.lo - row) <= 1) return &r;
       return nullptr;
     };
@@ -235,26 +267,51 @@ EsLine find_es(const Context& ctx, const ETrace& e) {
       }
     }
     if (best_count < rules.es_min_columns) continue;
-    // The E layer's extraordinary trace: most of the line's echoes have the
-    // ordinary echo of the same level at sqrt(fx (fx - fH)) on the E trace,
-    // and the line ends no later than fx of foE.
+    // The E layer's extraordinary trace: its echo at fx stands at about the
+    // virtual height of the ordinary echo of the same level, at fo =
+    // sqrt(fx (fx - fH)) on the fitted E trace (a little higher, the more so
+    // near fH), and climbs with it into its own cusp at fxE as fo nears foE.
+    // A line most of whose echoes lie so is that trace; a flat line that
+    // stays flat where the E trace's h'(fo) climbs, or runs on past fxE, is Es.
     if (e.found) {
       const int x_end = column_of(extraordinary_frequency(e.foE, fh));
       if (best_last <= x_end + rules.x_confirm_columns) {
-        const int delay = static_cast<int>(std::lround(height_row(rules.x_e_delay_km)));
         int seen = 0, copies = 0;
+        bool flat_past = false;
         for (int c = best_first; c <= best_last; ++c) {
-          if (!on_line(c)) continue;
+          const Run* r = on_line(c);
+          if (!r) continue;
           ++seen;
           const double fo = ordinary_frequency(column_frequency(c), fh);
-          const int co = fo > 0 ? column_of(fo) : -1;
+          if (fo <= 0 || fo >= e.foE) continue;
+          const double h_o =
+              e.layer.hm - e.layer.ym + e.layer.ym * parabolic_delay(fo / e.layer.fc);
+          const double lo = h_o - rules.x_e_delay_km;
+          const double hi = h_o * (1 + rules.x_e_retard_share) + rules.x_e_delay_km;
+          if (row_height(r->lo) < lo || row_height(r->lo) > hi) continue;
+          // And the ordinary echo is there: where the ordinary wave is
+          // absorbed (below fmin) the extraordinary one, absorbed more
+          // (its absorption goes as 1 / (fx - fH)^2, and fx - fH < fo), is
+          // not seen either.
+          const int co = column_of(fo);
           for (const FitPoint& p : e.points)
-            if (std::abs(p.column - co) <= 1 && std::abs(p.lo - row) <= delay) {
+            if (std::abs(p.column - co) <= 1) {
               ++copies;
               break;
             }
         }
-        if (seen > 0 && copies >= rules.es_x_copy_share * seen) continue;
+        // Where the E trace climbs into its cusp the copy climbs too: a line
+        // that stays flat there, below where the copy would be, is no copy.
+        for (int c = best_first; c <= best_last; ++c) {
+          const Run* r = on_line(c);
+          if (!r) continue;
+          const double fo = ordinary_frequency(column_frequency(c), fh);
+          if (fo < rules.x_e_climb_share * e.foE || fo >= e.foE) continue;
+          const double h_o =
+              e.layer.hm - e.layer.ym + e.layer.ym * parabolic_delay(fo / e.layer.fc);
+          if (row_height(r->lo) < h_o - rules.x_e_delay_km) flat_past = true;
+        }
+        if (!flat_past && seen > 0 && copies >= rules.es_x_copy_share * seen) continue;
       }
     }
     line.found = true;

@@ -58,6 +58,13 @@ struct Rules {
   // km: the extraordinary E echo may stand this far above or below the
   // ordinary echo of the same level (its group delay differs, most near fH).
   double x_e_delay_km = 12;
+  // share of h': near fH, where the E layer's extraordinary echoes lie, the
+  // extraordinary wave is slowed much more than the ordinary one: its echo
+  // may stand this much higher than the ordinary echo of the same level.
+  double x_e_retard_share = 0.3;
+  // share of foE: above this ordinary frequency the E trace climbs into its
+  // cusp, and so does its extraordinary copy; a flat line there is no copy.
+  double x_e_climb_share = 0.9;
 
   // --- Trace fitting (E and F) --------------------------------------------
   // rows: an echo within this of the model's height (plus the model's own rise
