@@ -71,26 +71,73 @@ ColumnRuns f_runs(const Context& ctx, const ERegion& e) {
 
 // The F trace's model for critical frequencies foF1 (0: none) and foF2, under
 // the fitted E layer: h' = E retardation + hmF2 + ymF2 a2 + ymF1 a1.
-LinearTrace f_model(int first, int last, const Layer& e, double foF1, double foF2) {
-  LinearTrace m;
-  m.first = first;
-  m.last = last;
-  m.unknowns = foF1 > 0 ? 3 : 2;
-  const auto n = static_cast<std::size_t>(std::max(0, last - first + 1));
-  m.offset.assign(n, 0.0);
-  m.basis.assign(n, {1.0, 0.0, 0.0});
-  m.valid.assign(n, false);
-  for (std::size_t i = 0; i < n; ++i) {
-    const double f = column_frequency(first + static_cast<int>(i));
-    if (e.present() && f <= e.fc * 1.0005) continue;
-    const FBasis b = f_basis(f, foF1, foF2);
-    if (!b.ok) continue;
-    m.offset[i] = e.present() ? e.ym * layer_retardation(e.fc / f) : 0.0;
-    m.basis[i] = {1.0, b.a2, b.a1};
-    m.valid[i] = true;
+// What the F models of one ionogram share: each column's frequency and the
+// E layer's retardation there, and G(f / fc) of the parabola by the columns
+// from f to fc (in sixteenths of a column), so that the many trial models cost
+// no logarithms.
+struct FModels {
+  Layer e;
+  std::vector<double> mhz, retard;  // [column]; retard < 0: at or below foE
+  static constexpr int kSteps = 16;
+  const std::vector<double>& delay_by_offset() const {
+    static const std::vector<double> table = [] {
+      std::vector<double> t(static_cast<std::size_t>(kColumns * kSteps + 2));
+      for (std::size_t k = 1; k < t.size(); ++k)
+        t[k] = parabolic_delay(std::exp2(-static_cast<double>(k) / kSteps / kColumnsPerOctave));
+      t[0] = t[1];
+      return t;
+    }();
+    return table;
   }
-  return m;
-}
+  explicit FModels(const Layer& layer) : e(layer), mhz(kColumns), retard(kColumns, 0.0) {
+    for (int c = 0; c < kColumns; ++c) {
+      const auto i = static_cast<std::size_t>(c);
+      mhz[i] = column_frequency(c);
+      if (e.present()) retard[i] = mhz[i] <= e.fc * 1.0005 ? -1.0 : e.ym * layer_retardation(e.fc / mhz[i]);
+    }
+  }
+  // G(f / fc) for column c below fc (columns_to_fc = frequency_column(fc) - c > 0).
+  double delay(double columns_to_fc) const {
+    const double k = columns_to_fc * kSteps;
+    const auto i = static_cast<std::size_t>(k);
+    const std::vector<double>& t = delay_by_offset();
+    if (i + 1 >= t.size()) return 0;
+    const double w = k - static_cast<double>(i);
+    return t[i] * (1 - w) + t[i + 1] * w;
+  }
+
+  LinearTrace model(int first, int last, double foF1, double foF2) const {
+    LinearTrace m;
+    m.first = first;
+    m.last = last;
+    m.unknowns = foF1 > 0 ? 3 : 2;
+    const auto n = static_cast<std::size_t>(std::max(0, last - first + 1));
+    m.offset.assign(n, 0.0);
+    m.basis.assign(n, {1.0, 0.0, 0.0});
+    m.valid.assign(n, false);
+    const double fc_column = frequency_column(foF2);
+    const double f1_column = foF1 > 0 ? frequency_column(foF1) : 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto c = static_cast<std::size_t>(first) + i;
+      if (retard[c] < 0 || mhz[c] >= foF2) continue;
+      if (foF1 > 0 && mhz[c] < foF1) {
+        // Below the ledge: h' = base + ymF1 G(f / foF1), the base hmF2 + z1
+        // ymF2 - ymF1.
+        const double r = foF1 / foF2;
+        m.basis[i] = {1.0, -std::sqrt(1 - r * r), delay(f1_column - static_cast<double>(c)) - 1.0};
+      } else if (foF1 > 0) {
+        const FBasis b = f_basis(mhz[c], foF1, foF2);
+        if (!b.ok) continue;
+        m.basis[i] = {1.0, b.a2, b.a1};
+      } else {
+        m.basis[i] = {1.0, delay(fc_column - static_cast<double>(c)) - 1.0, 0.0};
+      }
+      m.offset[i] = retard[c];
+      m.valid[i] = true;
+    }
+    return m;
+  }
+};
 
 struct Candidate {
   TraceFit fit;
@@ -129,15 +176,29 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   FTrace out;
   const ColumnRuns usable = f_runs(ctx, region);
   const Layer e = region.e.found ? region.e.layer : Layer{};
+  const FModels models(e);
   int first = fmin_column;
   if (e.present()) first = std::max(first, column_of(e.fc) + 1);
   if (first >= kColumns - rules.f_min_echoes) return out;
   const XMap x{true, ctx.gyro_120, rules.x_retard_share};
 
   // Every stop of an F trace, tried as the ordinary cusp.
-  std::vector<int> ends = trace_ends(usable, first + rules.f_min_echoes / 2, kColumns - 1);
-  Candidate best;
-  for (int end : ends) {
+  // A cusp is where the trace climbs: a stop whose echo stands no higher than
+  // the trace's lowest echoes in the thirty columns before it is the edge of
+  // a gap on the trace's foot, not a cusp (the fit from a real cusp beyond
+  // the gap bridges it).
+  std::vector<int> ends;
+  for (int end : trace_ends(usable, first + rules.f_min_echoes / 2, kColumns - 1)) {
+    int top = -1, low = kRows;
+    for (const Run& r : usable[static_cast<std::size_t>(end)]) top = std::max(top, r.hi);
+    for (int c = std::max(first, end - 30); c <= end; ++c)
+      for (const Run& r : usable[static_cast<std::size_t>(c)]) low = std::min(low, r.lo);
+    if (top - low >= height_row(rules.cusp_rise_km)) ends.push_back(end);
+  }
+  // The fit at one stop, from every start, with `iterations` rounds of
+  // matching and solving.
+  auto evaluate = [&](int end, int iterations) {
+    Candidate best_here;
     // Started on the trace's foot: a low percentile of the columns' lowest
     // echoes, clear of a stray speck.
     std::vector<double> lows;
@@ -145,7 +206,7 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
       const auto& runs = usable[static_cast<std::size_t>(c)];
       if (!runs.empty()) lows.push_back(row_height(runs.front().lo));
     }
-    if (lows.size() < 3) continue;
+    if (lows.size() < 3) return best_here;
     std::sort(lows.begin(), lows.end());
     const double hb = lows[lows.size() / 10];
     int top = -1;
@@ -158,25 +219,43 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
       beyond.push_back(rules.cusp_beyond_columns);
     }
     for (double past : beyond) {
-    const LinearTrace m = f_model(first, end, e, 0, column_frequency(end + past));
-    // Anchored on the stop itself: the thickness that takes the model from
-    // the foot through the top of the stop's echo, then thicknesses about it.
-    std::vector<double> thicknesses = {50.0, 100.0, 170.0};
-    {
-      const auto i = static_cast<std::size_t>(end - first);
-      const double g = m.basis[i][1] + 1.0;
-      if (top >= 0 && m.valid[i] && g > 0.5) {
-        const double ym = (row_height(top) - m.offset[i] - hb) / g;
-        if (ym > 10 && ym < 400) thicknesses.insert(thicknesses.begin(), ym);
+      const LinearTrace m = models.model(first, end, 0, column_frequency(end + past));
+      // Anchored on the stop itself: the thickness that takes the model from
+      // the foot through the top of the stop's echo, then thicknesses about it.
+      std::vector<double> thicknesses = {100.0};
+      if (iterations > 1) thicknesses = {50.0, 100.0, 170.0};
+      {
+        const auto i = static_cast<std::size_t>(end - first);
+        const double g = m.basis[i][1] + 1.0;
+        if (top >= 0 && m.valid[i] && g > 0.5) {
+          const double ym = (row_height(top) - m.offset[i] - hb) / g;
+          if (ym > 10 && ym < 400) thicknesses.insert(thicknesses.begin(), ym);
+        }
+      }
+      for (double ym : thicknesses) {
+        TraceFit fit = fit_trace(ctx, usable, m, {hb + ym, ym, 0}, x, iterations);
+        if (!fit.ok || static_cast<int>(fit.points.size()) < rules.f_min_echoes) continue;
+        if (fit.theta[1] < 10 || fit.theta[1] > 400) continue;
+        if (fit.score > best_here.fit.score) best_here = {std::move(fit), end, 0};
       }
     }
-    for (double ym : thicknesses) {
-      TraceFit fit = fit_trace(ctx, usable, m, {hb + ym, ym, 0}, x, 3);
-      if (!fit.ok || static_cast<int>(fit.points.size()) < rules.f_min_echoes) continue;
-      if (fit.theta[1] < 10 || fit.theta[1] > 400) continue;
-      if (fit.score > best.fit.score) best = {std::move(fit), end, 0};
-    }
-    }
+    return best_here;
+  };
+  // Every stop screened with one round; the best few fitted in full.
+  std::vector<std::pair<double, int>> screened;
+  for (int end : ends) {
+    const Candidate c = evaluate(end, 1);
+    if (c.end >= 0) screened.push_back({c.fit.score, end});
+  }
+  std::sort(screened.begin(), screened.end(), std::greater<>());
+  if (screened.size() > static_cast<std::size_t>(rules.fit_candidates))
+    screened.resize(static_cast<std::size_t>(rules.fit_candidates));
+  ends.clear();
+  Candidate best;
+  for (const auto& [score, end] : screened) {
+    ends.push_back(end);
+    Candidate c = evaluate(end, 3);
+    if (c.end >= 0 && c.fit.score > best.fit.score) best = std::move(c);
   }
   if (best.end < 0) return out;
 
@@ -186,14 +265,18 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   // beyond it: each later stop is tried as foF2 with a ledge near the first.
   // Then each column between the E cusp and the F2 cusp is tried as foF1, and
   // the ledge is kept when its fit explains clearly more of the trace.
-  if (e.present()) {
+  // Only where the F2-only fit leaves part of the trace unexplained: its
+  // first echo well above the E cusp, or columns missing on the way.
+  const bool unexplained = best.fit.first_matched - first > rules.f1_unexplained_columns ||
+                           best.fit.missing > rules.f1_unexplained_columns;
+  if (e.present() && unexplained) {
     const double gain = std::max(3.0, rules.f1_gain * 0.2 * static_cast<double>(best.fit.points.size()));
     Candidate with_f1;
-    auto try_ledge = [&](int end, int c1) {
+    auto try_ledge = [&](int end, int c1, int iterations) {
       const double foF2 = column_frequency(end + 0.5);
       const double foF1 = column_frequency(c1 + 0.5);
       if (foF1 >= 0.95 * foF2 || c1 <= first + 3) return;
-      const LinearTrace m = f_model(first, end, e, foF1, foF2);
+      const LinearTrace m = models.model(first, end, foF1, foF2);
       // Started with the ledge's base on the trace's foot below it (a low
       // percentile of the columns' lowest echoes, clear of a stray speck).
       std::vector<double> lows;
@@ -206,9 +289,9 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
       const double hb = lows[lows.size() / 10];
       const double r = foF1 / foF2;
       const double z1 = -std::sqrt(1 - r * r);
-      for (double ym2 : {0.7 * best.fit.theta[1], best.fit.theta[1]}) {
+      for (double ym2 : {0.85 * best.fit.theta[1]}) {
         const double ym1 = 40;
-        TraceFit fit = fit_trace(ctx, usable, m, {hb + ym1 - z1 * ym2, ym2, ym1}, x, 3);
+        TraceFit fit = fit_trace(ctx, usable, m, {hb + ym1 - z1 * ym2, ym2, ym1}, x, iterations);
         if (!fit.ok || fit.theta[2] < 10 || fit.theta[2] > 150 || fit.theta[1] < 10) continue;
         // The ledge shows: echoes on both sides of its cusp.
         int below = 0, above = 0;
@@ -223,13 +306,14 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
     const int first_cusp = best.fit.last_matched;
     for (int end : ends)
       if (end > first_cusp + 8)
-        for (int d = -2; d <= 2; d += 2) try_ledge(end, first_cusp + d);
-    for (int c1 = first + 4; c1 <= best.fit.last_matched - 6; c1 += 2) try_ledge(best.end, c1);
+        try_ledge(end, first_cusp, 1);
+    for (int c1 = first + 4; c1 <= best.fit.last_matched - 6; c1 += 5) try_ledge(best.end, c1, 1);
     if (with_f1.end >= 0) {
-      // Refine the ledge's frequency around the best.
-      const int c1 = column_of(with_f1.foF1);
-      for (int d = -3; d <= 3; ++d)
-        if (d != 0) try_ledge(with_f1.end, c1 + d);
+      // The best ledge fitted in full, and its frequency refined about it.
+      const int c1 = column_of(with_f1.foF1) - 0;
+      const int end = with_f1.end;
+      with_f1 = Candidate{};
+      for (int d = -2; d <= 2; ++d) try_ledge(end, c1 + d, 3);
     }
     if (with_f1.end >= 0 && with_f1.fit.score >= best.fit.score + gain) best = std::move(with_f1);
   }
@@ -263,7 +347,7 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   const int model_last = std::min(kColumns - 1, best.end + static_cast<int>(rules.cusp_beyond_columns) + 2);
   const double fc = best_critical_frequency(
       fit.points, out.last_column - 0.5, out.last_column + rules.cusp_beyond_columns,
-      [&](double f) { return f_model(first, model_last, e, foF1, f); }, theta);
+      [&](double f) { return models.model(first, model_last, foF1, f); }, theta);
   const double fc_col = frequency_column(fc);
   // A trace that runs off the top of the picture has its cusp out of sight,
   // whatever the fit says.
@@ -280,8 +364,20 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
                                                                 : out.last_column);
   else
     out.foF2 = fc;
+  // foF1 read against the columns: the F1 cusp's column, where the trace's
+  // echo below the ledge stands highest.
   out.foF1 = foF1;
-  const LinearTrace final_model = f_model(first, model_last, e, foF1, out.foF2);
+  if (foF1 > 0) {
+    const int c1 = column_of(foF1);
+    int top = -1, at = -1;
+    for (const FitPoint& p : fit.points)
+      if (p.column >= c1 - 6 && p.column <= c1 + 1 && p.hi > top) {
+        top = p.hi;
+        at = p.column;
+      }
+    if (at >= 0) out.foF1 = column_frequency(at);
+  }
+  const LinearTrace final_model = models.model(first, model_last, foF1, out.foF2);
   std::array<double, 3> final_theta = theta;
   if (solve_trace(final_model, fit.points, final_theta) && final_theta[1] > 0) theta = final_theta;
   out.profile.e = e;

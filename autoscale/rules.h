@@ -89,6 +89,13 @@ struct Rules {
   // left (off the trace's own curve) is more likely extraordinary: it costs
   // this, taking back what it added.
   double fit_o_partner_cost = 1.0;
+  // km: a stop of an F trace is tried as a cusp when its echo stands this
+  // much above the trace's lowest echoes of the thirty columns before it.
+  double cusp_rise_km = 25;
+  // stops: each place a trace stops is screened as a cusp with one round of
+  // matching; this many of the best are fitted in full (the true cusp and
+  // its extraordinary copy, a gap's edge, an F1 cusp).
+  int fit_candidates = 5;
   // columns: how far beyond the last echo on the trace the fitted cusp may
   // lie (a gap or interference before the cusp, or a cusp too faint to show).
   double cusp_beyond_columns = 8;
@@ -133,6 +140,9 @@ struct Rules {
   // km: the ordinary F trace rises this far above the F2-only fit in a bump
   // ending in a cusp: a second divergence, the F1 ledge.
   double f1_bump_km = 18;
+  // columns: an F1 ledge is sought only where the F2-only fit leaves this many
+  // columns of the trace unexplained (at its start, or missing on the way).
+  int f1_unexplained_columns = 6;
   // share: the F1 fit must lower the trace's residual by this much.
   double f1_gain = 0.25;
 

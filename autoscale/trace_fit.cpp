@@ -72,26 +72,27 @@ double best_critical_frequency(const std::vector<FitPoint>& points, double lo_co
                                const std::function<LinearTrace(double)>& model_for,
                                std::array<double, 3>& theta) {
   double best_fc = column_frequency(lo_col), best_ss = 1e300;
-  for (double col = lo_col; col <= hi_col + 1e-9; col += 0.125) {
+  auto try_at = [&](double col) {
     const double fc = column_frequency(col);
     const LinearTrace m = model_for(fc);
-    bool usable = true;
     for (const FitPoint& p : points) {
       const int i = p.column - m.first;
-      if (i < 0 || i > m.last - m.first || !m.valid[static_cast<std::size_t>(i)]) {
-        usable = false;
-        break;
-      }
+      if (i < 0 || i > m.last - m.first || !m.valid[static_cast<std::size_t>(i)]) return;
     }
     std::array<double, 3> t = theta;
-    if (!usable || !solve_trace(m, points, t) || t[1] <= 0) continue;
+    if (!solve_trace(m, points, t) || t[1] <= 0) return;
     const double ss = residual_km2(m, points, t);
     if (ss < best_ss) {
       best_ss = ss;
       best_fc = fc;
       theta = t;
     }
-  }
+  };
+  // Half columns first, then eighths about the best.
+  for (double col = lo_col; col <= hi_col + 1e-9; col += 0.5) try_at(col);
+  const double centre = frequency_column(best_fc);
+  for (double col = centre - 0.375; col <= centre + 0.375 + 1e-9; col += 0.125)
+    if (col >= lo_col - 1e-9 && col <= hi_col + 1e-9 && std::abs(col - centre) > 1e-9) try_at(col);
   return best_fc;
 }
 
@@ -250,7 +251,9 @@ TraceFit fit_trace(const Context& ctx, const ColumnRuns& usable, const LinearTra
     const double p = rows[static_cast<std::size_t>(fp.column - model.first)];
     const double sigma = 0.5 * (rules.fit_tolerance_rows + rules.fit_tolerance_share * p);
     const double e = (fp.row - p) / sigma;
-    matched += (0.5 + 0.5 * fp.weight) * (fp.weight < 0.5 ? 1.0 : std::exp(-0.5 * e * e));
+    // A bell in the misfit (1 / (1 + e^2/2 + e^4/8), near exp(-e^2/2) and cheaper).
+    const double e2 = 0.5 * e * e;
+    matched += (0.5 + 0.5 * fp.weight) * (fp.weight < 0.5 ? 1.0 : 1.0 / (1.0 + e2 + 0.5 * e2 * e2));
   }
   fit.score = matched + rules.fit_x_weight * fit.x_matched -
               rules.fit_missing_cost * (fit.missing - fit.missing_at_cusp) -
