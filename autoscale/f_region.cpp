@@ -248,13 +248,26 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
     if (c.end >= 0) screened.push_back({c.fit.score, end});
   }
   std::sort(screened.begin(), screened.end(), std::greater<>());
-  if (screened.size() > static_cast<std::size_t>(rules.fit_candidates))
-    screened.resize(static_cast<std::size_t>(rules.fit_candidates));
+  // Stops a few columns apart are one cusp: only the best of them goes on,
+  // so that the few fitted in full are different cusps.
+  {
+    std::vector<std::pair<double, int>> distinct;
+    for (const auto& s : screened) {
+      bool near = false;
+      for (const auto& d : distinct)
+        if (std::abs(d.second - s.second) <= rules.same_cusp_columns) near = true;
+      if (!near) distinct.push_back(s);
+      if (distinct.size() >= static_cast<std::size_t>(rules.fit_candidates)) break;
+    }
+    screened = std::move(distinct);
+  }
   ends.clear();
   Candidate best;
+  std::vector<double> thickness_at(kColumns, 0.0);  // each stop's F2-only ymF2
   for (const auto& [score, end] : screened) {
     ends.push_back(end);
     Candidate c = evaluate(end, 3);
+    if (c.end >= 0) thickness_at[static_cast<std::size_t>(end)] = c.fit.theta[1];
     if (c.end >= 0 && c.fit.score > best.fit.score) best = std::move(c);
   }
   if (best.end < 0) return out;
@@ -289,7 +302,9 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
       const double hb = lows[lows.size() / 10];
       const double r = foF1 / foF2;
       const double z1 = -std::sqrt(1 - r * r);
-      for (double ym2 : {0.85 * best.fit.theta[1]}) {
+      // The F2 layer's thickness as the F2-only fit at this stop found it.
+      const double ym_here = thickness_at[static_cast<std::size_t>(end)];
+      for (double ym2 : {ym_here > 0 ? ym_here : best.fit.theta[1]}) {
         const double ym1 = 40;
         TraceFit fit = fit_trace(ctx, usable, m, {hb + ym1 - z1 * ym2, ym2, ym1}, x, iterations);
         if (!fit.ok || fit.theta[2] < 10 || fit.theta[2] > 150 || fit.theta[1] < 10) continue;

@@ -96,6 +96,9 @@ struct Rules {
   // matching; this many of the best are fitted in full (the true cusp and
   // its extraordinary copy, a gap's edge, an F1 cusp).
   int fit_candidates = 5;
+  // columns: stops this close are one cusp (a cusp's steep columns stop one
+  // after the other).
+  int same_cusp_columns = 6;
   // columns: how far beyond the last echo on the trace the fitted cusp may
   // lie (a gap or interference before the cusp, or a cusp too faint to show).
   double cusp_beyond_columns = 8;
