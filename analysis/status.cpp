@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/console.h"
+#include "proposals.h"
 #include "scaling.h"
 #include "text.h"
 #include "varnox.h"
@@ -64,6 +65,10 @@ vx::StatusLine readout_of(const Varnox& v) {
     if (l == s.layer) line.current = static_cast<int>(line.cursors.size());
     line.cursors.push_back({layer_name(l), value_text(s, l)});
   }
+  // The autoscaler's h'Es, which no cursor takes, while its proposal is on
+  // show.
+  if (v.proposed_hEs && proposal_on_show(v))
+    line.cursors.push_back({"h'Es", vx::format("%.1f", *v.proposed_hEs)});
   line.save = s.save_flag;
   line.event = v.event;
   return line;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -97,6 +98,7 @@ struct Varnox {
   std::array<std::string, 8> proposed_pairs = {};
   std::array<float, 8> proposed_values = {};
   std::array<std::int16_t, 8> proposed_lines = {};
+  std::optional<float> proposed_hEs;  // h'Es of that proposal, for the status line
 
   // The live readout: what just happened ("saved 5 12:00", "last ionogram of
   // the day"), shown on the status line until the next key.

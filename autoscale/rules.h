@@ -160,7 +160,7 @@ struct Rules {
   // km: what the stacked-parabola profile may miss of the true peak height and
   // thickness whatever the echoes say (its shape is not the layer's), added to
   // the fit's own 95 % error.
-  double hmF2_floor_km = 4, ymF2_floor_km = 10, hmE_floor_km = 3;
+  double hmF2_floor_km = 8, ymF2_floor_km = 15, hmE_floor_km = 3;
 
   // --- The magnetic field ----------------------------------------------------
   // km: the height at which the station's gyrofrequency is given (FH(120km)),

@@ -11,12 +11,14 @@
 #include <mutex>
 #include <thread>
 
+#include "atomic_file.h"
 #include "cli.h"
 #include "exit_status.h"
 #include "file.h"
 #include "filenames.h"
 #include "names.h"
 #include "os.h"
+#include "profiles.h"
 #include "stations.h"
 #include "text.h"
 
@@ -27,7 +29,7 @@ namespace {
 namespace as = vx::autoscale;
 
 const char* const kUsage =
-    "usage: vxauto NAME [--csv FILE]\n"
+    "usage: vxauto NAME [--csv FILE] [--profiles FILE]\n"
     "\n"
     "Proposes the standard parameters of every ionogram of a day file, or of\n"
     "every day of a month, by autoscaling, and writes them as a CSV.\n"
@@ -37,6 +39,12 @@ const char* const kUsage =
     "              or the folder named with it\n"
     "  --csv FILE  the CSV to write (default vxauto.csv); it is replaced whole\n"
     "              only once complete\n"
+    "  --profiles FILE  also the true-height profile fitted to each ionogram's\n"
+    "              ordinary trace, as a CSV with the header line\n"
+    "                file,inum,day,hour,minute,height_km,fN_MHz,fN_low,fN_high\n"
+    "              a row every 2 km from the profile's base to 50 km above its\n"
+    "              F2 peak: the plasma frequency and its 95 % band (written\n"
+    "              whole, as the CSV)\n"
     "  --help      this text;  --version  the suite's version\n"
     "\n"
     "The CSV has the header line\n"
@@ -72,6 +80,7 @@ std::string letter_text(char c) {
 struct Options {
   std::string name;
   std::string csv = "vxauto.csv";
+  std::string profiles;  // empty: none
 };
 
 // Empty on success, else the message.
@@ -83,6 +92,10 @@ std::string parse(int argc, char** argv, Options& o) {
       if (i + 1 >= argc) return "--csv needs a file name";
       o.csv = argv[++i];
       if (o.csv.empty()) return "--csv needs a file name";
+    } else if (a == "--profiles") {
+      if (i + 1 >= argc) return "--profiles needs a file name";
+      o.profiles = argv[++i];
+      if (o.profiles.empty()) return "--profiles needs a file name";
     } else if (a.size() > 1 && a[0] == '-') {
       return "unknown option " + a;
     } else if (o.name.empty()) {
@@ -216,6 +229,7 @@ int vxauto_main(int argc, char** argv) {
   struct Result {
     Day day;
     std::string rows;
+    std::string profile_rows;
   };
   std::vector<Result> results(present.size());
   std::atomic<std::size_t> next{0}, done{0};
@@ -229,6 +243,8 @@ int vxauto_main(int argc, char** argv) {
       r.day = read_day(present[i]);
       const std::vector<as::Scaling> scalings = scale_day(r.day);
       r.rows = day_rows(base_name(present[i]), r.day.ionograms, scalings);
+      if (!o.profiles.empty())
+        r.profile_rows = profile_rows(base_name(present[i]), r.day.ionograms, scalings);
       r.day.ionograms.clear();
       r.day.ionograms.shrink_to_fit();
       const std::size_t n = ++done;
@@ -248,6 +264,7 @@ int vxauto_main(int argc, char** argv) {
   if (show_progress) std::fputc('\n', stderr);
 
   std::string csv = kCsvHeader;
+  std::string profiles = kProfilesHeader;
   bool any = false;
   for (const Result& r : results) {
     const Day& d = r.day;
@@ -270,6 +287,7 @@ int vxauto_main(int argc, char** argv) {
     }
     if (!r.rows.empty()) any = true;
     csv += r.rows;
+    profiles += r.profile_rows;
   }
   if (!any) {
     std::fprintf(stderr, "vxauto: no ionogram to read in %s\n", o.name.c_str());
@@ -281,6 +299,12 @@ int vxauto_main(int argc, char** argv) {
                  ("cannot " + std::string(vx::action_name(error.action))).c_str(),
                  error.name.c_str(), error.reason());
     return vx::exit_code(ExitStatus::error);
+  }
+  if (!o.profiles.empty()) {
+    if (const std::optional<vx::FileError> failed = vx::write_file_atomically(o.profiles, profiles)) {
+      std::fprintf(stderr, "vxauto: %s\n", failed->message().c_str());
+      return vx::exit_code(ExitStatus::error);
+    }
   }
   return vx::exit_code(ExitStatus::success);
 }

@@ -218,13 +218,6 @@ TEST_P(DownAcceptsTheProposal, RowsHoldTheAutoscalersValuesAndLetters) {
       const AutoValue& a = values.at(p.parameter);
       const std::string column = p.column;
       SCOPED_TRACE(p.parameter);
-      if (column == "h1" && !a.value && values.at("foEs").value) {
-        // No E: the h1 cursor marks the foot of the sporadic E trace.
-        EXPECT_EQ(row.at(column).pair, "  ");
-        EXPECT_GE(row.at(column).value, 80.0);
-        EXPECT_LE(row.at(column).value, 180.0);
-        continue;
-      }
       if (!a.value) {
         // Not scaled: no cursor, no figure; the autoscaler says why.
         EXPECT_FALSE(a.dl.empty());
@@ -518,20 +511,27 @@ TEST(ProposalFrom, LayersTakeValuesAndPairs) {
   }
 }
 
-TEST(ProposalFrom, WithoutETheH1CursorTakesTheFootOfSporadicE) {
+// h1 is h'E of the normal E layer only: without an E trace it stays off with
+// the letter that says why, whatever sporadic E shows; h'Es goes to the status
+// line.
+TEST(ProposalFrom, H1IsTheNormalELayersHeightOnly) {
   as::Scaling s;
   s[as::Parameter::hE] = value(std::nullopt, as::Qualifier::none, as::Descriptor::blanketed);
   s[as::Parameter::foEs] = value(4.5);
-  s.traces.push_back({as::TraceKind::ordinary_F2, {{300, 40}}});  // lower, but not Es
+  s[as::Parameter::hEs] = value(105.4);
   s.traces.push_back({as::TraceKind::sporadic_E, {{100, 60}, {101, 59}, {102, 61}}});
-  const varnox::LayerProposal h1 = varnox::proposal_from(s)[varnox::layer::h1];
-  EXPECT_TRUE(h1.measured);
-  EXPECT_EQ(h1.value, static_cast<float>(59 / 0.56));
-  EXPECT_EQ(h1.pair, "  ");
+  const varnox::Proposal p = varnox::proposal_from(s);
+  EXPECT_FALSE(p[varnox::layer::h1].measured);
+  EXPECT_EQ(p[varnox::layer::h1].pair, " A");
+  ASSERT_TRUE(p.hEs.has_value());
+  EXPECT_FLOAT_EQ(*p.hEs, 105.4f);
 
-  // With an E trace its own h'E wins.
-  s[as::Parameter::hE] = value(105.0);
-  EXPECT_EQ(varnox::proposal_from(s)[varnox::layer::h1].value, 105.0f);
+  // With an E trace its own h'E, and h'Es still apart.
+  s[as::Parameter::hE] = value(98.0);
+  const varnox::Proposal q = varnox::proposal_from(s);
+  EXPECT_TRUE(q[varnox::layer::h1].measured);
+  EXPECT_EQ(q[varnox::layer::h1].value, 98.0f);
+  EXPECT_FLOAT_EQ(*q.hEs, 105.4f);
 }
 
 // The transmission curve's start: M = exp((start + 280 - foF column) / 184.665)
