@@ -13,6 +13,14 @@
 namespace vxtab {
 namespace {
 
+// The autoscaler's fitted profile (its F2 peak height and semi-thickness and
+// the E peak height, each with its 95 % band), which the tables do not hold.
+bool is_profile_parameter(std::string_view param) {
+  for (std::string_view p : {"hmF2", "ymF2", "hmE"})
+    if (param == p || param == std::string(p) + "lo" || param == std::string(p) + "hi") return true;
+  return false;
+}
+
 constexpr std::string_view kHeader = "file,inum,day,hour,minute,param,value,ql,dl,conf";
 constexpr std::size_t kFields = 10;
 
@@ -120,6 +128,7 @@ ReadTally read_autoscaler_csv(std::string_view text, const std::string& file_nam
       continue;
     }
     const std::optional<Characteristic> c = characteristic_of_column(f[5]);
+    if (!c && is_profile_parameter(f[5])) continue;
     if (!c) {
       report("row with an unknown parameter '" + std::string(f[5]) + "'");
       continue;
