@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dayfile.h"
+#include "echo_cells.h"
 
 namespace vx::autoscale {
 
@@ -39,27 +39,10 @@ bool EchoGrid::empty() const {
 EchoGrid grid_from_echoes(std::span<const std::uint8_t> echo_data, int ilcol, int iheight,
                           int offset_units) {
   EchoGrid grid;
-  if (iheight <= 0) return grid;
-  // The display draws a height byte sh pixels tall and starts the stream
-  // offset_units - (offset_units + 5) / 8 pixels above the frame's bottom; after
-  // every byte or run, a position above the frame's top less 3 pixels goes on
-  // at the bottom of the next column. The first byte is drawn before any such
-  // wrap.
-  const long sh = iheight < 38 ? 14 : 7;
-  const long frame = static_cast<long>(iheight) * sh;
-  const long start = offset_units - (offset_units + 5) / 8;
-  const long cell_rows = sh / 7;
-  const long limit = frame - 3;
-  for_each_echo(echo_data, ilcol, iheight, [&](long column, int height_byte, int cell) {
-    const long slot = (column - ilcol) * iheight + height_byte;
-    const long position = start + sh * slot;
-    long wraps = 0;
-    if (slot > 0 && position > limit) wraps = (position - limit + frame - 1) / frame;
-    const long x = ilcol - 1 + wraps;
-    const long row = position - wraps * frame + cell * cell_rows;
-    if (x < 0 || x >= kColumns || row < 0 || row >= kRows) return;
-    for (long r = row; r < row + cell_rows && r < kRows; ++r)
-      grid.set(static_cast<int>(x), static_cast<int>(r));
+  vx::place_echo_cells(echo_data, ilcol, iheight, offset_units, [&](long column, long row, int rows) {
+    if (column < 0 || column >= kColumns) return;
+    for (long r = row; r < row + rows; ++r)
+      if (r >= 0 && r < kRows) grid.set(static_cast<int>(column), static_cast<int>(r));
   });
   return grid;
 }
