@@ -54,9 +54,8 @@ void draw_echoes(const Varnox& v, const Ionogram& d) {
   // A column of no height has nowhere to put an echo (and the column walk
   // would never end): such an ionogram shows its frame and title only.
   if (p.slots_per_column <= 0 || !d.echoes) return;
-  vx::place_echo_cells(std::span<const std::uint8_t>(d.echoes.get(), d.echo_bytes),
-                       d.first_column, d.column_bytes, v.display_offset,
-                       [&](long column, long row, int) {
+  vx::place_echo_cells(std::span<const std::uint8_t>(d.echoes.get(), d.echo_bytes), d.first_column,
+                       d.column_bytes, v.display_offset, [&](long column, long row, int) {
                          vx::putpixel(static_cast<int>(kFrameLeft + column),
                                       static_cast<int>(p.bottom - row), kEchoColour);
                        });

@@ -24,9 +24,9 @@ namespace vx::autoscale {
 enum class Parameter { foE, foF1, foF2, fmin, foEs, hE, hF, M3000, hEs, hmF2, ymF2, hmE };
 inline constexpr int kParameters = 12;
 inline constexpr std::array<Parameter, kParameters> kAllParameters = {
-    Parameter::foE, Parameter::foF1, Parameter::foF2, Parameter::fmin,
-    Parameter::foEs, Parameter::hE, Parameter::hF, Parameter::M3000,
-    Parameter::hEs, Parameter::hmF2, Parameter::ymF2, Parameter::hmE};
+    Parameter::foE,  Parameter::foF1, Parameter::foF2, Parameter::fmin,
+    Parameter::foEs, Parameter::hE,   Parameter::hF,   Parameter::M3000,
+    Parameter::hEs,  Parameter::hmF2, Parameter::ymF2, Parameter::hmE};
 // The name in the CSV: foE, foF1, foF2, fmin, foEs, hE, hF, M3000, hEs,
 // hmF2, ymF2, hmE.
 std::string_view parameter_name(Parameter p);

@@ -10,7 +10,7 @@ void check_against_neighbours(std::span<Scaling> day, const Rules& rules) {
   // A value that differs from both neighbours in time by more than the day's
   // usual step, while they agree, is doubtful.
   for (Parameter p : {Parameter::foF2, Parameter::foE, Parameter::hF}) {
-    const double allowed = p == Parameter::hF    ? rules.neighbour_hF_km
+    const double allowed = p == Parameter::hF     ? rules.neighbour_hF_km
                            : p == Parameter::foF2 ? rules.neighbour_foF2_mhz
                                                   : rules.neighbour_foE_mhz;
     for (std::size_t i = 1; i + 1 < day.size(); ++i) {

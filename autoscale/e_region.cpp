@@ -84,10 +84,11 @@ std::vector<int> flat_rows(const Context& ctx, const ColumnRuns& usable) {
 // The usable runs less those on a flat row that goes on past column `end`,
 // beyond where the trace's own extraordinary copy ends (fx of the cusp `end`
 // tried): echoes on it in at least a third of the next fifteen columns.
-const ColumnRuns& without_lines_past(const ColumnRuns& usable, const std::vector<int>& flat, int end,
-                                     double gyro, ColumnRuns& trial) {
+const ColumnRuns& without_lines_past(const ColumnRuns& usable, const std::vector<int>& flat,
+                                     int end, double gyro, ColumnRuns& trial) {
   std::vector<int> past;
-  const int from = std::max(end, column_of(extraordinary_frequency(column_frequency(end), gyro))) + 2;
+  const int from =
+      std::max(end, column_of(extraordinary_frequency(column_frequency(end), gyro))) + 2;
   for (int row : flat) {
     int n = 0;
     for (int c = from; c <= std::min(kColumns - 1, from + 14); ++c)
@@ -147,7 +148,8 @@ ETrace find_e_trace(const Context& ctx, const ColumnRuns& usable, int fmin_colum
       for (auto it = fit.points.rbegin(); it != fit.points.rend() && last_rows.size() < 4; ++it)
         last_rows.push_back(static_cast<double>(it->hi));
       std::sort(last_rows.begin(), last_rows.end());
-      if (last_rows.size() < 2 || last_rows[last_rows.size() / 2] - low < height_row(rules.e_cusp_rise_km))
+      if (last_rows.size() < 2 ||
+          last_rows[last_rows.size() / 2] - low < height_row(rules.e_cusp_rise_km))
         continue;
       // And steeply, as a cusp does: most of that rise within its last
       // eight columns.
@@ -170,7 +172,8 @@ ETrace find_e_trace(const Context& ctx, const ColumnRuns& usable, int fmin_colum
     int top = -1;
     for (const FitPoint& p : best.points)
       if (p.column == best.cusp_column) top = std::max(top, p.hi);
-    best.cusp_column = climb_cusp(ctx.echoes.unspeckled, best.cusp_column, top, rules.cusp_climb_rows);
+    best.cusp_column =
+        climb_cusp(ctx.echoes.unspeckled, best.cusp_column, top, rules.cusp_climb_rows);
   }
   best.rms_rows = best_fit.rms_rows;
   std::array<double, 3> theta = best_fit.theta;
@@ -180,8 +183,8 @@ ETrace find_e_trace(const Context& ctx, const ColumnRuns& usable, int fmin_colum
   // Read against the columns: the cusp lies in the last cusp column or the next.
   // The last cusp column holds the cusp when the fit puts it there or just
   // past it; the next column when the fit puts it a column further on.
-  const double col = frequency_column(fc) >= best.cusp_column + 1.0 ? best.cusp_column + 1.0
-                                                                     : best.cusp_column;
+  const double col =
+      frequency_column(fc) >= best.cusp_column + 1.0 ? best.cusp_column + 1.0 : best.cusp_column;
   best.foE = column_frequency(col);
   best.layer = {best.foE, theta[0], theta[1]};
   // h'E: the model's height at the trace's foot (the lowest frequency seen),
@@ -195,7 +198,8 @@ ETrace find_e_trace(const Context& ctx, const ColumnRuns& usable, int fmin_colum
   // The extraordinary cusp near fx of foE confirms it.
   const double fh = gyrofrequency_at(ctx.gyro_120, best.layer.hm);
   const int x_expected = column_of(extraordinary_frequency(best.foE, fh));
-  best.x_confirmed = best_fit.x_matched >= 3 && std::abs(best_fit.x_last - x_expected) <= rules.x_confirm_columns + 2;
+  best.x_confirmed = best_fit.x_matched >= 3 &&
+                     std::abs(best_fit.x_last - x_expected) <= rules.x_confirm_columns + 2;
   return best;
 }
 
@@ -239,7 +243,8 @@ EsLine find_es(const Context& ctx, const ETrace& e) {
     // trace is flat to a row).
     int row = rows[k].second;
     for (int d = -1; d <= 1; ++d)
-      if (starts[static_cast<std::size_t>(rows[k].second + d)] > starts[static_cast<std::size_t>(row)])
+      if (starts[static_cast<std::size_t>(rows[k].second + d)] >
+          starts[static_cast<std::size_t>(row)])
         row = rows[k].second + d;
     auto on_line = [&](int c) -> const Run* {
       for (const Run& r : runs_of(c))
@@ -331,7 +336,8 @@ EsLine find_es(const Context& ctx, const ETrace& e) {
         if (std::abs(r.lo - 2 * row) <= 4) ++hop_starts[static_cast<std::size_t>(r.lo)];
     line.hop_row = 2 * row;
     for (int h = 2 * row - 4; h <= 2 * row + 4 && h < kRows; ++h)
-      if (hop_starts[static_cast<std::size_t>(h)] > hop_starts[static_cast<std::size_t>(line.hop_row)])
+      if (hop_starts[static_cast<std::size_t>(h)] >
+          hop_starts[static_cast<std::size_t>(line.hop_row)])
         line.hop_row = h;
     return line;
   }

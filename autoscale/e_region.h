@@ -21,10 +21,10 @@ namespace vx::autoscale {
 
 struct ETrace {
   bool found = false;
-  Layer layer;             // foE, hmE, ymE of the fitted parabola
-  int cusp_column = -1;    // the last column of the trace
-  double foE = 0;          // read against the columns
-  double hE_km = 0;        // h'E: the foot of the ordinary trace
+  Layer layer;           // foE, hmE, ymE of the fitted parabola
+  int cusp_column = -1;  // the last column of the trace
+  double foE = 0;        // read against the columns
+  double hE_km = 0;      // h'E: the foot of the ordinary trace
   bool x_confirmed = false;
   double rms_rows = 0;
   std::vector<FitPoint> points;
@@ -32,10 +32,10 @@ struct ETrace {
 
 struct EsLine {
   bool found = false;
-  int row = 0;               // its height
-  int first = 0, last = 0;   // columns
-  int thickness = 1;         // rows, the thickest run on the line
-  int hop_row = 0;           // its second hop
+  int row = 0;              // its height
+  int first = 0, last = 0;  // columns
+  int thickness = 1;        // rows, the thickest run on the line
+  int hop_row = 0;          // its second hop
   std::vector<TraceCell> cells;
 };
 

@@ -1,9 +1,9 @@
 #include "echoes.h"
 
-#include "rules.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "rules.h"
 
 namespace vx::autoscale {
 
@@ -180,7 +180,8 @@ Echoes sort_echoes(const EchoGrid& grid, const Rules& rules) {
     if (runs.empty()) continue;
     for (std::size_t i = 0; i < runs.size(); ++i)
       for (std::size_t j = 0; j < i; ++j)
-        if (!runs[j].hop && is_multiple_of(runs[i], runs[j], rules.lowest_echo_km)) runs[i].hop = true;
+        if (!runs[j].hop && is_multiple_of(runs[i], runs[j], rules.lowest_echo_km))
+          runs[i].hop = true;
     out.columns[static_cast<std::size_t>(c)] = std::move(runs);
   }
   return out;

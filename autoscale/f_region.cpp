@@ -93,7 +93,8 @@ struct FModels {
     for (int c = 0; c < kColumns; ++c) {
       const auto i = static_cast<std::size_t>(c);
       mhz[i] = column_frequency(c);
-      if (e.present()) retard[i] = mhz[i] <= e.fc * 1.0005 ? -1.0 : e.ym * layer_retardation(e.fc / mhz[i]);
+      if (e.present())
+        retard[i] = mhz[i] <= e.fc * 1.0005 ? -1.0 : e.ym * layer_retardation(e.fc / mhz[i]);
     }
   }
   // G(f / fc) for column c below fc (columns_to_fc = frequency_column(fc) - c > 0).
@@ -283,7 +284,8 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   const bool unexplained = best.fit.first_matched - first > rules.f1_unexplained_columns ||
                            best.fit.missing > rules.f1_unexplained_columns;
   if (e.present() && unexplained) {
-    const double gain = std::max(3.0, rules.f1_gain * 0.2 * static_cast<double>(best.fit.points.size()));
+    const double gain =
+        std::max(3.0, rules.f1_gain * 0.2 * static_cast<double>(best.fit.points.size()));
     Candidate with_f1;
     auto try_ledge = [&](int end, int c1, int iterations) {
       const double foF2 = column_frequency(end + 0.5);
@@ -320,8 +322,7 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
     };
     const int first_cusp = best.fit.last_matched;
     for (int end : ends)
-      if (end > first_cusp + 8)
-        try_ledge(end, first_cusp, 1);
+      if (end > first_cusp + 8) try_ledge(end, first_cusp, 1);
     for (int c1 = first + 4; c1 <= best.fit.last_matched - 6; c1 += 5) try_ledge(best.end, c1, 1);
     if (with_f1.end >= 0) {
       // The best ledge fitted in full, and its frequency refined about it.
@@ -348,7 +349,8 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
     int top = -1;
     for (const FitPoint& p : fit.points)
       if (p.column == out.last_column) top = std::max(top, p.hi);
-    out.last_column = climb_cusp(ctx.echoes.unspeckled, out.last_column, top, rules.cusp_climb_rows);
+    out.last_column =
+        climb_cusp(ctx.echoes.unspeckled, out.last_column, top, rules.cusp_climb_rows);
   }
   out.rms_rows = fit.rms_rows;
   out.echoes = static_cast<int>(fit.points.size());
@@ -359,7 +361,8 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   // cusp_beyond_columns past it.
   std::array<double, 3> theta = fit.theta;
   const double foF1 = best.foF1;
-  const int model_last = std::min(kColumns - 1, best.end + static_cast<int>(rules.cusp_beyond_columns) + 2);
+  const int model_last =
+      std::min(kColumns - 1, best.end + static_cast<int>(rules.cusp_beyond_columns) + 2);
   const double fc = best_critical_frequency(
       fit.points, out.last_column - 0.5, out.last_column + rules.cusp_beyond_columns,
       [&](double f) { return models.model(first, model_last, foF1, f); }, theta);
@@ -375,8 +378,8 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   const bool off_top = last_top >= height_row(kHighestKm - rules.picture_top_margin_km);
   out.cusp_seen = !off_top && fc_col - out.last_column <= rules.cusp_seen_columns;
   if (out.cusp_seen)
-    out.foF2 = column_frequency(fc_col >= out.last_column + 1.0 ? out.last_column + 1.0
-                                                                : out.last_column);
+    out.foF2 =
+        column_frequency(fc_col >= out.last_column + 1.0 ? out.last_column + 1.0 : out.last_column);
   else
     out.foF2 = fc;
   // foF1 read against the columns: the F1 cusp's column, where the trace's
@@ -409,7 +412,8 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   // of the top of the picture short of fx of the fitted cusp, it confirms it
   // too.
   if (fit.x_last >= 0) {
-    fit.x_last = climb_cusp(ctx.echoes.unspeckled, fit.x_last, fit.x_last_top, rules.cusp_climb_rows);
+    fit.x_last =
+        climb_cusp(ctx.echoes.unspeckled, fit.x_last, fit.x_last_top, rules.cusp_climb_rows);
     for (int r = kRows - 1; r >= 0; --r)
       if (ctx.echoes.unspeckled.test(fit.x_last, r)) {
         fit.x_last_top = r;
@@ -417,8 +421,9 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
       }
   }
   const bool x_off_top = fit.x_last_top >= height_row(kHighestKm - rules.picture_top_margin_km);
-  out.x_confirmed = fit.x_matched >= 3 && (std::abs(fit.x_last - x_expected) <= rules.x_confirm_columns ||
-                                           (x_off_top && fit.x_last <= x_expected));
+  out.x_confirmed =
+      fit.x_matched >= 3 && (std::abs(fit.x_last - x_expected) <= rules.x_confirm_columns ||
+                             (x_off_top && fit.x_last <= x_expected));
   out.x_cells = fit.x_cells;
   if (!out.cusp_seen && fit.x_matched >= 3 && fit.x_last > x_expected + rules.x_confirm_columns) {
     const double from_x = ordinary_frequency(column_frequency(fit.x_last), fh);

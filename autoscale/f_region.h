@@ -23,17 +23,17 @@ namespace vx::autoscale {
 
 struct FTrace {
   bool found = false;
-  Profile profile;  // e from the E trace, f1 and f2 fitted
+  Profile profile;                          // e from the E trace, f1 and f2 fitted
   int first_column = -1, last_column = -1;  // the ordinary trace's echoes
   double foF2 = 0, foF1 = 0;                // MHz (foF1 0: no ledge)
-  bool cusp_seen = false;     // the fitted cusp lies in the last cusp column or the next
-  bool x_confirmed = false;   // the extraordinary cusp lies where fx of foF2 puts it
-  bool from_x = false;        // foF2 read from the extraordinary cusp
-  double hF_km = 0;           // the trace's lowest echo
+  bool cusp_seen = false;    // the fitted cusp lies in the last cusp column or the next
+  bool x_confirmed = false;  // the extraordinary cusp lies where fx of foF2 puts it
+  bool from_x = false;       // foF2 read from the extraordinary cusp
+  double hF_km = 0;          // the trace's lowest echo
   double rms_rows = 0;
   int echoes = 0, missing = 0;
   bool spread = false, severe_spread = false;
-  bool no_foot = false;  // only the trace's top shows, above a sporadic E line
+  bool no_foot = false;                   // only the trace's top shows, above a sporadic E line
   double hmF2_sigma = 0, ymF2_sigma = 0;  // km, one standard error
   std::vector<FitPoint> points;
   std::vector<std::pair<int, int>> x_cells;  // the extraordinary echoes matched

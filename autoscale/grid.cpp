@@ -39,11 +39,13 @@ bool EchoGrid::empty() const {
 EchoGrid grid_from_echoes(std::span<const std::uint8_t> echo_data, int ilcol, int iheight,
                           int offset_units) {
   EchoGrid grid;
-  vx::place_echo_cells(echo_data, ilcol, iheight, offset_units, [&](long column, long row, int rows) {
-    if (column < 0 || column >= kColumns) return;
-    for (long r = row; r < row + rows; ++r)
-      if (r >= 0 && r < kRows) grid.set(static_cast<int>(column), static_cast<int>(r));
-  });
+  vx::place_echo_cells(echo_data, ilcol, iheight, offset_units,
+                       [&](long column, long row, int rows) {
+                         if (column < 0 || column >= kColumns) return;
+                         for (long r = row; r < row + rows; ++r)
+                           if (r >= 0 && r < kRows)
+                             grid.set(static_cast<int>(column), static_cast<int>(r));
+                       });
   return grid;
 }
 

@@ -21,10 +21,13 @@ Value none_with(Descriptor d) {
 
 double f2_confidence(const FTrace& f, const Rules& rules) {
   double c = rules.f2_extrapolated;
-  if (f.cusp_seen) c = f.x_confirmed ? rules.f2_confirmed : rules.f2_cusp_seen;
-  else if (f.from_x) c = rules.f2_cusp_seen * 0.8;
+  if (f.cusp_seen)
+    c = f.x_confirmed ? rules.f2_confirmed : rules.f2_cusp_seen;
+  else if (f.from_x)
+    c = rules.f2_cusp_seen * 0.8;
   // A trace with many columns unmatched, or far off its fit, is less sure.
-  const double seen = f.echoes + f.missing > 0 ? static_cast<double>(f.echoes) / (f.echoes + f.missing) : 0;
+  const double seen =
+      f.echoes + f.missing > 0 ? static_cast<double>(f.echoes) / (f.echoes + f.missing) : 0;
   c *= std::clamp(0.5 + seen, 0.5, 1.0);
   c *= std::clamp(1.2 - f.rms_rows / 10.0, 0.5, 1.0);
   if (f.spread) c = std::min(c, 0.6);

@@ -125,7 +125,8 @@ void read_parameters(const Context& ctx, int fmin_column, const ERegion& region,
     s[Parameter::M3000] = m;
   }
   {
-    Value h = value_of(f.hF_km, rules.hF_confidence * std::min(1.0, conf / rules.f2_cusp_seen), rules);
+    Value h =
+        value_of(f.hF_km, rules.hF_confidence * std::min(1.0, conf / rules.f2_cusp_seen), rules);
     if (f.spread) h.dl = Descriptor::spread;
     s[Parameter::hF] = h;
   }

@@ -13,8 +13,8 @@ namespace vx::autoscale {
 
 struct XMap {
   bool use = false;
-  double gyro_120 = 0;          // MHz, FH(120km)
-  double retard_share = 0.15;   // the X echo up to this share of h' higher
+  double gyro_120 = 0;         // MHz, FH(120km)
+  double retard_share = 0.15;  // the X echo up to this share of h' higher
   // The ordinary partner of an extraordinary echo sought at its own height
   // only (a slowly rising trace's own lower part lies within the retarded
   // band and would pass for its partner).

@@ -23,7 +23,8 @@ std::vector<double> predict(const LinearTrace& m, const std::array<double, 3>& t
 
 }  // namespace
 
-bool solve_trace(const LinearTrace& m, const std::vector<FitPoint>& points, std::array<double, 3>& theta) {
+bool solve_trace(const LinearTrace& m, const std::vector<FitPoint>& points,
+                 std::array<double, 3>& theta) {
   const int n = m.unknowns;
   double a[3][4] = {};
   int used = 0;

@@ -28,10 +28,10 @@ struct LinearTrace {
 // An echo taken onto a fitted trace.
 struct FitPoint {
   int column = 0;
-  double row = 0;       // the row fitted (the echo's lowest cell, or the
-                        // nearest cell of a tall cusp run)
-  int lo = 0, hi = 0;   // the run
-  double weight = 1;    // 1, or small for a steep cusp column
+  double row = 0;             // the row fitted (the echo's lowest cell, or the
+                              // nearest cell of a tall cusp run)
+  int lo = 0, hi = 0;         // the run
+  double weight = 1;          // 1, or small for a steep cusp column
   bool x_of_another = false;  // has an ordinary partner to its left, off this trace
 };
 
@@ -42,9 +42,9 @@ struct TraceFit {
   std::vector<FitPoint> points;
   int first_matched = -1, last_matched = -1;
   int missing = 0;
-  int missing_at_cusp = 0;  // of those, in the last eight columns before the cusp
-  int x_matched = 0, x_last = -1;  // extraordinary echoes on the mapped curve
-  int x_last_top = -1;             // the highest row of the last of them
+  int missing_at_cusp = 0;                   // of those, in the last eight columns before the cusp
+  int x_matched = 0, x_last = -1;            // extraordinary echoes on the mapped curve
+  int x_last_top = -1;                       // the highest row of the last of them
   std::vector<std::pair<int, int>> x_cells;  // their columns and lowest rows
   // Echoes taken that the other labelling explains: they have an ordinary
   // partner of the same level to their left, off this trace's own curve, so

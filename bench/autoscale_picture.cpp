@@ -92,8 +92,7 @@ int main(int argc, char** argv) {
     const as::Value& v = s[p];
     line += std::string(as::parameter_name(p)) + "=";
     line += v.value
-                ? vx::format(as::is_height(p) ? "%.0f" : "%.2f",
-                             *v.value)
+                ? vx::format(as::is_height(p) ? "%.0f" : "%.2f", *v.value)
                 : std::string(1, as::descriptor_letter(v.dl) ? as::descriptor_letter(v.dl) : '-');
     line += " ";
   }

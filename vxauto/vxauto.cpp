@@ -301,7 +301,8 @@ int vxauto_main(int argc, char** argv) {
     return vx::exit_code(ExitStatus::error);
   }
   if (!o.profiles.empty()) {
-    if (const std::optional<vx::FileError> failed = vx::write_file_atomically(o.profiles, profiles)) {
+    if (const std::optional<vx::FileError> failed =
+            vx::write_file_atomically(o.profiles, profiles)) {
       std::fprintf(stderr, "vxauto: %s\n", failed->message().c_str());
       return vx::exit_code(ExitStatus::error);
     }

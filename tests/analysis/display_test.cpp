@@ -194,7 +194,11 @@ TEST(Display, EchoesLieWhereTheAutoscalersGridHasThem) {
       {"64-byte columns raised by 8", many, 64, 1, 40},
       {"64-byte columns lowered", many, 64, 3, 1},
       {"a whole column on", many, 64, 1, 132},
-      {"32-byte columns", {{3, 0xFE}, {32 + 20, 0x82}, {32 * 12 + 31, 0x7E}, {32 * 13, 0x40}}, 32, 11, 0},
+      {"32-byte columns",
+       {{3, 0xFE}, {32 + 20, 0x82}, {32 * 12 + 31, 0x7E}, {32 * 13, 0x40}},
+       32,
+       11,
+       0},
       {"32-byte columns raised", {{3, 0xFE}, {32 + 31, 0x82}, {32 * 40 + 30, 0x7E}}, 32, 5, 45},
   };
   for (const Case& c : cases) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "crafted.h"
-#include "physics.h"
 #include "echoes.h"
+#include "physics.h"
 
 namespace {
 

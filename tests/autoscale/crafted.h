@@ -57,8 +57,8 @@ inline void draw_extraordinary(EchoGrid& g, const ParabolicLayer& l, double gyro
 // The F trace of a profile (its E layer's retardation included) from
 // `from_mhz` to its cusp, `thick` rows thick, and its extraordinary copy one
 // row thick at the height of the ordinary echo of the same level, 3 % higher.
-inline void draw_profile_f(EchoGrid& g, const vx::autoscale::Profile& p, double from_mhz,
-                           int thick, double gyro_mhz) {
+inline void draw_profile_f(EchoGrid& g, const vx::autoscale::Profile& p, double from_mhz, int thick,
+                           double gyro_mhz) {
   using namespace vx::autoscale;
   for (int c = column_of(from_mhz); c < kColumns; ++c) {
     const double h = p.group_height(column_frequency(c));

@@ -12,8 +12,8 @@
 
 namespace {
 
-using vx::autoscale::grid_from_echoes;
 using vx::autoscale::EchoGrid;
+using vx::autoscale::grid_from_echoes;
 
 struct Cell {
   int column, row;

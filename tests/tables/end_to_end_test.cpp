@@ -322,7 +322,8 @@ std::string expected_iiwg(const Month& m) {
                                                                         : "Non-edited",
                                "unknown");
   std::vector<std::string> numbers = {vx::format("%4d", 1993), vx::format("%4d", 6),
-                                      vx::format("%4d", kDaysInJune), vx::format("%4d", static_cast<int>(kCharacteristics.size())),
+                                      vx::format("%4d", kDaysInJune),
+                                      vx::format("%4d", static_cast<int>(kCharacteristics.size())),
                                       vx::format("%4d", 24 * kDaysInJune)};
   for (int d = 0; d < kDaysInJune; ++d) numbers.push_back(vx::format("%4d", 24));
   out += lines_of_items(numbers, 30);
