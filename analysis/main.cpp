@@ -20,7 +20,8 @@ constexpr vx::ProgramUsage kVarnoxUsage{
         "  h, ?      show the help file varnox.hlp, then ask for a name\n"
         "  --auto    every ionogram comes with the autoscaler's proposed cursors and\n"
         "            letters, and the save flag set: the key that leaves it saves\n"
-        "            them (Esc, Shift or F10 does not); F9 proposes again\n"
+        "            them (Esc, Shift or F10 does not); F9 proposes again; F8\n"
+        "            shows the fitted ordinary and predicted extraordinary traces\n"
         "  -h, --help  this text;  --version  the suite's version\n",
     .own_options = kVarnoxOptions};
 

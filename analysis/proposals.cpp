@@ -166,7 +166,9 @@ bool propose_on_fresh_picture(Varnox& v) {
   v.propose_again = false;
   v.proposed_for = identity;
   const as::Station station{.gyro_mhz = station_gyrofrequency(v)};
-  place_proposal(v, proposal_from(as::autoscale(shown_grid(v), station)));
+  const as::Scaling scaled = as::autoscale(shown_grid(v), station);
+  place_proposal(v, proposal_from(scaled));
+  v.fit_overlay = fit_overlay_of(scaled, vx::getmaxy() - 1);
   return true;
 }
 

@@ -407,6 +407,38 @@ TEST(WithoutAuto, F9IsIgnored) {
   EXPECT_EQ(read_results(tables[0]).rows.size(), 1u);
 }
 
+// F8 under --auto draws the fitted ordinary trace (white) and its predicted
+// extraordinary trace (yellow) over the picture, and F8 again takes them off,
+// leaving the picture as it was; nothing is written. Without --auto F8 changes
+// nothing.
+TEST(FittedTraces, F8ShowsThemAndF8AgainTakesThemOff) {
+  TempDir dir;
+  make_day(dir, {"daytime", {"--start", "10:00", "--clean"}});
+  const std::string shots = dir / "shots", plain = dir / "plain";
+  std::filesystem::create_directory(shots);
+  std::filesystem::create_directory(plain);
+  const RunResult r = run_varnox(dir, {"--auto", "JUN93.05"}, "<Return> <F8> <F8> <Esc> q n",
+                                 {{"VARNOX_SNAPSHOT", shots}});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(dir / "VARNOX.DAT"));
+  const int n = count_snapshots(shots);
+  ASSERT_GE(n, 3);
+  const vx::Raster before = snapshot(shots, n - 2), with = snapshot(shots, n - 1),
+                   after = snapshot(shots, n);
+  int changed = 0;
+  for (int y = 31; y < 478; ++y)
+    for (int x = 41; x < 616; ++x) changed += before.at(x, y) != with.at(x, y) ? 1 : 0;
+  EXPECT_GT(changed, 200) << "the two traces show";
+  EXPECT_EQ(first_difference(after, before), "") << "F8 again leaves the picture as it was";
+
+  const RunResult p =
+      run_varnox(dir, {"JUN93.05"}, "<Return> <F8> <Esc> q n", {{"VARNOX_SNAPSHOT", plain}});
+  ASSERT_EQ(p.status, 0) << p.out;
+  const int m = count_snapshots(plain);
+  ASSERT_GE(m, 2);
+  EXPECT_EQ(first_difference(snapshot(plain, m), snapshot(plain, m - 1)), "");
+}
+
 TEST(AutoOption, IsTakenWhereverItStandsAndAnOffsetStillFollowsTheName) {
   TempDir dir;
   make_day(dir, {"daytime", {"--start", "10:00", "--clean"}});
