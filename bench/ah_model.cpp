@@ -430,6 +430,19 @@ Station station_of(int site, double dip_degrees) {
   return s;
 }
 
+ProfileView profile_at(const Options& options, int day, int minute_of_day) {
+  const Layers L = layers_at(options, day, minute_of_day);
+  const double gyro = options.station.gyro_120km;
+  const Shape shape = shape_of(L, gyro);
+  ProfileView view;
+  view.medium = [L, gyro](double h) { return L.at(h, gyro); };
+  view.e_peak = shape.e_peak;
+  view.f1_peak = shape.f1_peak;
+  view.f2_peak = shape.f2_peak;
+  view.valley = shape.valley;
+  return view;
+}
+
 Sweep make_sweep(const Options& options, int day, int minute_of_day) {
   Sweep out;
   const Layers L = layers_at(options, day, minute_of_day);

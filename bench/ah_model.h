@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "exit_status.h"
+#include "magnetoionic.h"
 #include "synth.h"
 
 namespace vxah {
@@ -71,6 +72,16 @@ struct Sweep {
   Truth truth;
 };
 Sweep make_sweep(const Options& options, int day, int minute_of_day);
+
+// The profile over the station at one moment, as the model takes it: the
+// medium at any height and the heights of its maxima (an F1 peak only where
+// the F1 layer has one of its own; -1 where there is none) and of the E-F
+// valley (0 without E).
+struct ProfileView {
+  Profile medium;
+  double e_peak = -1, f1_peak = -1, f2_peak = 0, valley = 0;
+};
+ProfileView profile_at(const Options& options, int day, int minute_of_day);
 
 // One line per parameter, in the truth table's long form.
 std::string truth_lines(const std::string& file, int inum, int day, int minute_of_day,
