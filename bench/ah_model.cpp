@@ -626,18 +626,19 @@ Sweep make_sweep(const Options& options, int day, int minute_of_day) {
         }
         if (lo > hi) continue;
         pic.run(c, lo, hi, thickness_cells(best) - 1);
+        // Spread F: echoes of either wave from irregularities, farther away
+        // than the trace.
+        if (!e_layer && L.spread != Layers::Spread::none) {
+          const int count = L.spread == Layers::Spread::severe ? 14 : 6;
+          for (int k = 0; k < count; ++k)
+            if (rng.chance(0.6)) pic.set_km(c, hi + L.spread_km * -std::log(1 - rng.uniform()));
+        }
         if (!ordinary) continue;
         // Second hop: once more through the absorbing layers, one ground
         // reflection, twice the distance.
         const double hop_margin = best + fh - fading - kGroundLossDb - 6 -
                                   (samples[0].echo.loss_db + samples[1].echo.loss_db) / 2;
         if (hop_margin > 0) pic.run(c, 2 * lo, 2 * hi, 0);
-        // Spread F: echoes from irregularities, farther away than the trace.
-        if (!e_layer && L.spread != Layers::Spread::none) {
-          const int count = L.spread == Layers::Spread::severe ? 14 : 6;
-          for (int k = 0; k < count; ++k)
-            if (rng.chance(0.6)) pic.set_km(c, hi + L.spread_km * -std::log(1 - rng.uniform()));
-        }
       }
     };
     draw(o[i], fo, true);
@@ -743,8 +744,10 @@ Sweep make_sweep(const Options& options, int day, int minute_of_day) {
     return seen;
   };
   const Seen e_seen = seen_of(true), f_seen = seen_of(false);
-  // A cusp shows when the trace is seen to within three columns of it.
-  const double near_cusp = std::exp2(-3.0 / 128);
+  // A cusp shows when the trace is seen to within four columns (2.2 %) of
+  // its critical frequency: over so short a span a scaler follows its steep
+  // rise to the asymptote.
+  const double near_cusp = std::exp2(-4.0 / 128);
   const auto critical = [&](double fc, const Seen& seen, char spread_letter) {
     if (fc > highest_frequency()) return none('D');
     if (jammed_at(L, fc)) return none('S');

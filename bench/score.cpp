@@ -258,7 +258,7 @@ std::string tables(const Score& s, const std::string& title) {
   }
   out +=
       "\n| profile | scalable | availability | median abs. error | 95th pct. abs. error | "
-      "within %s | band given | band holds the truth | no value |\n"
+      "within tol. | band given | band holds the truth | no value |\n"
       "|---|---|---|---|---|---|---|---|---|\n";
   for (const Figures& f : s.params) {
     if (!f.tolerance.profile) continue;
