@@ -45,12 +45,14 @@ vx::Raster ionogram_like() {
 
 vx::StatusLine scaling_status() {
   vx::StatusLine s;
-  s.file = "JUN93.05";
-  s.when = "05/06/93 12:00";
-  s.number = 49;
-  s.cursors = {{"foF2", "5.30"}, {"h'F", "250"}, {"foE", "2.90"}};
-  s.current = 0;
-  s.save = true;
+  s.fields = {{"JUN93.05", "", 20, 0},
+              {"05/06/93", "", 10, 0},
+              {"12:00", "", 60, 0},
+              {"#49", "", 40, 0},
+              {">foF2 5.30<", ">F 5.30<", vx::kAlwaysShown, 1},
+              {"h'F 250", "H 250", 50, 1},
+              {"foE 2.90", "E 2.90", 50, 1},
+              {"save", "", vx::kAlwaysShown, 2}};
   return s;
 }
 

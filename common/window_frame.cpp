@@ -37,7 +37,7 @@ void compose_window_frame(const Screen& screen, const std::string& status, bool 
         pic.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pic.width),
         static_cast<std::size_t>(w));
   constexpr std::uint8_t kInk = 0, kPaper = 7;
-  for (int col = 0; col < kFrameWidth / 8; ++col) {
+  for (int col = 0; col < kStatusColumns; ++col) {
     const auto i = static_cast<std::size_t>(col);
     const unsigned char ch = i < status.size() ? static_cast<unsigned char>(status[i]) : ' ';
     draw_cell(frame, col * 8, kStatusTop, ch, kInk, kPaper, kStatusHeight);

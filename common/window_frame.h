@@ -20,6 +20,8 @@ inline constexpr int kFrameWidth = 640;
 inline constexpr int kStatusTop = 480;
 inline constexpr int kStatusHeight = 16;
 inline constexpr int kFrameHeight = kStatusTop + kStatusHeight;
+// The status strip's width in characters of 8 pixels: the line is fitted to it.
+inline constexpr int kStatusColumns = kFrameWidth / 8;
 
 // The text screen as the window shows it: 80 x 25 cells of 8 x 16 pixels,
 // light grey on black, drawn into `text` (with the cursor as an underline when
@@ -27,7 +29,7 @@ inline constexpr int kFrameHeight = kStatusTop + kStatusHeight;
 const Raster& window_picture(const Screen& screen, Raster& text, bool cursor);
 
 // The frame: the screen's picture from the top left corner, black below it,
-// and `status` (cut or padded to 80 characters) black on light grey in the
+// and `status` (cut or padded to kStatusColumns characters) black on light grey in the
 // status rows.
 void compose_window_frame(const Screen& screen, const std::string& status, bool cursor,
                           Raster& frame);

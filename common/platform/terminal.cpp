@@ -211,9 +211,9 @@ void stop_watching_resizes() {
 
 // The status line's text when the program has set none: its name.
 std::string status_or_name(const StatusLine& s, int width) {
-  if (s == StatusLine{}) {
+  if (s.fields.empty()) {
     StatusLine named;
-    named.file = program_invocation_short_name;
+    named.fields.push_back({program_invocation_short_name});
     return status_text(named, width);
   }
   return status_text(s, width);

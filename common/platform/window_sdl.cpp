@@ -363,8 +363,8 @@ class WindowBackend final : public Backend {
     drawn_text_ = text_mode;
     status_changed_ = false;
     StatusLine shown = status_;
-    if (shown == StatusLine{}) shown.file = program_invocation_short_name;
-    compose_window_frame(screen, status_text(shown, Screen::kCols), true, composed_);
+    if (shown.fields.empty()) shown.fields.push_back({program_invocation_short_name});
+    compose_window_frame(screen, status_text(shown, kStatusColumns), true, composed_);
     picture_height_ = text_mode ? Screen::kRows * 16 : std::min(screen.gfx.height, kStatusTop);
     ++frame_version_;
     show();

@@ -110,9 +110,7 @@ class TerminalPictures : public ::testing::Test {
     unsetenv("TMUX");
     if (const char* term = getenv("TERM")) saved_term_ = term;
     setenv("TERM", "xterm-256color", 1);
-    status_.file = "JUN93.05";
-    status_.when = "05/06/93 12:00";
-    status_.number = 5;
+    status_.fields = {{"JUN93.05"}, {"05/06/93"}, {"12:00"}, {"#5"}};
     // A picture with a frame, a trace and a label.
     screen_.mode = vx::Screen::Mode::graphics;
     screen_.gfx = vx::Raster(640, 480);
@@ -432,7 +430,7 @@ TEST_F(TerminalPictures, ANewStatusLineIsDrawnWithTheSamePicture) {
   b.set_status(status_);  // the same: nothing to draw
   b.present(screen_);
   EXPECT_EQ(b.frames_drawn(), 1);
-  status_.event = "saved 5 12:00";
+  status_.fields.push_back({"saved 5 12:00", "", vx::kAlwaysShown, 3});
   b.set_status(status_);
   b.present(screen_);
   EXPECT_EQ(b.frames_drawn(), 2);

@@ -503,7 +503,7 @@ TEST_F(WindowUnderXvfb, ResizedFullScreenTitledAndClickedWithTheMouse) {
   ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(1)); }));
   // Until the program sets one, the status line names the program.
   vx::StatusLine named;
-  named.file = "vxpicture";
+  named.fields = {{"vxpicture"}};
   // (Given a size first: the window manager may have fitted the window to
   // the screen with its decorations before the program knew of it.)
   x("windowsize " + window_ + " 1000 800");
@@ -516,13 +516,24 @@ TEST_F(WindowUnderXvfb, ResizedFullScreenTitledAndClickedWithTheMouse) {
   x("key S");
   ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(2)); }));
   vx::StatusLine scaling;
-  scaling.file = "JUN93.05";
-  scaling.when = "05/06/93 12:00";
-  scaling.number = 5;
-  scaling.cursors = {{"foF2", "5.30"}, {"h'F", "250"}};
-  scaling.current = 0;
-  scaling.save = true;
-  const vx::Raster scaled_frame = frame_of(headless_shot(2), vx::status_text(scaling, 80));
+  scaling.fields = {{"JUN93.05", "", 20, 0},
+                    {"05/06/93", "", 10, 0},
+                    {"12:00", "", 60, 0},
+                    {"#5", "", 40, 0},
+                    {"foE 2.83", "E 2.83", 50, 1},
+                    {"foF 8.00", "F 8.00", 50, 1},
+                    {"fmin 1.41", "m 1.41", 50, 1},
+                    {"fEs 4.00", "s 4.00", 50, 1},
+                    {"h1 100.0", "h 100.0", 50, 1},
+                    {"H2 200.0", "H 200.0", 50, 1},
+                    {">M3000 3.65<", ">M 3.65<", vx::kAlwaysShown, 1},
+                    {"save", "", vx::kAlwaysShown, 2},
+                    {"saved 5 12:00", "", vx::kAlwaysShown, 3}};
+  // The strip's 80 characters hold the compact line, the row saved in it.
+  const std::string strip = vx::status_text(scaling, vx::kStatusColumns);
+  EXPECT_EQ(strip,
+            "12:00 #5|E 2.83 F 8.00 m 1.41 s 4.00 h 100.0 H 200.0 >M 3.65<|save|saved 5 12:00");
+  const vx::Raster scaled_frame = frame_of(headless_shot(2), strip);
   eventually([&] { return (d = scaled_differences(scaled_frame, 1000, 800)) == 0; }, 5000);
   EXPECT_EQ(d, 0) << "the status line of the scaling (window " << last_size_ << ")";
   EXPECT_TRUE(eventually(
@@ -554,7 +565,7 @@ TEST_F(WindowUnderXvfb, ResizedFullScreenTitledAndClickedWithTheMouse) {
   x(vx::format("mousemove --window %s %d %d click 1", window_.c_str(), 100, at.y + at.height - 4));
 
   // Alt+Enter: full screen, and back; it is no key of the program's.
-  const vx::Raster clicked_frame = frame_of(snapshot(shot(6)), vx::status_text(scaling, 80));
+  const vx::Raster clicked_frame = frame_of(snapshot(shot(6)), strip);
   x("key alt+Return");
   EXPECT_TRUE(
       eventually([&] { return (d = scaled_differences(clicked_frame, 1280, 1024)) == 0; }, 5000))

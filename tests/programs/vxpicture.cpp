@@ -89,12 +89,22 @@ int vxpicture_main(int, char**) {
     if (k.ch == 's') slow = true;
     if (k.ch == 'S') {
       StatusLine status;
-      status.file = "JUN93.05";
-      status.when = "05/06/93 12:00";
-      status.number = 5;
-      status.cursors = {{"foF2", "5.30"}, {"h'F", "250"}};
-      status.current = 0;
-      status.save = true;
+      // Every cursor of a day being scaled, and a row saved: the window
+      // shows it in its compact form.
+      status.fields = {{"JUN93.05", "", 20, 0},
+                       {"05/06/93", "", 10, 0},
+                       {"12:00", "", 60, 0},
+                       {"#5", "", 40, 0},
+                       {"foE 2.83", "E 2.83", 50, 1},
+                       {"foF 8.00", "F 8.00", 50, 1},
+                       {"fmin 1.41", "m 1.41", 50, 1},
+                       {"fEs 4.00", "s 4.00", 50, 1},
+                       {"h1 100.0", "h 100.0", 50, 1},
+                       {"H2 200.0", "H 200.0", 50, 1},
+                       {">M3000 3.65<", ">M 3.65<", kAlwaysShown, 1},
+                       {"save", "", kAlwaysShown, 2},
+                       {"saved 5 12:00", "", kAlwaysShown, 3}};
+      status.title = "JUN93.05 - 05/06/93 12:00";
       set_status(status);
     }
     if (k.ch == 'M') take_mouse(true);
