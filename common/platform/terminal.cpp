@@ -330,7 +330,7 @@ TerminalBackend::TerminalBackend(int fd, int reply_wait_ms)
 
 TerminalBackend::~TerminalBackend() {
   if (!ok_) return;
-  if (showing_ && pictures_ == Pictures::kitty) send(kKittyDeleteAll);
+  if (shown_ && pictures_ == Pictures::kitty) send(kKittyDeleteAll);
   stop_watching_resizes();
   restore_terminal();
   remove_handlers();
@@ -406,9 +406,15 @@ std::optional<KeyPress> TerminalBackend::wait_key(const Screen& screen) {
   for (;;) {
     if (resized_) {
       resized_ = false;
-      read_size();
+      // The terminal has laid out its screen anew, whatever its size now:
+      // the picture on show is no longer known to be whole, and is drawn
+      // again from a clear screen.
       clear_next_ = true;
-      if (showing_) draw(screen);
+      read_size();
+      if (shown_) {
+        shown_->room = {};
+        present(screen);
+      }
     }
     if (!drop_replies()) {
       // An answer that came late, not yet whole: wait for its end.
@@ -568,8 +574,12 @@ void TerminalBackend::draw(const Screen& screen) {
   }
   send(terminal_frame(pictures_, geometry_, screen.gfx, status, clear_next_, passthrough_));
   clear_next_ = false;
-  status_changed_ = false;
+  shown_ = frame_source(screen, status_, room());
   ++frames_drawn_;
+}
+
+FrameRoom TerminalBackend::room() const {
+  return {geometry_.columns, geometry_.rows, geometry_.cell_width, geometry_.cell_height};
 }
 
 void TerminalBackend::present(const Screen& screen) {
@@ -577,7 +587,7 @@ void TerminalBackend::present(const Screen& screen) {
   const bool graphics = screen.mode == Screen::Mode::graphics && screen.gfx.width > 0;
   if (!graphics) {
     // Back to the text screen: the picture goes, as a mode change clears it.
-    if (showing_) {
+    if (shown_) {
       if (pictures_ == Pictures::kitty) send(kKittyDeleteAll);
       send("\x1b[H\x1b[2J");
     }
@@ -585,14 +595,12 @@ void TerminalBackend::present(const Screen& screen) {
       send(kShowCursor);
       g_cursor_hidden = 0;
     }
-    showing_ = false;
+    shown_.reset();
     clear_next_ = true;
     return;
   }
   if (pictures_ == Pictures::unasked) start_pictures();
-  if (showing_ && screen.version == shown_version_ && !status_changed_) return;
-  showing_ = true;
-  shown_version_ = screen.version;
+  if (!frame_is_stale(shown_, frame_source(screen, status_, room()))) return;
   draw(screen);
 }
 
@@ -601,13 +609,11 @@ void TerminalBackend::text_written() {
   // starts from a clear screen so that none of it is left beside the picture.
   // (A text picture covers every cell it and its status line have, and
   // clears the rest of each of its rows, so it needs no clearing.)
-  if (showing_ && pictures_ != Pictures::text) clear_next_ = true;
+  if (shown_ && pictures_ != Pictures::text) clear_next_ = true;
 }
 
 void TerminalBackend::set_status(const StatusLine& status) {
-  if (status == status_) return;
   status_ = status;
-  status_changed_ = true;
 }
 
 void TerminalBackend::text_cleared() {

@@ -23,6 +23,7 @@
 
 #include "picture_fit.h"
 #include "platform/backend.h"
+#include "platform/redraw.h"
 #include "raster.h"
 #include "status_line.h"
 
@@ -119,6 +120,7 @@ class TerminalBackend : public Backend {
   void start_pictures();
   void read_size();
   void draw(const Screen& screen);
+  FrameRoom room() const;
 
   int fd_;
   int reply_wait_ms_;
@@ -129,12 +131,12 @@ class TerminalBackend : public Backend {
   Pictures pictures_ = Pictures::unasked;
   bool passthrough_ = false;
   TerminalGeometry geometry_;
-  bool showing_ = false;  // the graphics screen is on show
+  // What the picture on show was drawn from (none while the text screen is
+  // on show).
+  std::optional<FrameSource> shown_;
   bool clear_next_ = true;
   bool resized_ = false;
-  std::uint64_t shown_version_ = 0;
   StatusLine status_;
-  bool status_changed_ = false;
   int frames_drawn_ = 0;
 };
 

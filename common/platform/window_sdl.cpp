@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "exit_status.h"
+#include "platform/redraw.h"
 #include "status_line.h"
 #include "window_frame.h"
 
@@ -223,7 +224,6 @@ class WindowBackend final : public Backend {
   void set_status(const StatusLine& status) override {
     if (status == status_) return;
     status_ = status;
-    status_changed_ = true;
     if (!title_set_)
       SDL_SetWindowTitle(window_, window_title(program_invocation_short_name, status_).c_str());
   }
@@ -355,13 +355,11 @@ class WindowBackend final : public Backend {
   }
 
   void draw(const Screen& screen) {
-    const bool text_mode = !(screen.mode == Screen::Mode::graphics && screen.gfx.width > 0);
-    if (drawn_ && screen.version == drawn_version_ && text_mode == drawn_text_ && !status_changed_)
-      return;
-    drawn_ = true;
-    drawn_version_ = screen.version;
-    drawn_text_ = text_mode;
-    status_changed_ = false;
+    // The frame does not depend on the window's size: show() scales it.
+    const FrameSource now = frame_source(screen, status_);
+    if (!frame_is_stale(shown_, now)) return;
+    shown_ = now;
+    const bool text_mode = !now.graphics;
     StatusLine shown = status_;
     if (shown.fields.empty()) shown.fields.push_back({program_invocation_short_name});
     compose_window_frame(screen, status_text(shown, kStatusColumns), true, composed_);
@@ -395,7 +393,7 @@ class WindowBackend final : public Backend {
 
   // The last frame drawn, onto the window at its size now.
   void show() {
-    if (!drawn_) return;
+    if (!shown_) return;
     SDL_Surface* ws = SDL_GetWindowSurface(window_);
     if (ws == nullptr) return;
     placement_ = place_frame(ws->w, ws->h);
@@ -458,8 +456,8 @@ class WindowBackend final : public Backend {
 
   SDL_Window* window_;
   Clock::duration frame_;
-  bool drawn_ = false, drawn_text_ = true;
-  std::uint64_t drawn_version_ = 0;
+  // What the frame on show was composed from.
+  std::optional<FrameSource> shown_;
 
   // The frame of the screen and the status line, and its scaled pixels.
   Raster composed_;
@@ -471,7 +469,6 @@ class WindowBackend final : public Backend {
   FramePlacement placement_;
 
   StatusLine status_;
-  bool status_changed_ = false;
   bool title_set_ = false;
 
   bool mouse_ = false;
