@@ -105,12 +105,15 @@ void install_handlers() {
 //   ESC [ 6 ; h ; w t          a character cell is w x h pixels
 //   ESC [ 4 ; h ; w t          the text area is w x h pixels
 //   ESC _ G ... ESC \          the kitty graphics protocol's answer ("OK")
+//   ESC [ ? 2 ; 0 ; w ; h S    the largest sixel image is w x h pixels (the
+//                              answer of xterm's XTSMGRAPHICS; a status other
+//                              than 0, or another item than 2, says nothing)
 struct Reply {
   enum { none, partial, whole } state = none;
-  enum { attributes, cell_size, area_size, kitty } kind = attributes;
+  enum { attributes, cell_size, area_size, kitty, graphics } kind = attributes;
   std::size_t len = 0;
   bool sixel = false;
-  bool ok = false;  // the kitty answer says OK
+  bool ok = false;  // the kitty answer says OK; the graphics answer gives a size
   int height = 0, width = 0;
 };
 
@@ -130,38 +133,45 @@ Reply reply_at(std::string_view b, std::size_t pos) {
     return r;
   }
   if (rest.size() < 2 || rest[0] != '\x1b' || rest[1] != '[') return r;
-  const bool attributes = rest.size() > 2 && rest[2] == '?';
-  int params[3] = {0, 0, 0};
-  int count = 0;
+  // Answers with a "?" (attributes, graphics) never begin a key.
+  const bool marked = rest.size() > 2 && rest[2] == '?';
+  constexpr std::size_t kMostParams = 8;
+  int params[kMostParams] = {};
+  std::size_t count = 0;
   int param = 0;
-  for (std::size_t i = attributes ? 3 : 2; i < rest.size(); ++i) {
+  for (std::size_t i = marked ? 3 : 2; i < rest.size(); ++i) {
     const char c = rest[i];
     if (c >= '0' && c <= '9') {
       param = std::min(param * 10 + (c - '0'), 100000);
       continue;
     }
-    if (c != ';' && c != 'c' && c != 't') return r;  // some other sequence
-    if (attributes) {
-      if (c == 't') return r;
-      if (param == 4) r.sixel = true;
-    } else {
-      if (c == 'c') return r;
-      if (count < 3) params[count] = param;
-    }
+    const bool ends = marked ? (c == 'c' || c == 'S') : c == 't';
+    if (c != ';' && !ends) return r;  // some other sequence
+    if (marked && c != 'S' && param == 4) r.sixel = true;
+    if (count < kMostParams) params[count] = param;
     ++count;
     param = 0;
     if (c == ';') continue;
-    if (!attributes && (count != 3 || (params[0] != 4 && params[0] != 6))) return r;
+    if (!marked && (count != 3 || (params[0] != 4 && params[0] != 6))) return r;
     r.state = Reply::whole;
     r.len = i + 1;
-    r.kind = attributes ? Reply::attributes : params[0] == 6 ? Reply::cell_size : Reply::area_size;
-    r.height = params[1];
-    r.width = params[2];
+    if (c == 'c') {
+      r.kind = Reply::attributes;
+    } else if (c == 'S') {
+      r.kind = Reply::graphics;
+      r.ok = count >= 4 && params[0] == 2 && params[1] == 0 && params[2] > 0 && params[3] > 0;
+      r.width = params[2];
+      r.height = params[3];
+    } else {
+      r.kind = params[0] == 6 ? Reply::cell_size : Reply::area_size;
+      r.height = params[1];
+      r.width = params[2];
+    }
     return r;
   }
   // A size report is told from a key only by its end; until then it is taken
   // as one only when it starts as one.
-  if (!attributes && !(rest.size() >= 4 && (rest[2] == '4' || rest[2] == '6') && rest[3] == ';'))
+  if (!marked && !(rest.size() >= 4 && (rest[2] == '4' || rest[2] == '6') && rest[3] == ';'))
     return r;
   r.state = Reply::partial;
   return r;
@@ -209,15 +219,9 @@ void stop_watching_resizes() {
   g_resize_pipe[0] = g_resize_pipe[1] = -1;
 }
 
-// The status line's text when the program has set none: its name.
-std::string status_or_name(const StatusLine& s, int width) {
-  if (s.fields.empty()) {
-    StatusLine named;
-    named.fields.push_back({program_invocation_short_name});
-    return status_text(named, width);
-  }
-  return status_text(s, width);
-}
+// The group of the status line's notice that no picture is shown: after
+// every group of the program's own.
+constexpr int kNoticeGroup = 1 << 20;
 
 int cells_for(int pixels, int cell) {
   return (pixels + cell - 1) / cell;
@@ -252,8 +256,11 @@ PictureLayout layout_picture(TerminalPictures kind, const TerminalGeometry& g, i
       break;
     }
     case TerminalPictures::sixel: {
+      const int most_width = g.graphics_width > 0 ? g.graphics_width : kSixelLimit;
+      const int most_height = g.graphics_height > 0 ? g.graphics_height : kSixelLimit;
       const PictureSize fit =
-          fit_within(src_width, src_height, g.columns * cw, std::max(0, g.rows - 2) * ch);
+          fit_within(src_width, src_height, std::min(g.columns * cw, most_width),
+                     std::min(std::max(0, g.rows - 2) * ch, most_height));
       l.image = fit;
       l.columns = cells_for(fit.width, cw);
       l.rows = cells_for(fit.height, ch);
@@ -272,6 +279,13 @@ PictureLayout layout_picture(TerminalPictures kind, const TerminalGeometry& g, i
       break;
   }
   return l;
+}
+
+std::string why_no_picture(TerminalPictures kind, const PictureLayout& layout) {
+  if (kind == TerminalPictures::none) return "no picture: VARNOX_TERMINAL_GRAPHICS=none";
+  if (layout.image.width <= 0 || layout.image.height <= 0)
+    return "no picture: the terminal is too small for it";
+  return {};
 }
 
 std::string tmux_passthrough(std::string_view sequence) {
@@ -503,63 +517,89 @@ bool inside_tmux_with_passthrough() {
 
 }  // namespace
 
+TerminalBackend::Answers TerminalBackend::ask(const std::string& questions) {
+  Answers a;
+  if (!send(questions)) return a;
+  // Keys typed meanwhile stay in the input, before and after the answers.
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(reply_wait_ms_);
+  for (bool done = false; !done;) {
+    for (std::size_t pos = buf_.find('\x1b'); pos != std::string::npos;) {
+      const Reply r = reply_at(buf_, pos);
+      if (r.state != Reply::whole) {
+        pos = buf_.find('\x1b', pos + 1);
+        continue;
+      }
+      buf_.erase(pos, r.len);
+      switch (r.kind) {
+        case Reply::kitty:
+          a.kitty = a.kitty || r.ok;
+          break;
+        case Reply::cell_size:
+          a.cell_width = r.width;
+          a.cell_height = r.height;
+          break;
+        case Reply::area_size:
+          a.area_width = r.width;
+          a.area_height = r.height;
+          break;
+        case Reply::graphics:
+          // Of several answers, the last that gives a size.
+          if (r.ok) {
+            a.graphics_width = r.width;
+            a.graphics_height = r.height;
+          }
+          break;
+        case Reply::attributes:
+          a.sixel = r.sixel;
+          a.attributes = true;
+          done = true;
+          break;
+      }
+      pos = buf_.find('\x1b', pos);
+    }
+    if (done) break;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0 || !fill(static_cast<int>(left))) break;
+  }
+  return a;
+}
+
 void TerminalBackend::start_pictures() {
   const std::optional<TerminalPictures> chosen = chosen_pictures();
-  bool sixel = false, kitty = false;
   // The kitty question is a one-pixel image to be checked, not shown; the
   // device attributes come last, since every terminal answers them.
   std::string questions;
   if (!chosen && may_ask_kitty()) questions += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
   questions += "\x1b[16t\x1b[14t\x1b[c";
-  if (send(questions)) {
-    // Keys typed meanwhile stay in the input, before and after the answers.
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(reply_wait_ms_);
-    int area_width = 0, area_height = 0;
-    for (bool done = false; !done;) {
-      for (std::size_t pos = buf_.find('\x1b'); pos != std::string::npos;) {
-        const Reply r = reply_at(buf_, pos);
-        if (r.state != Reply::whole) {
-          pos = buf_.find('\x1b', pos + 1);
-          continue;
-        }
-        buf_.erase(pos, r.len);
-        switch (r.kind) {
-          case Reply::kitty:
-            kitty = kitty || r.ok;
-            break;
-          case Reply::cell_size:
-            geometry_.cell_width = r.width;
-            geometry_.cell_height = r.height;
-            break;
-          case Reply::area_size:
-            area_width = r.width;
-            area_height = r.height;
-            break;
-          case Reply::attributes:
-            sixel = r.sixel;
-            done = true;
-            break;
-        }
-        pos = buf_.find('\x1b', pos);
-      }
-      if (done) break;
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0 || !fill(static_cast<int>(left))) break;
-    }
-    if (geometry_.cell_width <= 0 && area_width > 0 && geometry_.columns > 0) {
-      geometry_.cell_width = area_width / geometry_.columns;
-      geometry_.cell_height = area_height / geometry_.rows;
-    }
+  const Answers first = ask(questions);
+  if (first.cell_width > 0) {
+    geometry_.cell_width = first.cell_width;
+    geometry_.cell_height = first.cell_height;
+  }
+  if (geometry_.cell_width <= 0 && first.area_width > 0 && geometry_.columns > 0) {
+    geometry_.cell_width = first.area_width / geometry_.columns;
+    geometry_.cell_height = first.area_height / geometry_.rows;
   }
   if (chosen)
     pictures_ = *chosen;
   else
-    pictures_ = kitty ? Pictures::kitty : sixel ? Pictures::sixel : Pictures::text;
+    pictures_ = first.kitty ? Pictures::kitty : first.sixel ? Pictures::sixel : Pictures::text;
   // Inside tmux that draws no sixels itself, they go through to the terminal
   // tmux runs in.
-  passthrough_ = pictures_ == Pictures::sixel && !sixel && inside_tmux_with_passthrough();
+  passthrough_ = pictures_ == Pictures::sixel && !first.sixel && inside_tmux_with_passthrough();
+
+  // A sixel terminal is asked how large an image it draws (xterm's
+  // XTSMGRAPHICS: the largest now, then the largest it can be set to, which
+  // does not shrink with the window), only once it has said it draws sixels:
+  // a terminal that does not know the question might take it for another.
+  // The attributes asked for again mark the end of the answers, or of none.
+  if (pictures_ == Pictures::sixel && first.sixel && !passthrough_) {
+    const Answers graphics = ask("\x1b[?2;1;0S\x1b[?2;4;0S\x1b[c");
+    geometry_.graphics_width = graphics.graphics_width;
+    geometry_.graphics_height = graphics.graphics_height;
+  }
 }
 
 void TerminalBackend::draw(const Screen& screen) {
@@ -567,7 +607,13 @@ void TerminalBackend::draw(const Screen& screen) {
   // after starting (or is resized while the program was stopped) is drawn at
   // the size it has.
   read_size();
-  const std::string status = status_or_name(status_, geometry_.columns);
+  StatusLine shown = status_;
+  if (shown.fields.empty()) shown.fields.push_back({program_invocation_short_name, "", 0, 0});
+  const std::string no_picture = why_no_picture(
+      pictures_, layout_picture(pictures_, geometry_, screen.gfx.width, screen.gfx.height));
+  if (!no_picture.empty())
+    shown.fields.push_back({no_picture, "no picture", kAlwaysShown, kNoticeGroup});
+  const std::string status = status_text(shown, geometry_.columns);
   if (!g_cursor_hidden) {
     send(kHideCursor);
     g_cursor_hidden = 1;

@@ -32,15 +32,23 @@ namespace vx {
 // What the terminal can show, as far as this program knows.
 enum class TerminalPictures { unasked, sixel, kitty, text, none };
 
-// The terminal's size: character cells, and the pixels of one cell where the
-// terminal has said (0 where it has not).
+// The terminal's size: character cells, the pixels of one cell where the
+// terminal has said (0 where it has not), and the largest sixel image it
+// draws, where it has said (0 where it has not: then kSixelLimit).
 struct TerminalGeometry {
   int columns = 80;
   int rows = 24;
   int cell_width = 0;
   int cell_height = 0;
+  int graphics_width = 0;
+  int graphics_height = 0;
   friend bool operator==(const TerminalGeometry&, const TerminalGeometry&) = default;
 };
+
+// A sixel terminal that does not say how large an image it draws is sent
+// none larger than this either way: xterm draws nothing at all of an image
+// beyond its limit, which is 1000 x 1000 unless set otherwise.
+inline constexpr int kSixelLimit = 1000;
 
 // Where the picture goes on the terminal: from cell (top_row, 1), `columns` x
 // `rows` cells, as an image of `image` pixels (for a text picture, pixels are
@@ -58,15 +66,21 @@ inline constexpr int kAssumedCellWidth = 8, kAssumedCellHeight = 16;
 
 // The picture of src_width x src_height fitted to the terminal below the status
 // line (row 1). A sixel image leaves the last row free, since a terminal
-// scrolls when an image reaches its bottom line; a kitty image may fill it. A
-// kitty image larger than the framebuffer is sent at the framebuffer's size
-// and enlarged by the terminal.
+// scrolls when an image reaches its bottom line, and stays within the largest
+// image the terminal draws; a kitty image may fill the last row. A kitty image
+// larger than the framebuffer is sent at the framebuffer's size and enlarged
+// by the terminal.
 PictureLayout layout_picture(TerminalPictures kind, const TerminalGeometry& g, int src_width,
                              int src_height);
 
 // A sixel image (or any escape sequence) wrapped for tmux's passthrough: each
 // Esc doubled inside ESC P tmux ; ... ESC backslash.
 std::string tmux_passthrough(std::string_view sequence);
+
+// Why no picture is shown where the graphics screen is on show (the status
+// line says it): none is wanted, or the terminal has no room for one. Empty
+// where the picture is shown.
+std::string why_no_picture(TerminalPictures kind, const PictureLayout& layout);
 
 // Everything sent to draw one frame: the screen cleared when `clear`, the
 // status line in reverse video on row 1, the picture (see layout_picture), and
@@ -117,6 +131,17 @@ class TerminalBackend : public Backend {
   // Removes the terminal's answers from the front of the input; false when
   // one is there but not whole yet.
   bool drop_replies();
+  // What the terminal answered to questions about its pictures.
+  struct Answers {
+    bool attributes = false;  // the device attributes came, so all answers have
+    bool sixel = false, kitty = false;
+    int cell_width = 0, cell_height = 0;
+    int area_width = 0, area_height = 0;
+    int graphics_width = 0, graphics_height = 0;
+  };
+  // Sends the questions (the device attributes last) and reads the answers
+  // until the attributes come or the terminal has had its time.
+  Answers ask(const std::string& questions);
   void start_pictures();
   void read_size();
   void draw(const Screen& screen);

@@ -361,7 +361,7 @@ class WindowBackend final : public Backend {
     shown_ = now;
     const bool text_mode = !now.graphics;
     StatusLine shown = status_;
-    if (shown.fields.empty()) shown.fields.push_back({program_invocation_short_name});
+    if (shown.fields.empty()) shown.fields.push_back({program_invocation_short_name, "", 0, 0});
     compose_window_frame(screen, status_text(shown, kStatusColumns), true, composed_);
     picture_height_ = text_mode ? Screen::kRows * 16 : std::min(screen.gfx.height, kStatusTop);
     ++frame_version_;

@@ -18,7 +18,7 @@ vx::Screen picture(std::uint64_t version) {
 
 vx::StatusLine saying(const std::string& text) {
   vx::StatusLine s;
-  s.fields = {{text}};
+  s.fields = {{text, "", 0, 0}};
   return s;
 }
 

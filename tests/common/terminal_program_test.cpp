@@ -222,7 +222,7 @@ TEST_F(TerminalProgram, ASixelTerminalShowsEveryPictureOfTheSessionFitted) {
     ++at;
   }
   EXPECT_EQ(vxtest::occurrences(out, "\x1bP"), kPictures + 1);
-  EXPECT_EQ(t.questions(), 1);
+  EXPECT_EQ(t.questions(), 2);  // once what it draws, once how large a sixel image
   // The text screen in between: the picture cleared away, then the text.
   const std::size_t text_again = out.find("Text screen again. ");
   ASSERT_NE(text_again, std::string::npos);

@@ -503,7 +503,7 @@ TEST_F(WindowUnderXvfb, ResizedFullScreenTitledAndClickedWithTheMouse) {
   ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(1)); }));
   // Until the program sets one, the status line names the program.
   vx::StatusLine named;
-  named.fields = {{"vxpicture"}};
+  named.fields = {{"vxpicture", "", 0, 0}};
   // (Given a size first: the window manager may have fitted the window to
   // the screen with its decorations before the program knew of it.)
   x("windowsize " + window_ + " 1000 800");
