@@ -90,9 +90,11 @@ std::vector<KeyPress> window_text_keys(std::string_view utf8) {
   return keys;
 }
 
-int window_scale(int display_w, int display_h, int w, int h) {
-  if (w <= 0 || h <= 0) return 1;
-  return std::max(1, std::min(display_w / w, display_h / h));
+PictureSize opening_window_size(int usable_w, int usable_h) {
+  const PictureSize fit = fit_within(kFrameWidth, kFrameHeight, usable_w, usable_h);
+  if (fit.width < kFrameWidth / 4 || fit.height < kFrameHeight / 4)
+    return {kFrameWidth / 4, kFrameHeight / 4};
+  return fit;
 }
 
 bool is_full_screen_toggle(std::int32_t sdl_keycode, std::uint16_t sdl_mod) {
@@ -572,21 +574,33 @@ std::unique_ptr<Backend> make_window_backend() {
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) usable = {0, 0, mode.w, mode.h};
   }
-  // The window opens at the largest whole factor of the frame that fits the
-  // display; the operator may resize it, maximise it or make it full screen.
-  const int scale = window_scale(usable.w, usable.h, kFrameWidth, kFrameHeight);
+  // The window opens at the largest size at which the frame fits the
+  // display's usable area with its shape kept; the operator may resize it,
+  // maximise it or make it full screen.
+  const PictureSize size = opening_window_size(usable.w, usable.h);
   int refresh = 60;
   if (SDL_DisplayMode mode{}; SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
     refresh = mode.refresh_rate;
 
-  SDL_Window* w =
-      SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED,
-                       SDL_WINDOWPOS_CENTERED, kFrameWidth * scale, kFrameHeight * scale,
-                       SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Window* w = SDL_CreateWindow(
+      program_invocation_short_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+      size.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (w == nullptr) {
     note_no_window(SDL_GetError());
     SDL_Quit();
     return nullptr;
+  }
+  // The window manager's borders, known once the window is there, come off
+  // the usable area: the window with its title bar fits the screen.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) == 0 &&
+      top + left + bottom + right > 0) {
+    const PictureSize inside =
+        opening_window_size(usable.w - left - right, usable.h - top - bottom);
+    if (inside != size) {
+      SDL_SetWindowSize(w, inside.width, inside.height);
+      SDL_SetWindowPosition(w, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
   }
   SDL_SetWindowMinimumSize(w, kFrameWidth / 4, kFrameHeight / 4);
   SDL_StartTextInput();
