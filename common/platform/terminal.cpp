@@ -299,28 +299,38 @@ std::string tmux_passthrough(std::string_view sequence) {
 }
 
 std::string terminal_frame(TerminalPictures kind, const TerminalGeometry& g, const Raster& picture,
-                           const std::string& status, bool clear, bool passthrough) {
+                           const std::string& status, bool clear, bool passthrough,
+                           const TextSpans& texts) {
   std::string out;
   if (kind == TerminalPictures::kitty) out += kKittyDeleteAll;
   if (clear) out += "\x1b[H\x1b[2J";
   out += "\x1b[1;1H\x1b[7m" + status + "\x1b[0m";
   const PictureLayout l = layout_picture(kind, g, picture.width, picture.height);
   if (l.image.width > 0 && l.image.height > 0) {
-    const Raster fitted = fit_picture(picture, l.image.width, l.image.height);
     switch (kind) {
       case TerminalPictures::sixel: {
         out += format("\x1b[%d;1H", l.top_row);
-        const std::string image = encode_sixel(fitted);
+        const std::string image =
+            encode_sixel(fit_picture_with_text(picture, texts, l.image.width, l.image.height));
         out += passthrough ? tmux_passthrough(image) : image;
         break;
       }
       case TerminalPictures::kitty:
         out += format("\x1b[%d;1H", l.top_row);
-        out += encode_kitty(fitted, l.columns, l.rows);
+        out += encode_kitty(fit_picture_with_text(picture, texts, l.image.width, l.image.height),
+                            l.columns, l.rows);
         break;
-      case TerminalPictures::text:
-        out += encode_text_picture(fitted, l.top_row, 1);
+      case TerminalPictures::text: {
+        // Two pixels to a cell: no text survives; it is put in the cells.
+        const Raster under = texts.empty() ? picture : without_text(picture, texts);
+        out += encode_text_picture(fit_picture(under, l.image.width, l.image.height), l.top_row, 1);
+        for (const CellText& c :
+             text_in_cells(texts, picture.width, picture.height, l.columns, l.rows))
+          out += format("\x1b[%d;%dH\x1b[%d;%dm", l.top_row + c.row, 1 + c.column,
+                        text_foreground_code(c.colour), text_background_code(c.background)) +
+                 c.text + "\x1b[0m";
         break;
+      }
       default:
         break;
     }
@@ -618,7 +628,8 @@ void TerminalBackend::draw(const Screen& screen) {
     send(kHideCursor);
     g_cursor_hidden = 1;
   }
-  send(terminal_frame(pictures_, geometry_, screen.gfx, status, clear_next_, passthrough_));
+  send(terminal_frame(pictures_, geometry_, screen.gfx, status, clear_next_, passthrough_,
+                      visible_spans(screen.gfx, screen.texts)));
   clear_next_ = false;
   shown_ = frame_source(screen, status_, room());
   ++frames_drawn_;

@@ -26,6 +26,7 @@
 #include "platform/redraw.h"
 #include "raster.h"
 #include "status_line.h"
+#include "text_spans.h"
 
 namespace vx {
 
@@ -86,8 +87,14 @@ std::string why_no_picture(TerminalPictures kind, const PictureLayout& layout);
 // status line in reverse video on row 1, the picture (see layout_picture), and
 // the cursor parked at the top left corner, so that text the program writes
 // before the next frame lands on the status line and never scrolls the picture.
+//
+// Where the picture is shrunk, the text on it (`texts`, as visible_spans gives
+// them) is kept legible: a sixel or kitty image has it drawn again whole (see
+// fit_picture_with_text); a text picture has it as the terminal's own text in
+// the cells it covers, in its colour, the picture's blocks under it left out.
 std::string terminal_frame(TerminalPictures kind, const TerminalGeometry& g, const Raster& picture,
-                           const std::string& status, bool clear, bool passthrough);
+                           const std::string& status, bool clear, bool passthrough,
+                           const TextSpans& texts = {});
 
 class TerminalBackend : public Backend {
  public:

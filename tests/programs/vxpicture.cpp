@@ -10,7 +10,8 @@
 //                slow (a fifth of a second); S sets a status line of a day
 //                being scaled (its title too); M takes the mouse, and each
 //                click is logged with the pixel it hit as "click x y"; Esc
-//                ends (status 0)
+//                ends (status 0); the text on each picture is logged in
+//                texts.log (see log_texts)
 #include <fstream>
 #include <string>
 
@@ -50,7 +51,21 @@ void draw_known_picture() {
 struct Key {
   int ch, scan, shift;
 };
+// Before each key while the picture is shown (when the console writes its
+// snapshot), the text on it as the display sees it, into texts.log: a line
+// "picture", then one per span, "x y colour size cell_height background|text".
+void log_texts() {
+  const Screen& s = console().screen();
+  if (s.mode != Screen::Mode::graphics || s.gfx.width <= 0) return;
+  std::ofstream texts("texts.log", std::ios::app);
+  texts << "picture\n";
+  for (const TextSpan& t : visible_spans(s.gfx, s.texts))
+    texts << t.x << ' ' << t.y << ' ' << int{t.colour} << ' ' << t.size << ' ' << t.cell_height
+          << ' ' << t.background << '|' << t.text << '\n';
+}
+
 Key next_key() {
+  log_texts();
   Key k{getch(), 0, 0};
   if (k.ch == 0) k.scan = getch();
   // Shift counts with the keys without a character, as in the programs
