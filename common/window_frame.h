@@ -13,6 +13,7 @@
 #include "platform/backend.h"
 #include "platform/screen.h"
 #include "raster.h"
+#include "text_spans.h"
 
 namespace vx {
 
@@ -49,7 +50,16 @@ FramePlacement place_frame(int area_width, int area_height, int frame_width = kF
 // smoothly, each output pixel the mean of the frame pixels it covers, weighted
 // by how much of it each covers, so that no line is lost and none jumps in
 // width.
-void scale_frame(const Raster& frame, int width, int height, std::vector<std::uint32_t>& out);
+//
+// Where it is smaller, the frame's texts (window_frame_texts) are drawn again
+// whole instead of shrunk with it (see fit_picture_with_text), so that no
+// digit turns into another in a small window.
+void scale_frame(const Raster& frame, int width, int height, std::vector<std::uint32_t>& out,
+                 const TextSpans& texts = {});
+
+// The text on the frame: what stands on the graphics screen (visible_spans),
+// or the rows of the text screen, and the status strip.
+TextSpans window_frame_texts(const Screen& screen, const std::string& status);
 
 // The frame pixel under the point (x, y) of the drawing area; nullopt outside
 // the frame.

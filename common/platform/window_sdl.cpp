@@ -364,7 +364,9 @@ class WindowBackend final : public Backend {
     const bool text_mode = !now.graphics;
     StatusLine shown = status_;
     if (shown.fields.empty()) shown.fields.push_back({program_invocation_short_name, "", 0, 0});
-    compose_window_frame(screen, status_text(shown, kStatusColumns), true, composed_);
+    const std::string strip = status_text(shown, kStatusColumns);
+    compose_window_frame(screen, strip, true, composed_);
+    composed_texts_ = window_frame_texts(screen, strip);
     picture_height_ = text_mode ? Screen::kRows * 16 : std::min(screen.gfx.height, kStatusTop);
     ++frame_version_;
     show();
@@ -402,7 +404,7 @@ class WindowBackend final : public Backend {
     if (placement_.width <= 0 || placement_.height <= 0) return;
     if (scaled_version_ != frame_version_ || scaled_width_ != placement_.width ||
         scaled_height_ != placement_.height) {
-      scale_frame(composed_, placement_.width, placement_.height, scaled_);
+      scale_frame(composed_, placement_.width, placement_.height, scaled_, composed_texts_);
       scaled_version_ = frame_version_;
       scaled_width_ = placement_.width;
       scaled_height_ = placement_.height;
@@ -463,6 +465,7 @@ class WindowBackend final : public Backend {
 
   // The frame of the screen and the status line, and its scaled pixels.
   Raster composed_;
+  TextSpans composed_texts_;
   std::uint64_t frame_version_ = 0;
   int picture_height_ = 0;
   std::vector<std::uint32_t> scaled_;
