@@ -32,6 +32,7 @@ test_packages=(
   imagemagick      # reads screenshots of the window and terminals
   x11-apps         # xwd, screenshots of the X display
   xterm            # a sixel terminal for the terminal picture tests
+  mlterm           # a second sixel terminal for them (80 x 24, cells of 10 x 19)
   tmux             # runs the programs on a pseudo-terminal
   openbox          # a window manager under Xvfb, for the window's full-screen test
   clang            # builds the fuzz targets (libFuzzer)
