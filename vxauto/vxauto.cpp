@@ -220,9 +220,12 @@ std::vector<std::string> day_report(const Day& d) {
                       repair);
   }
   if (d.damage != DamageKind::none) {
+    const std::string scaled =
+        d.ionograms.empty()
+            ? std::string("no ionogram header was found in it")
+            : "the " + count_of(d.ionograms.size()) + " found as vxmend finds them were scaled";
     lines.push_back(name + ": ionogram " + std::to_string(d.damaged_at) + " is damaged (" +
-                    damage_cause(d) + "); the " + count_of(d.ionograms.size()) +
-                    " found as vxmend finds them were scaled." + repair);
+                    damage_cause(d) + "); " + scaled + "." + repair);
   } else if (d.status == DayStatus::read && d.counted != static_cast<int>(d.ionograms.size())) {
     lines.push_back(name + ": its file header counts " + count_of(std::max(d.counted, 0)) + ", " +
                     std::to_string(d.ionograms.size()) + " follow it and were scaled." + repair);
