@@ -103,10 +103,10 @@ int main(int argc, char** argv) {
               interval, bytes / 1e6, std::max(1u, std::thread::hardware_concurrency()));
   std::printf("vxmend JUN93: peak %.1f MiB, %.3f s (status %d)\n", mend.max_rss_kib / 1024.0,
               mend.seconds, mend.status);
-  std::printf("vxauto JUN93: peak %.1f MiB, %.3f s (status %d); %.1f times vxmend's peak\n",
-              autoscaled.max_rss_kib / 1024.0, autoscaled.seconds, autoscaled.status,
-              mend.max_rss_kib > 0 ? static_cast<double>(autoscaled.max_rss_kib) / mend.max_rss_kib
-                                   : 0.0);
+  std::printf(
+      "vxauto JUN93: peak %.1f MiB, %.3f s (status %d); %.1f times vxmend's peak\n",
+      autoscaled.max_rss_kib / 1024.0, autoscaled.seconds, autoscaled.status,
+      mend.max_rss_kib > 0 ? static_cast<double>(autoscaled.max_rss_kib) / mend.max_rss_kib : 0.0);
   std::printf("goal: vxauto's peak at most %ld MiB\n", kGoalKiB / 1024);
   if (!run.kept) std::filesystem::remove_all(run.dir);
   if (autoscaled.status != 0) return 1;

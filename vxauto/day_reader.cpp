@@ -142,6 +142,11 @@ Day read_day(const std::string& name) {
                     data.data() + data.size() - vx::kRecordSize, vx::kRecordSize);
       search.block_counter = static_cast<std::int16_t>(1 + size);
       search.rules.trust(vx::decode_ionhead(first));
+      // A day may mix full- and half-resolution ionograms: both are taken
+      // whatever the first one is. (vxmend expects the height of the one it
+      // trusts, and behind a first ionogram of 32-byte columns finds no
+      // ionogram of 64.)
+      search.rules.height = vx::kFullHeight;
       day.ionograms.push_back(ionogram_of(first.data(), vx::kFirstHeader, std::move(data), 1));
     } else {
       // Refused (or cut by the end of the file): every ionogram is searched

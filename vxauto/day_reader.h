@@ -4,7 +4,11 @@
 // it (header_search.h). On an intact day that is the header walk; past damage
 // (lost, inserted or garbled bytes) the search finds the headers off the grid,
 // so every ionogram that `vxmend NAME -1` recovers is scaled, and nothing that
-// is not a header is taken for one.
+// is not a header is taken for one. Where vxmend loses ionograms of an intact
+// day (a first one of half resolution makes it pass over every full one) and
+// where it takes a header that cannot be placed in the day (a minute past 59,
+// a first header that fails the checks), vxauto differs: it takes each header
+// by the checks alone.
 #pragma once
 
 #include <cstdint>

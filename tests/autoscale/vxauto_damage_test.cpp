@@ -259,4 +259,20 @@ TEST(VxautoDamage, ACountTooLowIsReportedAndEveryIonogramScaled) {
   EXPECT_EQ(in_csv(vxtest::read_text(dir / "vxauto.csv")), recovered_by_vxmend(dir.path()));
 }
 
+// An intact day whose first ionogram is of half resolution and the others of
+// full: every one is scaled, and nothing is reported. (vxmend -1 expects every
+// header to have the height of the first, and recovers the two of half
+// resolution alone.)
+TEST(VxautoDamage, AFirstIonogramOfHalfResolutionHidesNoOther) {
+  vxtest::TempDir dir;
+  make_day(dir.path(), {"--half", "1,7"});
+  const vxtest::RunResult r = run_in(dir.path(), "vxauto", {"JUN93.05"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::vector<Ionogram> scaled = in_csv(vxtest::read_text(dir / "vxauto.csv"));
+  EXPECT_EQ(scaled, walked(vxtest::read_file(dir / "JUN93.05")));
+  EXPECT_EQ(scaled.size(), static_cast<std::size_t>(kCount));
+  EXPECT_EQ(recovered_by_vxmend(dir.path()).size(), 2u);
+}
+
 }  // namespace
