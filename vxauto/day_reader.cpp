@@ -52,7 +52,7 @@ std::int64_t end_of(const DayIonogram& ion) {
 
 // Where the ionograms found stop following one another from byte 16 on, as
 // the header walk would read them; `first_refused` when the first ionogram's
-// header failed the checks, `cut` when the file ends inside the last one's data.
+// header failed the checks, `cut` when the file ends inside the last one.
 void find_damage(Day& day, bool first_refused, bool cut) {
   if (first_refused) {
     day.damage = DamageKind::refused;
@@ -69,11 +69,13 @@ void find_damage(Day& day, bool first_refused, bool cut) {
     expected = end_of(ion);
   }
   const int found = static_cast<int>(day.ionograms.size());
-  if (cut) {
+  if (cut && found > 0) {
     day.damage = DamageKind::data_cut;
     day.damaged_at = found;
-  } else if (found < day.counted || expected < day.bytes) {
-    day.damage = DamageKind::file_ends;
+  } else if (found < day.counted) {
+    // (Bytes behind as many ionograms as the header counts are no damage: the
+    // walk never reads them.)
+    day.damage = expected < day.bytes ? DamageKind::not_an_ionogram : DamageKind::file_ends;
     day.damaged_at = found + 1;
   }
 }
@@ -124,8 +126,8 @@ Day read_day(const std::string& name) {
   bool cut = false;
   if (!day.misdated) {
     // The first ionogram lies behind the file header. When it passes the
-    // checks, the others must look like it (its height and flags) and follow
-    // it in time, as behind the ionogram vxmend trusts.
+    // checks, the others must show its flags and follow it in time, as
+    // behind the ionogram vxmend trusts.
     vx::Record first{};
     const std::size_t first_got = in.read(first.data(), first.size());
     if (first_got == first.size() && search.rules.pass(first.data())) {
@@ -148,10 +150,12 @@ Day read_day(const std::string& name) {
       // ionogram of 64.)
       search.rules.height = vx::kFullHeight;
       day.ionograms.push_back(ionogram_of(first.data(), vx::kFirstHeader, std::move(data), 1));
+    } else if (first_got < first.size()) {
+      // The file ends inside the first header: there is nothing to search.
+      hooks.short_read();
+      cut = true;
     } else {
-      // Refused (or cut by the end of the file): every ionogram is searched
-      // for from the file header on.
-      if (first_got < first.size()) hooks.short_read();
+      // Refused: every ionogram is searched for from the file header on.
       first_refused = true;
       in.seek(vx::kFirstHeader);
     }
@@ -169,7 +173,7 @@ Day read_day(const std::string& name) {
 
   if (day.error) {
     day.status = DayStatus::unreadable;
-  } else if (day.ionograms.empty() && day.counted <= 0 && day.bytes <= vx::kFirstHeader) {
+  } else if (day.ionograms.empty() && day.counted <= 0) {
     day.status = DayStatus::empty;
     return day;
   }

@@ -43,10 +43,11 @@ enum class DayStatus {
 // What was wrong with a day whose ionograms were read.
 enum class DamageKind {
   none,
-  out_of_place,  // the ionogram's header is not where the one before ends
-  refused,       // the first ionogram's header fails the checks of a header
-  data_cut,      // the file ends inside the ionogram's echo data
-  file_ends,     // the file ends before the ionogram (or inside its header)
+  out_of_place,     // the ionogram's header is not where the one before ends
+  refused,          // the first ionogram's header fails the checks of a header
+  data_cut,         // the file ends inside the ionogram's echo data
+  not_an_ionogram,  // the bytes where it should be (up to the file's end) are none
+  file_ends,        // the file ends before it, short of the count of its header
 };
 
 struct Day {

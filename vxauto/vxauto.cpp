@@ -124,10 +124,10 @@ std::string damage_cause(const Day& d) {
       return "its header is not an ionogram header of this day";
     case DamageKind::data_cut:
       return "the file ends inside its echo data";
+    case DamageKind::not_an_ionogram:
+      return "the bytes where it should begin, to the end of the file, are no ionogram";
     case DamageKind::file_ends:
-      return d.counted >= k ? "the file ends before it, of the " + std::to_string(d.counted) +
-                                  " its header counts"
-                            : "the file ends inside it";
+      return "the file ends before it, of the " + std::to_string(d.counted) + " its header counts";
     case DamageKind::none:
       break;
   }
@@ -220,10 +220,11 @@ std::vector<std::string> day_report(const Day& d) {
                       repair);
   }
   if (d.damage != DamageKind::none) {
+    const std::size_t n = d.ionograms.size();
     const std::string scaled =
-        d.ionograms.empty()
-            ? std::string("no ionogram header was found in it")
-            : "the " + count_of(d.ionograms.size()) + " found as vxmend finds them were scaled";
+        n == 0   ? std::string("no ionogram header was found in it")
+        : n == 1 ? std::string("the 1 ionogram found as vxmend finds it was scaled")
+                 : "the " + count_of(n) + " found as vxmend finds them were scaled";
     lines.push_back(name + ": ionogram " + std::to_string(d.damaged_at) + " is damaged (" +
                     damage_cause(d) + "); " + scaled + "." + repair);
   } else if (d.status == DayStatus::read && d.counted != static_cast<int>(d.ionograms.size())) {

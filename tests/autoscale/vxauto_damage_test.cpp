@@ -259,6 +259,56 @@ TEST(VxautoDamage, ACountTooLowIsReportedAndEveryIonogramScaled) {
   EXPECT_EQ(in_csv(vxtest::read_text(dir / "vxauto.csv")), recovered_by_vxmend(dir.path()));
 }
 
+struct EndCase {
+  const char* what;
+  std::size_t keep;  // bytes of the intact day kept (0: all)
+  Bytes appended;
+  int scaled;
+  std::string err;
+};
+
+// Where the file ends short of its count, the report names the first
+// ionogram missing and says how the file ends; bytes behind every ionogram
+// the header counts are no damage (the walk never reads them).
+TEST(VxautoDamage, TheEndOfTheFileIsNamedWhereItCuts) {
+  vxtest::TempDir intact;
+  make_day(intact.path(), {});
+  const Bytes clean = vxtest::read_file(intact / "JUN93.05");
+  const std::vector<std::size_t> at = header_offsets(clean);
+  const std::string tail =
+      "; the 5 ionograms found as vxmend finds them were scaled. Try: vxmend "
+      "JUN93.05 -1\n";
+  const std::vector<EndCase> cases = {
+      {"at a header",
+       at[5],
+       {},
+       5,
+       "vxauto: JUN93.05: ionogram 6 is damaged (the file ends before it, of the 40 its header "
+       "counts)" +
+           tail},
+      {"inside a header",
+       at[5] + 7,
+       {},
+       5,
+       "vxauto: JUN93.05: ionogram 6 is damaged (the bytes where it should begin, to the end of "
+       "the file, are no ionogram)" +
+           tail},
+      {"bytes behind the last", 0, Bytes(40, 0x1A), kCount, ""},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    vxtest::TempDir dir;
+    Bytes day = c.keep == 0 ? clean : Bytes(clean.begin(), clean.begin() + c.keep);
+    day.insert(day.end(), c.appended.begin(), c.appended.end());
+    vxtest::write_file(dir / "JUN93.05", day);
+    const vxtest::RunResult r = run_in(dir.path(), "vxauto", {"JUN93.05"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(in_csv(vxtest::read_text(dir / "vxauto.csv")).size(),
+              static_cast<std::size_t>(c.scaled));
+  }
+}
+
 // An intact day whose first ionogram is of half resolution and the others of
 // full: every one is scaled, and nothing is reported. (vxmend -1 expects every
 // header to have the height of the first, and recovers the two of half
