@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "autoscale_csv.h"
 #include "file.h"
 #include "text.h"
 
@@ -111,24 +112,14 @@ std::optional<TruthTable> parse_truth(std::string_view text, std::string* why) {
 }
 
 std::optional<ScaledTable> parse_scaled(std::string_view text, std::string* why) {
-  const std::vector<std::string_view> lines = lines_of(text);
-  if (lines.empty() || lines[0] != "file,inum,day,hour,minute,param,value,ql,dl,conf")
-    return refuse<ScaledTable>(why, "not an autoscaler CSV (file,inum,...,value,ql,dl,conf)");
+  // The one reader of the autoscaler's CSV.
+  const vx::AutoscaleCsv csv = vx::read_autoscale_csv(text);
+  if (!csv.problems.empty())
+    return refuse<ScaledTable>(why, vx::format("CSV line %d: %s", csv.problems.front().line,
+                                               csv.problems.front().what.c_str()));
   ScaledTable table;
-  for (std::size_t n = 1; n < lines.size(); ++n) {
-    if (lines[n].empty()) continue;
-    const std::vector<std::string_view> f = fields_of(lines[n]);
-    ScaledRow row;
-    Key key;
-    double v = 0;
-    if (f.size() != 10 || !whole(f[1], key.inum) || (!f[6].empty() && !number(f[6], v)) ||
-        !number(f[9], row.confidence))
-      return refuse<ScaledTable>(why, vx::format("CSV line %zu is not of the form", n + 1));
-    key.file = std::string(f[0]);
-    key.param = std::string(f[5]);
-    if (!f[6].empty()) row.value = v;
-    table[key] = row;
-  }
+  for (const vx::AutoscaleRow& row : csv.rows)
+    table[{row.file, row.inum, row.param}] = ScaledRow{row.value, row.conf.value_or(0)};
   return table;
 }
 

@@ -11,9 +11,10 @@
 //
 // The truth is in long form, file,inum,day,hour,minute,param,value,dl,scalable
 // (as vxsynth, autoscale_model and ah_model write it); the scaled values are
-// vxauto's CSV, file,inum,day,hour,minute,param,value,ql,dl,conf. A 95 %
-// band of a profile value comes as two more params of the same ionogram:
-// hmF2lo and hmF2hi, ymF2lo and ymF2hi, hmElo and hmEhi.
+// vxauto's CSV (read by common/autoscale_csv), file,inum,day,hour,minute,
+// param,value,ql,dl,conf. A 95 % band of a profile value comes as two more
+// params of the same ionogram: hmF2lo and hmF2hi, ymF2lo and ymF2hi, hmElo
+// and hmEhi.
 #pragma once
 
 #include <array>

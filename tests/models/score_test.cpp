@@ -110,7 +110,9 @@ TEST(Score, RefusesWhatIsNotOfItsForm) {
       {"truth fields", std::string(kTruthHeader) + "JUN93.01,1,1,0,0,foF2,6.0,,1,7\n", tiny_csv()},
       {"truth value", std::string(kTruthHeader) + "JUN93.01,1,1,0,0,foF2,six,,1\n", tiny_csv()},
       {"csv header", tiny_truth(), "file,inum,param,value\n"},
-      {"csv confidence", tiny_truth(), std::string(kCsvHeader) + "JUN93.01,1,1,0,0,foF2,6.0,,,\n"},
+      {"csv confidence", tiny_truth(),
+       std::string(kCsvHeader) + "JUN93.01,1,1,0,0,foF2,6.0,,,1.5\n"},
+      {"csv parameter", tiny_truth(), std::string(kCsvHeader) + "JUN93.01,1,1,0,0,fXX,6.0,,,0.5\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
