@@ -81,6 +81,9 @@ int thickness_cells(double margin_db) {
 // ---------------------------------------------------------------------------
 // The ionosphere at one moment.
 
+// The night E layer's peak plasma frequency squared (MHz^2).
+constexpr double kNightE = 0.3;
+
 double chapman(double h, double hm, double scale, double secant) {
   const double z = (h - hm) / scale;
   if (z < -20) return 0;
@@ -125,6 +128,10 @@ struct Layers {
     const double f_taper = 1 / (1 + std::exp(-(h - f_bottom) / f_bottom_width));
     double fn2 = 0;
     if (e_nm0 > 0) fn2 += e_nm0 * chapman(h, e_hm0, e_scale, secant);
+    // The night E layer, kept by meteors and starlight: far below every
+    // sounded frequency (about 0.55 MHz), but it absorbs the extraordinary
+    // wave near the gyrofrequency, where its group index is large.
+    fn2 += kNightE * chapman(h, 105, 8, 1);
     if (d_nm0 > 0) fn2 += d_nm0 * chapman(h, d_hm0, d_scale, 1);
     if (f1_nm0 > 0) fn2 += f_taper * f1_nm0 * chapman(h, f1_hm0, f1_scale, secant);
     const double u = (h - f2_hm) / (2 * f2_thickness);
