@@ -48,11 +48,16 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 }
 
 // A whole number in a field that may have blanks around it: "  5", "05".
+// (Every row's day and time are read with it, also the rows of the months
+// not asked for, so it does its work in one pass.)
 std::optional<int> field_number(std::string_view field) {
-  field = trim_blanks(field);
-  if (field.empty() || field.size() > 4) return std::nullopt;
+  std::size_t first = 0, end = field.size();
+  while (first < end && (field[first] == ' ' || field[first] == '\t')) ++first;
+  while (end > first && (field[end - 1] == ' ' || field[end - 1] == '\t')) --end;
+  if (first == end || end - first > 4) return std::nullopt;
   int n = 0;
-  for (const char c : field) {
+  for (std::size_t i = first; i < end; ++i) {
+    const char c = field[i];
     if (c < '0' || c > '9') return std::nullopt;
     n = n * 10 + (c - '0');
   }
@@ -125,6 +130,13 @@ std::string gyrofrequency_note(double gyrofrequency) {
 
 LineRead Reader::line(std::string_view text) {
   LineRead r;
+  // Most lines are rows: "  5  12:00 ..." is no other kind of line (those
+  // begin with a letter, or have a blank where a row has its colon).
+  if (text.size() >= 10 && text[7] == ':' &&
+      (text[0] == ' ' || (text[0] >= '0' && text[0] <= '9'))) {
+    row(text, r);
+    return r;
+  }
   const std::string_view trimmed = trim_blanks(text);
   if (trimmed.empty()) {
     r.kind = LineKind::blank;

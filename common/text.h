@@ -18,7 +18,12 @@ std::string vformat(const char* fmt, va_list args) __attribute__((format(printf,
 // instead of overflowing.
 long read_decimal(std::string_view text);
 
-// The text without the blanks and tabs at its ends.
-std::string_view trim_blanks(std::string_view text);
+// The text without the blanks and tabs at its ends. (Inline: the readers of
+// the text files call it for every line and field.)
+inline std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
 
 }  // namespace vx
