@@ -533,14 +533,28 @@ TEST_F(AllOrNothing, AKillAtAnyMomentLeavesOnlyWholeProducts) {
   const Folder whole = products_of(dir / "month.csv", dir / "full");
   ASSERT_EQ(whole.size(), 66u);
 
+  // Killed once this many temporaries are there, once they begin to go (the
+  // renames have begun), or once any product is no longer the earlier one.
+  enum class When { temporaries, renaming, product_changed };
   struct Moment {
     const char* name;
-    int temporaries;  // killed once this many temporaries are there...
-    bool renaming;    // ...or once they begin to go (the renames have begun)
+    When when;
+    int temporaries;
+  };
+  // Has a product of the folder another size than the earlier one?
+  const auto a_product_changed = [&] {
+    std::error_code e;
+    for (const auto& entry : std::filesystem::directory_iterator(before, e)) {
+      const std::string name = entry.path().filename();
+      if (whole.count(name) && entry.file_size(e) != ("earlier " + name).size()) return true;
+    }
+    return false;
   };
   int mixed = 0, killed = 0;
-  for (const Moment& at : {Moment{"first temporary", 1, false}, Moment{"half", 33, false},
-                           Moment{"all written", 66, false}, Moment{"renaming", 0, true}}) {
+  for (const Moment& at :
+       {Moment{"first temporary", When::temporaries, 1}, Moment{"half", When::temporaries, 33},
+        Moment{"all written", When::temporaries, 66}, Moment{"renaming", When::renaming, 0},
+        Moment{"a product changed", When::product_changed, 0}}) {
     SCOPED_TRACE(at.name);
     std::filesystem::remove_all(before);
     std::filesystem::create_directory(before);
@@ -555,7 +569,9 @@ TEST_F(AllOrNothing, AKillAtAnyMomentLeavesOnlyWholeProducts) {
     for (long polls = 0; polls < 50'000'000; ++polls) {
       const int n = temporaries_in(before);
       most = std::max(most, n);
-      const bool now = at.renaming ? most > 0 && n < most : n >= at.temporaries;
+      const bool now = at.when == When::temporaries ? n >= at.temporaries
+                       : at.when == When::renaming  ? most > 0 && n < most
+                                                    : a_product_changed();
       if (now) {
         s.signal(SIGKILL);
         break;
@@ -576,7 +592,7 @@ TEST_F(AllOrNothing, AKillAtAnyMomentLeavesOnlyWholeProducts) {
       EXPECT_TRUE(whole.count(name) || (name.starts_with(".") && name.ends_with(".tmp"))) << name;
     }
   }
-  EXPECT_GE(killed, 2) << "the kills came too late to test anything";
+  EXPECT_GE(killed, 3) << "the kills came too late to test anything";
   RecordProperty("runs killed while renaming with a mixed set", mixed);
 }
 
