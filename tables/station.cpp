@@ -100,6 +100,12 @@ std::optional<Problem> read_station_file(std::string_view text, const std::strin
   return std::nullopt;
 }
 
+std::optional<int> station_number_of(std::string_view text) {
+  const std::optional<int> n = number_of<int>(text);
+  if (!n || *n < 0 || *n > 999) return std::nullopt;
+  return n;
+}
+
 std::string station_name(const StationInfo& station, const StationMonth& month) {
   if (station.name) return *station.name;
   if (!month.station_name.empty()) return month.station_name;

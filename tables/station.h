@@ -39,6 +39,9 @@ bool set_station_value(StationInfo& station, std::string_view key, std::string_v
 std::optional<Problem> read_station_file(std::string_view text, const std::string& file_name,
                                          StationInfo& station, std::vector<Problem>& problems);
 
+// A station number as --station-number gives it: 0 to 999, or none.
+std::optional<int> station_number_of(std::string_view text);
+
 // The name for the products: the given one, else the results table's, else "unknown".
 std::string station_name(const StationInfo& station, const StationMonth& month);
 

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <optional>
 
@@ -34,7 +33,7 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> station_values;  // in the order given
   std::optional<int> station_number;
   bool plots = true;
-  bool verbose = false;  // every product named as it is written
+  bool verbose = false;  // every product written is named
 };
 
 std::string message_of(const vx::FileError& e) {
@@ -86,13 +85,11 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
       o.station_file = v;
     } else if (a == "--station-number") {
       if (!value(v)) return false;
-      int n = -1;
-      const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n);
-      if (v.empty() || error != std::errc{} || end != v.data() + v.size() || n < 0 || n > 999) {
+      o.station_number = station_number_of(v);
+      if (!o.station_number) {
         why = "--station-number needs a station number from 0 to 999, not " + v;
         return false;
       }
-      o.station_number = n;
     } else if (a == "--no-plots") {
       o.plots = false;
     } else if (a == "-v" || a == "--verbose") {
