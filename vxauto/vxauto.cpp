@@ -208,17 +208,11 @@ std::vector<std::string> day_report(const Day& d) {
     case DayStatus::read:
       break;
   }
-  if (d.misdated) {
-    const vx::NamedDate named = vx::named_date(vx::fnsplit(name));
-    if (named.month == 0 || named.day == 0)
-      lines.push_back(name + ": its name gives no day (a day file is named like JUN93.05), so " +
-                      "no ionogram header can be told from its other bytes");
-    else
-      lines.push_back(name + ": its file header is dated " + std::to_string(d.header_day) + "/" +
-                      std::to_string(d.header_month) + "/" + std::to_string(d.header_year) +
-                      ", not as its name; every ionogram was searched for as vxmend searches." +
-                      repair);
-  }
+  if (d.misdated)
+    lines.push_back(name + ": its file header is dated " + std::to_string(d.header_day) + "/" +
+                    std::to_string(d.header_month) + "/" + std::to_string(d.header_year) +
+                    ", not as its name; every ionogram was searched for as vxmend searches." +
+                    repair);
   if (d.damage != DamageKind::none) {
     const std::size_t n = d.ionograms.size();
     const std::string scaled =
