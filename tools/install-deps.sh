@@ -32,6 +32,7 @@ test_packages=(
   imagemagick      # reads screenshots of the window and terminals
   x11-apps         # xwd, screenshots of the X display
   xterm            # a sixel terminal for the terminal picture tests
+  mlterm           # a second sixel terminal for them (80 x 24, cells of 10 x 19)
   tmux             # runs the programs on a pseudo-terminal
   openbox          # a window manager under Xvfb, for the window's full-screen test
   clang            # builds the fuzz targets (libFuzzer)
@@ -39,6 +40,7 @@ test_packages=(
   libclang-rt-14-dev # libFuzzer's runtime
   dpkg-dev         # dpkg-shlibdeps, for the Debian package's dependencies
   file             # CPack's check of which installed files are programs
+  lintian          # the Debian package test's check of the package
 )
 
 mode=${1:-test}
@@ -67,7 +69,8 @@ if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>
   printf '  %s\n' "${wanted[@]}" >&2
   echo "That is: CMake 3.25 or later, a C++20 compiler, make, pkg-config, libpng, SDL2, X11 and cairo" >&2
   echo "headers; for the tests also GoogleTest, Google Benchmark, faketime, Xvfb, xdotool," >&2
-  echo "ImageMagick, xwd, xterm, tmux, openbox, clang-format, clang with libFuzzer, dpkg-shlibdeps and file." >&2
+  echo "ImageMagick, xwd, xterm, tmux, openbox, clang-format, clang with libFuzzer, dpkg-shlibdeps, file" >&2
+  echo "and lintian." >&2
   exit 1
 fi
 
