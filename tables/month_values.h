@@ -48,15 +48,14 @@ struct Ionogram {
   const ScaledValue* merged(Characteristic c) const;
 };
 
-// A line that could not be taken, with where it was; or a run of lines left
-// out for one reason (line to last_line).
+// A line that could not be taken, with where it was; or the rows of one
+// header block left out for one reason (the lines line to last_line).
 struct Problem {
   std::string file;
   int line = 0;
   std::string what;
   int last_line = 0;  // the last line of a run of several; 0 for one line
-
-  int line_count() const { return last_line > line ? last_line - line + 1 : 1; }
+  int lines = 1;      // the lines left out that it tells of
 };
 
 struct StationMonth {

@@ -114,6 +114,7 @@ class ResultsReader {
                station_words(run.number, run.name) + " left out: the products are of " +
                station_words(*month_.station_number, month_.station_name);
       if (one) p.last_line = 0;
+      p.lines = run.rows;
     }
     runs_.clear();
     return tally_;

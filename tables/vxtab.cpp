@@ -291,7 +291,7 @@ vx::ExitStatus run_vxtab(const std::vector<std::string>& args, std::string& out,
   int skipped = 0;
   for (const Problem& problem : month.problems) {
     err += problem_text(problem);
-    skipped += problem.line_count();
+    skipped += problem.lines;
   }
 
   // No row of the month: nothing is written, and earlier products stay.

@@ -142,10 +142,12 @@ TEST(StationOfTheMonth, TheFirstBlockOfTheMonthChoosesNotTheFirstOfTheFile) {
 TEST(StationOfTheMonth, TheProductsNameTheStationOfTheTable) {
   vxtest::TempDir dir;
   vxtest::write_text(dir / "VARNOX.DAT", kTwoStations);
-  for (const auto& [args, name, fof2] :
-       {std::tuple<std::vector<std::string>, std::string, std::string>{
-            {}, "NORVIK BAY  N.R.", "79"},
-        {{"--station-number", "2"}, "CALDER POINT NR.", "56"}}) {
+  // The rows left out count as lines skipped: 3 and 1 of station 2, or 2 of
+  // station 1.
+  for (const auto& [args, name, fof2, skipped] :
+       {std::tuple<std::vector<std::string>, std::string, std::string, std::string>{
+            {}, "NORVIK BAY  N.R.", "79", "; 4 lines skipped"},
+        {{"--station-number", "2"}, "CALDER POINT NR.", "56", "; 2 lines skipped"}}) {
     std::vector<std::string> all = {"JUN93", "--results", dir / "VARNOX.DAT",
                                     "--out", dir.path(),  "--no-plots"};
     all.insert(all.end(), args.begin(), args.end());
@@ -156,6 +158,7 @@ TEST(StationOfTheMonth, TheProductsNameTheStationOfTheTable) {
     // Day 5, 12 h: the station's own foF2 in 0.1 MHz.
     EXPECT_NE(bulletin.find("\n  5  " + fof2), std::string::npos) << bulletin;
     EXPECT_NE(vxtest::read_text(dir / "JUN93.iiwg").find(name), std::string::npos);
+    EXPECT_TRUE(r.out.ends_with(skipped + "\n")) << r.out;
     EXPECT_NE(r.out.find(std::string(" of station ") + (args.empty() ? "1" : "2")),
               std::string::npos)
         << r.out;
