@@ -222,7 +222,7 @@ TEST(Vxauto, HelpAndVersion) {
   EXPECT_NE(help.out.find("  file,inum,day,hour,minute,param,value,ql,dl,conf\n"),
             std::string::npos);
   EXPECT_NE(help.out.find("Exit status: 0 done, 1 nothing to read, 2 an argument or the CSV's "
-                          "name\nwas refused, or the CSV could not be written.\n"),
+                          "name\nwas refused, a day file could not be opened or read"),
             std::string::npos);
   const vxtest::RunResult version = vxauto(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
