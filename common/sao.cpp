@@ -73,11 +73,15 @@ std::optional<std::string> fixed(double v, int width, int decimals) {
   return s;
 }
 
-// A value of group 4, a trace or the profile (F8.3): it must not read as 9999.
+// A characteristic's value (F8.3): it must not read as 9999, which is none.
 std::optional<std::string> f8_3(double v) {
   auto s = fixed(v, 8, 3);
   if (!s || *s == "9999.000" || v > kNoValue) return std::nullopt;
   return s;
+}
+// A point of a trace or of the profile (F8.3): any number of the field.
+std::optional<std::string> point8_3(double v) {
+  return fixed(v, 8, 3);
 }
 const std::string kNoValue8 = "9999.000";
 
@@ -110,8 +114,13 @@ std::optional<std::string> e8_3(double v) {
   return format("0.%03ldE%c%d", mantissa, exponent < 0 ? '-' : '+', std::abs(exponent));
 }
 
+// The electron density of a plasma frequency as the profile's line gives it
+// (three decimals), so that the two groups agree for every reader.
 double density_of(double plasma_frequency_mhz) {
-  return kDensityPerMHzSquared * plasma_frequency_mhz * plasma_frequency_mhz;
+  const std::string written = format("%.3f", plasma_frequency_mhz);
+  double f = plasma_frequency_mhz;
+  std::from_chars(written.data(), written.data() + written.size(), f);
+  return kDensityPerMHzSquared * f * f;
 }
 
 bool is_leap(int year) {
@@ -195,6 +204,23 @@ std::string value8(const std::optional<double>& v) {
   if (!v) return kNoValue8;
   return f8_3(*v).value_or(kNoValue8);
 }
+std::string point8(double v) {
+  return point8_3(v).value_or(kNoValue8);
+}
+
+// The points of the profile the format holds, at most 999: a point whose
+// height or plasma frequency does not fit, or whose plasma frequency has no
+// electron density, is left out.
+std::vector<ProfilePoint> written_profile(const Record& r) {
+  std::vector<ProfilePoint> points;
+  for (const ProfilePoint& p : r.profile) {
+    if (points.size() == static_cast<std::size_t>(kMostPoints)) break;
+    if (point8_3(p.height_km) && point8_3(p.plasma_frequency_mhz) && p.plasma_frequency_mhz >= 0 &&
+        e8_3(density_of(p.plasma_frequency_mhz)))
+      points.push_back(p);
+  }
+  return points;
+}
 
 }  // namespace
 
@@ -218,9 +244,10 @@ std::array<int, kIndexCounts> data_index(const Record& r) {
     set(kTraceFrequencyGroup[l], r.traces[static_cast<std::size_t>(l)].size());
   }
   set(kEditFlagsGroup, kCharacteristics);
-  set(kHeightsGroup, r.profile.size());
-  set(kPlasmaGroup, r.profile.size());
-  set(kDensityGroup, r.profile.size());
+  const std::size_t points = written_profile(r).size();
+  set(kHeightsGroup, points);
+  set(kPlasmaGroup, points);
+  set(kDensityGroup, points);
   set(kQualifyingGroup, kCharacteristics);
   set(kDescriptiveGroup, kCharacteristics);
   index[kIndexCounts - 1] = kVersion;
@@ -264,12 +291,12 @@ std::optional<std::string> record_problem(const Record& r) {
     if (trace.size() > kMostPoints)
       return std::string("the ") + kLayerNames[l] + " trace has more than 999 points";
     for (const TracePoint& p : trace)
-      if (!f8_3(p.frequency_mhz) || !f8_3(p.virtual_height_km))
+      if (!point8_3(p.frequency_mhz) || !point8_3(p.virtual_height_km))
         return std::string("a point of the ") + kLayerNames[l] + " trace does not fit its field";
   }
   if (r.profile.size() > kMostPoints) return "the profile has more than 999 points";
   for (const ProfilePoint& p : r.profile)
-    if (!f8_3(p.height_km) || !f8_3(p.plasma_frequency_mhz) || p.plasma_frequency_mhz < 0 ||
+    if (!point8_3(p.height_km) || !point8_3(p.plasma_frequency_mhz) || p.plasma_frequency_mhz < 0 ||
         !e8_3(density_of(p.plasma_frequency_mhz)))
       return "a point of the profile does not fit its field";
   return std::nullopt;
@@ -323,19 +350,16 @@ std::string format_record(const Record& r) {
     const std::size_t n = std::min<std::size_t>(trace.size(), kMostPoints);
     for (std::size_t i = 0; i < n; ++i) {
       groups[static_cast<std::size_t>(kTraceHeightGroup[l])].push_back(
-          value8(trace[i].virtual_height_km));
+          point8(trace[i].virtual_height_km));
       groups[static_cast<std::size_t>(kTraceFrequencyGroup[l])].push_back(
-          value8(trace[i].frequency_mhz));
+          point8(trace[i].frequency_mhz));
     }
   }
 
-  const std::size_t points = std::min<std::size_t>(r.profile.size(), kMostPoints);
-  for (std::size_t i = 0; i < points; ++i) {
-    const double f = r.profile[i].plasma_frequency_mhz;
-    groups[kHeightsGroup].push_back(value8(r.profile[i].height_km));
-    groups[kPlasmaGroup].push_back(value8(f));
-    const auto density = f >= 0 ? e8_3(density_of(f)) : std::nullopt;
-    groups[kDensityGroup].push_back(density.value_or(kNoValue8));
+  for (const ProfilePoint& p : written_profile(r)) {
+    groups[kHeightsGroup].push_back(point8(p.height_km));
+    groups[kPlasmaGroup].push_back(point8(p.plasma_frequency_mhz));
+    groups[kDensityGroup].push_back(e8_3(density_of(p.plasma_frequency_mhz)).value_or(kNoValue8));
   }
 
   // The preface is one element of 77 characters, not 77 elements of one.
@@ -622,8 +646,14 @@ bool RecordReader::read(Record& r) {
     } else if (g == kPlasmaGroup) {
       if (!numbers(g, n, frequencies)) return false;
       r.profile.resize(static_cast<std::size_t>(n));
-      for (std::size_t i = 0; i < r.profile.size(); ++i)
+      for (std::size_t i = 0; i < r.profile.size(); ++i) {
+        // A plasma frequency is that of an electron density, which is never
+        // negative and has at most nine digits per cubic centimetre.
+        if (frequencies[i] < 0 || !e8_3(density_of(frequencies[i])))
+          return fail(
+              line, format("plasma frequency %zu of the profile is no electron density's", i + 1));
         r.profile[i] = {heights[i], frequencies[i]};
+      }
     } else if (g == kDensityGroup) {
       if (!numbers(g, n, values)) return false;
     } else {

@@ -184,8 +184,10 @@ inline constexpr int kIndexCounts = 80;
 std::array<int, kIndexCounts> data_index(const Record& r);
 
 // Why the format cannot hold the record as it is, or nothing: a value that
-// does not fit its field (F8.3: -999.999 to 9998.999; F7.3: -99.999 to
-// 999.999), one that is not finite, a letter that is neither a capital nor a
+// does not fit its field (a characteristic's F8.3: -999.999 to 9998.999, as
+// 9999 is none; a point's: to 9999.999; a constant's F7.3: -99.999 to
+// 999.999), one that is not finite, a plasma frequency without an electron
+// density (negative, or above 283 MHz), a letter that is neither a capital nor a
 // blank, a description too long or not printable ASCII, a time that does not
 // exist, a setting outside its digits, more than 999 points of a trace or the
 // profile.
@@ -194,8 +196,9 @@ std::optional<std::string> record_problem(const Record& r);
 std::optional<std::string> day_problem(std::span<const Record> records);
 
 // One record's lines, CR LF ended. The record must have no problem; if it has
-// one, what the field cannot hold is written as no value (9999, a blank, '?'
-// for a character), never across a field.
+// one, what a field cannot hold is written as no value (9999, a blank, '?'
+// for a character) and a profile point it cannot hold is left out: nothing
+// falls across a field.
 std::string format_record(const Record& r);
 // A day file: the records in time order (records of the same time keep their
 // order).

@@ -181,6 +181,19 @@ void put_record(std::string& out, const Record& r) {
   const auto optional_number = [](const std::optional<double>& v) {
     return v && std::isfinite(*v) ? number(*v) : std::string();
   };
+  // A characteristic without a code or a name, or one whose name another
+  // took first or that is a score's, is left out with the values that are
+  // not finite: every score must name its characteristic alone.
+  std::vector<const Characteristic*> written;
+  std::set<std::string> names;
+  for (const Characteristic& c : r.characteristics)
+    if (writable(c) && !c.ursi_code.empty() && !c.name.empty() && !c.name.ends_with(kScoreSuffix) &&
+        names.insert(c.name).second)
+      written.push_back(&c);
+  const bool by_hand = std::any_of(written.begin(), written.end(), [](const Characteristic* c) {
+    return c->source == ValueSource::manual;
+  });
+
   // A time that does not exist (a record with a problem) is written as the
   // first second of year 1, which no reader takes for a sounding.
   Time t = r.time;
@@ -194,7 +207,7 @@ void put_record(std::string& out, const Record& r) {
   out += attribute("GeoLongitude", optional_number(r.longitude_degrees));
   out += attribute("Source", "Ionosonde");
   out += attribute("SourceType", r.sounder);
-  out += attribute("ScalerType", scaled_by_hand(r) ? "manual" : "auto");
+  out += attribute("ScalerType", by_hand ? "manual" : "auto");
   out += ">\n";
 
   out += i2 + "<SystemInfo>\n";
@@ -232,15 +245,6 @@ void put_record(std::string& out, const Record& r) {
   }
   out += i2 + "</SystemInfo>\n";
 
-  // A characteristic without a code or a name, or one whose name another
-  // took first or that is a score's, is left out with the values that are
-  // not finite: every score must name its characteristic alone.
-  std::vector<const Characteristic*> written;
-  std::set<std::string> names;
-  for (const Characteristic& c : r.characteristics)
-    if (writable(c) && !c.ursi_code.empty() && !c.name.empty() && !c.name.ends_with(kScoreSuffix) &&
-        names.insert(c.name).second)
-      written.push_back(&c);
   const std::size_t scores = static_cast<std::size_t>(std::count_if(
       written.begin(), written.end(), [](const Characteristic* c) { return has_score(*c); }));
   out +=
@@ -498,8 +502,10 @@ std::optional<std::vector<double>> to_numbers(std::string_view t) {
   return out;
 }
 
+// A whole number of at most nine digits (a count or a score; a longer one
+// is none the reader takes).
 std::optional<int> digits(std::string_view s) {
-  if (s.empty()) return std::nullopt;
+  if (s.empty() || s.size() > 9) return std::nullopt;
   int n = 0;
   for (char c : s) {
     if (c < '0' || c > '9') return std::nullopt;

@@ -234,6 +234,8 @@ TEST(Sao, EveryFieldReadsBackEqual) {
   edges[Characteristic::foE].value = 0.0;
   edges.profile = {{0.5, 0.001}, {800.0, 22.63}};
   edges.trace(Layer::F2).assign(999, {1.0, 100.0});
+  // 9999 is no value among the characteristics alone: a trace's point may be it.
+  edges.trace(Layer::Es) = {{9999.0, 9999.999}, {-999.999, 0.0}};
   day.push_back(edges);
   for (const Record& r : day) ASSERT_EQ(vx::sao::record_problem(r), std::nullopt);
 
@@ -400,6 +402,9 @@ const DamageCase kDamage[] = {
            "  5  1 77 49  0  0 16  0  0  0 15  0  0  0  0  0  2  0  0  0  2" + repeat("  0", 19));
      },
      12, "group 7 has 16 heights but group 11 15 frequencies"},
+    {"PlasmaFrequencyNegative",
+     [](std::string t) { return with_line(t, 29, "   2.000  -5.000   8.720"); }, 29,
+     "plasma frequency 2 of the profile is no electron density's"},
     {"UnknownGroup",
      [](std::string t) {
        return with_line(t, 2, " 49" + repeat("  0", 12) + " 49 49" + repeat("  0", 23) + "  1  5");
@@ -444,6 +449,16 @@ TEST(Sao, LineEndsAndLostBlanksAreForgiven) {
   EXPECT_EQ(back.records, (std::vector<Record>{quarter_to(), noon()}));
   EXPECT_TRUE(vx::sao::parse_day("").records.empty());
   EXPECT_EQ(vx::sao::parse_day("").error, std::nullopt);
+}
+
+// Group 53 gives the electron density of the plasma frequency as group 52
+// writes it: 0.8205 MHz is written 0.821, whose density is 8361 per cm3
+// (0.8205 MHz itself would give 8351, 0.835E+4).
+TEST(Sao, TheDensityIsThatOfThePlasmaFrequencyWritten) {
+  Record r = quarter_to();
+  r.profile = {{100.0, 0.8205}};
+  const std::string text = vx::sao::format_record(r);
+  EXPECT_NE(text.find("\r\n   0.821\r\n0.836E+4\r\n"), std::string::npos) << text;
 }
 
 TEST(Sao, CharacteristicsHaveTheirNamesInTheirOrder) {

@@ -322,6 +322,20 @@ INSTANTIATE_TEST_SUITE_P(SaoXml, SaoXmlProblem, ::testing::ValuesIn(kProblems),
                            return std::string(c.param.name);
                          });
 
+// What the writer leaves out does not make the record the operator's: the
+// scaler type follows the values written.
+TEST(SaoXml, AValueLeftOutLeavesTheScalerTypeToTheOthers) {
+  Record r = quarter_to();
+  r.characteristics.push_back(manual("00", "", "MHz", 8.0));
+  const std::vector<Record> day = {r};
+  const std::string text = vx::saoxml::format_list(day);
+  EXPECT_NE(text.find("ScalerType=\"auto\""), std::string::npos);
+  EXPECT_EQ(text.find("Flag="), std::string::npos);
+  const vx::saoxml::ListRead back = vx::saoxml::parse_list(text);
+  ASSERT_EQ(back.error, std::nullopt);
+  EXPECT_EQ(back.records[0], quarter_to());
+}
+
 TEST(SaoXml, AListWithoutRecordsIsRefused) {
   EXPECT_EQ(vx::saoxml::list_problem({}), "a list without records (SAO.XML holds at least one)");
   EXPECT_EQ(vx::saoxml::parse_list(vx::saoxml::format_list({})).error,
@@ -353,6 +367,8 @@ const DamageCase kDamage[] = {
     {"ValueNotANumber", "Val=\"8.500\"", "Val=\"8,5\"", 16, "URSI Val is not a number: 8,5"},
     {"NumCountsWrong", "<CharacteristicList Num=\"3\">", "<CharacteristicList Num=\"2\">", 15,
      "CharacteristicList Num=\"2\" but it holds 3"},
+    {"NumOfTenDigits", "<CharacteristicList Num=\"3\">", "<CharacteristicList Num=\"9355555555\">",
+     15, "CharacteristicList Num=\"9355555555\" but it holds 3"},
     {"LetterTooLong", "QL=\"U\"", "QL=\"UU\"", 35, "URSI 00 QL is not one letter: UU"},
     {"ScoreOfNothing", "Name=\"foF2 confidence score\" Val=\"87\"",
      "Name=\"foE confidence score\" Val=\"87\"", 18,
