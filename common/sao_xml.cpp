@@ -339,11 +339,6 @@ void put_record(std::string& out, const Record& r) {
 
 }  // namespace
 
-bool scaled_by_hand(const Record& r) {
-  return std::any_of(r.characteristics.begin(), r.characteristics.end(),
-                     [](const Characteristic& c) { return c.source == ValueSource::manual; });
-}
-
 std::string score_name(std::string_view characteristic_name) {
   return std::string(characteristic_name) + std::string(kScoreSuffix);
 }

@@ -12,7 +12,9 @@
 // The format has no attribute for a confidence score: each score is a Custom
 // element of the CharacteristicList, named after its characteristic
 // ("foF2 confidence score"), 0 to 100 for an autoscaled value and 999 for a
-// value the operator scaled, which also carries Flag="edited".
+// value the operator scaled, which also carries Flag="edited". A record's
+// ScalerType is "manual" when any value written is the operator's, "auto"
+// otherwise.
 //
 // The reader (libxml2) takes what the writer writes and any SAO.XML 5 file
 // of the same elements; it keeps the parts of a record listed here.
@@ -126,10 +128,6 @@ struct Record {
   bool operator==(const Record&) const = default;
 };
 
-// ScalerType: "manual" when the operator gave any value of the record,
-// "auto" otherwise.
-bool scaled_by_hand(const Record& r);
-
 // The name of a characteristic's confidence score: "foF2 confidence score".
 std::string score_name(std::string_view characteristic_name);
 
@@ -137,12 +135,18 @@ std::string score_name(std::string_view characteristic_name);
 // not exist, a value that is not finite, a letter that is not a printable
 // ASCII character, a confidence outside 0..1, a band that is not one per
 // profile point, an empty URSI code or name, two characteristics of one name,
-// text that is not UTF-8.
+// text that is not UTF-8, a trace or a profile without points.
 std::optional<std::string> record_problem(const Record& r);
+// The first record of a list with a problem, said with its time; or a list
+// without records, which SAO.XML does not allow.
 std::optional<std::string> list_problem(std::span<const Record> records);
 
 // The whole document: the XML declaration, then the SAORecordList with the
-// records in time order (records of the same time keep their order).
+// records in time order (records of the same time keep their order). The
+// records must have no problem; if one has, what the format cannot hold (a
+// value that is not finite, a characteristic without code or name or of a
+// name already taken, a trace without points) is left out and text that is
+// not XML's is written '?': the document stays one the reader takes.
 std::string format_list(std::span<const Record> records);
 std::optional<FileError> write_list(const std::string& path, std::span<const Record> records);
 
