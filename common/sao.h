@@ -27,6 +27,10 @@
 //   54, 55 the URSI qualifying and descriptive letters of the 49
 //          characteristics (A1), blank for none
 //
+// Every record has 5 constants and 49 edit flags, and its preface within
+// its first lines: the field's readers find the records of a day file by
+// those two counts of the index and the "FF" line after them.
+//
 // The reader takes any record of versions 4.0 to 4.3: it finds each group's
 // lines from the data index and keeps the groups above.
 #pragma once
