@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "day_plot_layout.h"
 #include "file.h"
 #include "names.h"
 
@@ -57,23 +58,17 @@ void text_at(cairo_t* cr, double x, double y, const std::string& text, double si
   cairo_show_text(cr, text.c_str());
 }
 
-// A plotting area with its data ranges.
-struct Panel {
-  double left, top, width, height;
-  double x_min, x_max, y_min, y_max;
-  double x(double v) const { return left + (v - x_min) / (x_max - x_min) * width; }
-  double y(double v) const { return top + height - (v - y_min) / (y_max - y_min) * height; }
-};
-
-// A round upper end for an axis: the next multiple of `step` above the data.
-double axis_top(double highest, double step, double at_least) {
-  return std::max(at_least, std::ceil(highest / step + 0.001) * step);
+void draw_text(cairo_t* cr, const PlacedText& t) {
+  cairo_select_font_face(cr, kPlotFontFamily, CAIRO_FONT_SLANT_NORMAL,
+                         t.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, t.size);
+  cairo_move_to(cr, t.x, t.baseline);
+  cairo_show_text(cr, t.text.c_str());
 }
 
-void draw_axes(cairo_t* cr, const Panel& p, double y_step, const std::string& y_label,
-               bool hour_labels, double font) {
+// The grid, the frame and the hour ticks of an area.
+void draw_frame(cairo_t* cr, const PlotArea& p, double y_step) {
   cairo_set_line_width(cr, 1.0);
-  // Grid.
   cairo_set_source_rgb(cr, 0.88, 0.88, 0.88);
   for (int h = 0; h <= 24; h += 3) {
     cairo_move_to(cr, p.x(h), p.top);
@@ -84,7 +79,6 @@ void draw_axes(cairo_t* cr, const Panel& p, double y_step, const std::string& y_
     cairo_line_to(cr, p.left + p.width, p.y(v));
   }
   cairo_stroke(cr);
-  // Frame and ticks.
   cairo_set_source_rgb(cr, 0.15, 0.15, 0.15);
   cairo_rectangle(cr, p.left, p.top, p.width, p.height);
   cairo_stroke(cr);
@@ -92,23 +86,31 @@ void draw_axes(cairo_t* cr, const Panel& p, double y_step, const std::string& y_
     cairo_move_to(cr, p.x(h), p.top + p.height);
     cairo_line_to(cr, p.x(h), p.top + p.height + 4);
     cairo_stroke(cr);
-    if (hour_labels) {
-      char t[8];
-      std::snprintf(t, sizeof t, "%02d", h);
-      text_at(cr, p.x(h), p.top + p.height + 4 + font, t, font, 0.5);
-    }
   }
-  for (double v = p.y_min; v <= p.y_max + 1e-9; v += y_step) {
-    char t[16];
-    std::snprintf(t, sizeof t, y_step < 1 ? "%.1f" : "%.0f", v);
-    text_at(cr, p.left - 6, p.y(v) + font * 0.35, t, font, 1.0);
-  }
+}
+
+// The name of the value axis, turned a quarter left beside the area.
+void draw_axis_label(cairo_t* cr, const PlotArea& p, const std::string& label, double font) {
   cairo_save(cr);
   cairo_move_to(cr, 0, 0);
-  cairo_translate(cr, p.left - 3.6 * font, p.top + p.height / 2);
+  cairo_translate(cr, p.left - kAxisLabelOffset * font, p.top + p.height / 2);
   cairo_rotate(cr, -M_PI / 2);
-  text_at(cr, 0, 0, y_label, font, 0.5);
+  text_at(cr, 0, 0, label, font, 0.5);
   cairo_restore(cr);
+}
+
+void draw_axes(cairo_t* cr, const PlotArea& p, double y_step, const std::string& y_label,
+               bool hour_labels, double font) {
+  draw_frame(cr, p, y_step);
+  cairo_set_source_rgb(cr, 0.15, 0.15, 0.15);
+  if (hour_labels)
+    for (int h = 0; h <= 24; h += 3) {
+      char t[8];
+      std::snprintf(t, sizeof t, "%02d", h);
+      text_at(cr, p.x(h), p.top + p.height + kHourLabelGap + font, t, font, 0.5);
+    }
+  for (const PlacedText& t : value_tick_labels(p, y_step, font)) draw_text(cr, t);
+  draw_axis_label(cr, p, y_label, font);
 }
 
 // The operator's points are filled discs, the autoscaler's open squares.
@@ -124,74 +126,6 @@ void marker(cairo_t* cr, double x, double y, Source source, Colour c, double siz
   }
 }
 
-std::string letters_of(const ScaledValue& v) {
-  std::string s;
-  if (v.qualifying != ' ') s += v.qualifying;
-  if (v.descriptive != ' ') s += v.descriptive;
-  return s;
-}
-
-double hour_of(const Ionogram& g) {
-  return g.hour + g.minute / 60.0;
-}
-
-// One characteristic's points of the day. A value the source could not give
-// but qualified (G, no layer seen; B, absorption) is written as its letters
-// alone, in a row of its own at the top of the panel, above the traces.
-void day_series(cairo_t* cr, const Panel& panel, const StationMonth& month, int day,
-                Characteristic c, double font, int letter_row) {
-  const Colour colour = colour_of(c);
-  // The trace: consecutive values joined, broken where an hour or more is missing.
-  cairo_set_line_width(cr, 1.4);
-  set_colour(cr, colour, 0.55);
-  bool drawing = false;
-  double last_hour = -10;
-  for (const auto& [key, g] : month.ionograms) {
-    if (g.day != day) continue;
-    const ScaledValue* v = g.merged(c);
-    if (v == nullptr || !v->value) continue;
-    const double h = hour_of(g);
-    if (drawing && h - last_hour < 1.0)
-      cairo_line_to(cr, panel.x(h), panel.y(*v->value));
-    else
-      cairo_move_to(cr, panel.x(h), panel.y(*v->value));
-    drawing = true;
-    last_hour = h;
-  }
-  cairo_stroke(cr);
-  // A run of ionograms with the same letters is labelled once every 45
-  // minutes, so that a busy day's labels stay readable; a change of letters
-  // is always labelled.
-  std::string last_letters, last_alone;
-  double last_label = -10, last_alone_label = -10;
-  const double alone_y = panel.top + font + letter_row * (font * 0.85 + 3);
-  for (const auto& [key, g] : month.ionograms) {
-    if (g.day != day) continue;
-    const ScaledValue* v = g.merged(c);
-    if (v == nullptr) continue;
-    if (!v->value) {
-      const std::string alone = letters_of(*v);
-      if (!alone.empty() && (alone != last_alone || hour_of(g) - last_alone_label >= 0.75)) {
-        set_colour(cr, colour);
-        text_at(cr, panel.x(hour_of(g)), alone_y, alone, font * 0.85, 0.5);
-        last_alone_label = hour_of(g);
-      }
-      last_alone = alone;
-      continue;
-    }
-    const double x = panel.x(hour_of(g));
-    const double y = panel.y(*v->value);
-    marker(cr, x, y, v->source, colour, v->source == Source::operator_scaled ? 3.6 : 2.6);
-    const std::string letters = letters_of(*v);
-    if (!letters.empty() && (letters != last_letters || hour_of(g) - last_label >= 0.75)) {
-      set_colour(cr, colour);
-      text_at(cr, x + 4, y - 5, letters, font * 0.85, 0.0, true);
-      last_label = hour_of(g);
-    }
-    last_letters = letters;
-  }
-}
-
 void legend_entry(cairo_t* cr, double x, double y, Colour c, const std::string& text, double font) {
   set_colour(cr, c);
   cairo_set_line_width(cr, 2.5);
@@ -202,71 +136,26 @@ void legend_entry(cairo_t* cr, double x, double y, Colour c, const std::string& 
   text_at(cr, x + 30, y, text, font);
 }
 
-double highest_of_day(const StationMonth& month, int day,
-                      std::initializer_list<Characteristic> cs) {
-  double top = 0;
-  for (const auto& [key, g] : month.ionograms)
-    if (g.day == day)
-      for (const Characteristic c : cs)
-        if (const ScaledValue* v = g.merged(c); v != nullptr && v->value)
-          top = std::max(top, *v->value);
-  return top;
-}
-
-std::string day_title(const MonthProducts& p, int day) {
-  std::string month_name = vx::month_heading(p.month.month);
-  while (!month_name.empty() && month_name.back() == ' ') month_name.pop_back();
-  return station_name(p.station, p.month) + "  -  " + std::to_string(day) + " " + month_name + " " +
-         std::to_string(p.month.year) + "  -  scaled parameters";
-}
-
-constexpr double kDayWidth = 1100, kDayHeight = 760;
-
-void draw_day(cairo_t* cr, const MonthProducts& p, int day) {
-  const double font = 13;
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_set_source_rgb(cr, 0.05, 0.05, 0.05);
-  text_at(cr, 70, 32, day_title(p, day), 18, 0.0, true);
-
-  const std::initializer_list<Characteristic> frequencies = {
-      Characteristic::foF2, Characteristic::foF1, Characteristic::foE, Characteristic::foEs,
-      Characteristic::fmin};
-  const std::initializer_list<Characteristic> heights = {Characteristic::hF, Characteristic::hE};
-  const double f_top = axis_top(highest_of_day(p.month, day, frequencies), 2.0, 4.0);
-  const double h_top = axis_top(highest_of_day(p.month, day, heights), 100.0, 300.0);
-  const Panel f_panel{80, 55, 820, 400, 0, 24, 0, f_top};
-  const Panel h_panel{80, 500, 820, 200, 0, 24, 0, h_top};
-  draw_axes(cr, f_panel, f_top > 12 ? 2.0 : 1.0, "frequency (MHz)", false, font);
-  draw_axes(cr, h_panel, 100.0, "virtual height (km)", true, font);
-  cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-  text_at(cr, h_panel.left + h_panel.width / 2, kDayHeight - 16, "hour (station time)", font, 0.5);
-  // Rows of letters alone only for the characteristics that have some.
-  auto has_letters_alone = [&](Characteristic c) {
-    for (const auto& [key, g] : p.month.ionograms)
-      if (const ScaledValue* v = g.merged(c);
-          g.day == day && v != nullptr && !v->value && !letters_of(*v).empty())
-        return true;
-    return false;
-  };
-  int row = 0;
-  for (const Characteristic c : frequencies)
-    day_series(cr, f_panel, p.month, day, c, font, has_letters_alone(c) ? row++ : 0);
-  row = 0;
-  for (const Characteristic c : heights)
-    day_series(cr, h_panel, p.month, day, c, font, has_letters_alone(c) ? row++ : 0);
-
-  // Legend: the characteristics, then the two sources.
-  double y = 75;
-  const double x = 925;
-  cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-  text_at(cr, x, y, "frequencies", font, 0.0, true);
-  y += 22;
-  for (const Characteristic c : frequencies) {
-    legend_entry(cr, x, y, colour_of(c), info(c).name, font);
-    y += 20;
+// The legend beside the panels: each panel's parameters level with it, then
+// the two sources and what the letter rows hold.
+void draw_day_legend(cairo_t* cr, const DayPlotLayout& layout) {
+  const double font = layout.font;
+  const double x = layout.panels[0].area.left + layout.panels[0].area.width + 25;
+  const char* const headings[] = {"frequencies", "heights", "propagation factor"};
+  double after_first = 0;
+  for (std::size_t k = 0; k < layout.panels.size(); ++k) {
+    const DayPanel& panel = layout.panels[k];
+    double y = panel.area.top + font;
+    cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+    text_at(cr, x, y, headings[k], font, 0.0, true);
+    y += 22;
+    for (const Characteristic c : panel.parameters) {
+      legend_entry(cr, x, y, colour_of(c), info(c).name, font);
+      y += 20;
+    }
+    if (k == 0) after_first = y;
   }
-  y += 12;
+  double y = after_first + 12;
   cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
   text_at(cr, x, y, "scaled by", font, 0.0, true);
   y += 22;
@@ -277,18 +166,67 @@ void draw_day(cairo_t* cr, const MonthProducts& p, int day) {
   marker(cr, x + 12, y - font * 0.35, Source::autoscaler, {0.2, 0.2, 0.2}, 2.6);
   cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
   text_at(cr, x + 30, y, "autoscaler", font);
-  y += 26;
-  text_at(cr, x, y, "letters: URSI", font * 0.9);
-  text_at(cr, x, y + 16, "qualifying, descriptive;", font * 0.9);
-  text_at(cr, x, y + 32, "alone at the top where", font * 0.9);
-  text_at(cr, x, y + 48, "no value was given", font * 0.9);
-  y = 520;
-  text_at(cr, x, y, "heights", font, 0.0, true);
-  y += 22;
-  for (const Characteristic c : heights) {
-    legend_entry(cr, x, y, colour_of(c), info(c).name, font);
-    y += 20;
+  y += 30;
+  text_at(cr, x, y, "URSI letters", font, 0.0, true);
+  y += 20;
+  text_at(cr, x, y, "in a row per parameter", font * 0.9);
+  text_at(cr, x, y + 16, "above its panel:", font * 0.9);
+  text_at(cr, x, y + 34, "UA", font * 0.9, 0.0, true);
+  text_at(cr, x + 26, y + 34, "with a value", font * 0.9);
+  text_at(cr, x, y + 52, "G", font * 0.9);
+  text_at(cr, x + 26, y + 52, "for no value", font * 0.9);
+  text_at(cr, x, y + 68, "line broken: soundings", font * 0.9);
+  text_at(cr, x, y + 84, "without the parameter", font * 0.9);
+}
+
+constexpr double kDayWidth = kDayPlotWidth, kDayHeight = kDayPlotHeight;
+
+void draw_day(cairo_t* cr, const MonthProducts& p, int day) {
+  const DayPlotLayout layout = lay_out_day(p, day);
+  const double font = layout.font;
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 0.05, 0.05, 0.05);
+  draw_text(cr, layout.title);
+
+  for (const DayPanel& panel : layout.panels) {
+    draw_frame(cr, panel.area, panel.y_step);
+    cairo_set_source_rgb(cr, 0.15, 0.15, 0.15);
+    for (const PlacedText& t : panel.value_labels) draw_text(cr, t);
+    for (const PlacedText& t : panel.hour_labels) draw_text(cr, t);
+    draw_axis_label(cr, panel.area, panel.axis_label, font);
+    if (!panel.has_values) {
+      cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
+      text_at(cr, panel.area.left + panel.area.width / 2,
+              panel.area.top + panel.area.height / 2 + font * 0.35, "no values this day", font + 1,
+              0.5);
+    }
+    for (const LetterRow& row : panel.rows) {
+      set_colour(cr, colour_of(row.parameter));
+      draw_text(cr, row.name);
+    }
   }
+  const DayPanel& lowest = layout.panels.back();
+  cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+  text_at(cr, lowest.area.left + lowest.area.width / 2,
+          lowest.area.top + lowest.area.height + kHourLabelGap + 2.3 * font, "hour (station time)",
+          font, 0.5);
+
+  cairo_set_line_width(cr, 1.4);
+  for (const TracePiece& piece : layout.traces) {
+    set_colour(cr, colour_of(piece.parameter), 0.55);
+    cairo_move_to(cr, piece.points.front().first, piece.points.front().second);
+    for (std::size_t i = 1; i < piece.points.size(); ++i)
+      cairo_line_to(cr, piece.points[i].first, piece.points[i].second);
+    cairo_stroke(cr);
+  }
+  for (const PlotPoint& point : layout.points)
+    marker(cr, point.x, point.y, point.source, colour_of(point.parameter), point.radius);
+  for (const LetterLabel& label : layout.labels) {
+    set_colour(cr, colour_of(label.parameter));
+    draw_text(cr, label.text);
+  }
+  draw_day_legend(cr, layout);
 }
 
 constexpr double kMonthWidth = 1400, kMonthHeight = 900;
@@ -315,15 +253,14 @@ void draw_month(cairo_t* cr, const MonthProducts& p) {
     const bool km = c.id == Characteristic::hF || c.id == Characteristic::hE;
     const double step = km ? 100.0 : (c.id == Characteristic::M3000 ? 1.0 : 2.0);
     const double top = axis_top(highest, step, km ? 300.0 : 4.0);
-    const Panel panel{
+    const PlotArea panel{
         75 + col * cell_w, 75 + row * cell_h, cell_w - 95, cell_h - 110, 0, 24, 0, top};
-    const std::string unit = c.dimension[0] != '\0' ? std::string(" (") + c.dimension + ")" : "";
-    draw_axes(cr, panel, step, std::string(c.name) + unit, true, font);
+    draw_axes(cr, panel, step, std::string(c.name) + " (" + axis_unit(c.id) + ")", true, font);
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
     text_at(cr, panel.left + panel.width / 2, panel.top - 8,
             std::string(c.name) + "  (URSI " + c.ursi_code + ")", font + 1, 0.5, true);
-    text_at(cr, panel.left + panel.width / 2, panel.top + panel.height + 2.6 * font, "hour", font,
-            0.5);
+    text_at(cr, panel.left + panel.width / 2, panel.top + panel.height + kHourLabelGap + 2.2 * font,
+            "hour", font, 0.5);
     const Colour colour = colour_of(c.id);
     if (highest == 0) {
       cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);

@@ -1,8 +1,9 @@
 // The pictures of a station month, drawn with cairo so that one drawing makes
 // both the PNG and the SVG:
-// - the day's f-plot: foF2, foF1, foE, foEs and fmin against the hour, h'F and
-//   h'E on a second panel, each point marked by who scaled it and labelled
-//   with its letters;
+// - the day's parameter plot: foF2, foF1, foE, foEs and fmin against the
+//   hour, h'F and h'E on a second panel, M(3000)F2 on a third, each point
+//   marked by who scaled it, the URSI letters in a row per parameter above
+//   its panel (day_plot_layout.h places everything);
 // - the month plot: per characteristic the hourly median with its quartile
 //   band, the days' hourly values faintly behind.
 #pragma once

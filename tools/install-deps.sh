@@ -33,6 +33,7 @@ test_packages=(
   imagemagick      # reads screenshots of the window and terminals
   x11-apps         # xwd, screenshots of the X display
   xterm            # a sixel terminal for the terminal picture tests
+  mlterm           # a second sixel terminal for them (80 x 24, cells of 10 x 19)
   tmux             # runs the programs on a pseudo-terminal
   openbox          # a window manager under Xvfb, for the window's full-screen test
   clang            # builds the fuzz targets (libFuzzer)
@@ -40,6 +41,7 @@ test_packages=(
   libclang-rt-14-dev # libFuzzer's runtime
   dpkg-dev         # dpkg-shlibdeps, for the Debian package's dependencies
   file             # CPack's check of which installed files are programs
+  lintian          # the Debian package test's check of the package
   libxml2-utils    # xmllint, which validates the SAO.XML the tests write
 )
 
@@ -70,7 +72,7 @@ if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>
   echo "That is: CMake 3.25 or later, a C++20 compiler, make, pkg-config, libpng, SDL2, X11, cairo" >&2
   echo "and libxml2 headers; for the tests also GoogleTest, Google Benchmark, faketime, Xvfb," >&2
   echo "xdotool, ImageMagick, xwd, xterm, tmux, openbox, clang-format, clang with libFuzzer," >&2
-  echo "dpkg-shlibdeps, file and xmllint." >&2
+  echo "dpkg-shlibdeps, file, lintian and xmllint." >&2
   exit 1
 fi
 

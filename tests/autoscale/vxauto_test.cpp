@@ -78,7 +78,8 @@ TEST(Vxauto, CsvOfASmallDayByteForByte) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(vxtest::read_text(dir / "vxauto.csv"), kSmallDayCsv);
-  EXPECT_FALSE(vxtest::file_exists(dir / "vxauto.csv.part"));
+  // Nothing but the day and the CSV: no temporary file is left.
+  EXPECT_EQ(vxtest::shell_output("ls -A " + dir.path()), "JUN93.05\nvxauto.csv\n");
 }
 
 TEST(Vxauto, MonthInDayOrderToTheNamedCsv) {
@@ -100,9 +101,10 @@ TEST(Vxauto, MonthInDayOrderToTheNamedCsv) {
   EXPECT_EQ(csv, "file,inum,day,hour,minute,param,value,ql,dl,conf\n" + day3 + day12);
 }
 
-// A day that ends inside its last ionogram: the ionograms before it are
-// scaled, and the damage is named with the day and the ionogram.
-TEST(Vxauto, DamagedDayIsReadAsFarAsItGoes) {
+// A day that ends inside its last ionogram: that ionogram is scaled with what
+// the file holds of it (zeros for the rest, as vxmend's repaired copy keeps
+// it), and the damage is named with the ionogram and the repair.
+TEST(Vxauto, DamagedDayIsReadAsVxmendReadsIt) {
   vxtest::TempDir dir;
   Bytes bytes = vxtest::day_file(vxtest::file_header(3),
                                  {ionogram_of(1, 0, 0, es_only()), ionogram_of(2, 0, 15, es_only()),
@@ -111,11 +113,13 @@ TEST(Vxauto, DamagedDayIsReadAsFarAsItGoes) {
   vxtest::write_file(dir / "JUN93.05", bytes);
   const vxtest::RunResult r = vxauto(dir, {"JUN93.05"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "vxauto: JUN93.05 (day 5) is damaged at ionogram 3: its echo data end early\n");
+  EXPECT_EQ(r.err,
+            "vxauto: JUN93.05: ionogram 3 is damaged (the file ends inside its echo data); the 3 "
+            "ionograms found as vxmend finds them were scaled. Try: vxmend JUN93.05 -1\n");
   const std::string csv = vxtest::read_text(dir / "vxauto.csv");
-  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 2 * 8);
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 3 * 8);
   EXPECT_NE(csv.find("JUN93.05,2,5,0,15,M3000"), std::string::npos);
-  EXPECT_EQ(csv.find("JUN93.05,3,"), std::string::npos);
+  EXPECT_NE(csv.find("JUN93.05,3,5,0,30,M3000"), std::string::npos);
 }
 
 struct StatusCase {
@@ -126,6 +130,11 @@ struct StatusCase {
   int status;
   std::string err_has;
 };
+
+// A CSV of an earlier run, which a run that fails must leave as it was.
+const char* const kEarlierCsv =
+    "file,inum,day,hour,minute,param,value,ql,dl,conf\n"
+    "JUN93.01,1,1,0,0,foE,,,B,0.00\n";
 
 TEST(Vxauto, ExitStatuses) {
   const std::vector<StatusCase> cases = {
@@ -140,7 +149,21 @@ TEST(Vxauto, ExitStatuses) {
        true,
        vxtest::day_file(vxtest::file_header(0), {}),
        1,
-       "vxauto: JUN93.05 is empty\n"},
+       "vxauto: JUN93.05 is empty\nvxauto: no ionogram to read in JUN93.05\n"},
+      {"a day of no bytes",
+       {"JUN93.05"},
+       true,
+       {},
+       1,
+       "vxauto: JUN93.05 is empty: it has no bytes, not even a file header\n"
+       "vxauto: no ionogram to read in JUN93.05\n"},
+      {"a day of 10 bytes",
+       {"JUN93.05"},
+       true,
+       Bytes(10, 0x41),
+       1,
+       "vxauto: JUN93.05 is too short for its file header: 10 bytes of 16\n"
+       "vxauto: no ionogram to read in JUN93.05\n"},
       {"a month without days", {"JUL93"}, false, {}, 1, "vxauto: no ionogram to read in JUL93\n"},
       {"a CSV that cannot be created",
        {"JUN93.05", "--csv", "no/such/dir/out.csv"},
@@ -148,23 +171,43 @@ TEST(Vxauto, ExitStatuses) {
        small_day(),
        2,
        "vxauto: cannot create no/such/dir/out.csv: No such file or directory\n"},
-      {"an unknown option",
+      {"an unknown long option",
        {"JUN93.05", "--fast"},
        true,
        small_day(),
        2,
-       "vxauto: unknown option --fast\n"},
-      {"no name", {}, false, {}, 2, "vxauto: no NAME given\n"},
+       "vxauto: unknown option '--fast'\nTry 'vxauto --help'; a file named so is reached as "
+       "./--fast\n"},
+      {"an unknown short option",
+       {"JUN93.05", "-f"},
+       true,
+       small_day(),
+       2,
+       "vxauto: unknown option -f\nTry 'vxauto --help'.\n"},
+      {"no name", {}, false, {}, 2, "vxauto: no NAME given\nTry 'vxauto --help'.\n"},
+      {"two names",
+       {"JUN93.05", "JUN93.06"},
+       true,
+       small_day(),
+       2,
+       "vxauto: more than one NAME: JUN93.06\nTry 'vxauto --help'.\n"},
+      {"--csv without a name",
+       {"JUN93.05", "--csv"},
+       true,
+       small_day(),
+       2,
+       "vxauto: --csv needs a file name\nTry 'vxauto --help'.\n"},
   };
   for (const StatusCase& k : cases) {
     SCOPED_TRACE(k.what);
     vxtest::TempDir dir;
     if (k.write_day) vxtest::write_file(dir / "JUN93.05", k.day);
-    vxtest::write_text(dir / "vxauto.csv", "left as it was\n");
+    vxtest::write_text(dir / "vxauto.csv", kEarlierCsv);
     const vxtest::RunResult r = vxauto(dir, k.args);
     EXPECT_EQ(r.status, k.status);
-    EXPECT_EQ(r.err.substr(0, k.err_has.size()), k.err_has);
-    EXPECT_EQ(vxtest::read_text(dir / "vxauto.csv"), "left as it was\n");
+    EXPECT_EQ(r.err, k.err_has);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(vxtest::read_text(dir / "vxauto.csv"), kEarlierCsv);
   }
 }
 
@@ -175,9 +218,9 @@ TEST(Vxauto, HelpAndVersion) {
   EXPECT_EQ(help.out.rfind("usage: vxauto NAME [--csv FILE]\n", 0), 0u);
   EXPECT_NE(help.out.find("  file,inum,day,hour,minute,param,value,ql,dl,conf\n"),
             std::string::npos);
-  EXPECT_NE(
-      help.out.find("Exit status: 0 done, 1 nothing to read, 2 the CSV could not be written."),
-      std::string::npos);
+  EXPECT_NE(help.out.find("Exit status: 0 done, 1 nothing to read, 2 an argument or the CSV's "
+                          "name\nwas refused, or the CSV could not be written.\n"),
+            std::string::npos);
   const vxtest::RunResult version = vxauto(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("vxauto (VARNOX) ", 0), 0u);
@@ -192,7 +235,7 @@ TEST(Vxauto, RefusedRenameIsReportedWithTheSystemsReason) {
   vxtest::TempDir dir;
   vxtest::write_file(dir / "JUN93.05", small_day());
   const std::string csv = dir / "out.csv";
-  vxtest::write_text(csv, "left as it was\n");
+  vxtest::write_text(csv, kEarlierCsv);
   vx::os::Ops failing = vx::os::system_ops();
   std::string renamed_from, renamed_to;
   failing.rename = [&](const char* from, const char* to) {
@@ -213,11 +256,13 @@ TEST(Vxauto, RefusedRenameIsReportedWithTheSystemsReason) {
     err = testing::internal::GetCapturedStderr();
   }
   EXPECT_EQ(status, 2);
-  EXPECT_EQ(renamed_from, csv + ".part");
+  // A temporary file of its own beside the target, hidden.
+  EXPECT_EQ(renamed_from.rfind(dir / ".out.csv.", 0), 0u) << renamed_from;
+  EXPECT_TRUE(renamed_from.ends_with(".tmp")) << renamed_from;
   EXPECT_EQ(renamed_to, csv);
   EXPECT_EQ(err, "vxauto: cannot write " + csv + ": " + std::strerror(EXDEV) + "\n");
-  EXPECT_EQ(vxtest::read_text(csv), "left as it was\n");
-  EXPECT_FALSE(vxtest::file_exists(csv + ".part"));
+  EXPECT_EQ(vxtest::read_text(csv), kEarlierCsv);
+  EXPECT_FALSE(vxtest::file_exists(renamed_from));
 }
 
 // vxauto only reads day files.

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # The Debian package of a built tree: made by CPack, its dependencies as
-# dpkg-shlibdeps gives them, unpacked into a scratch root and run from there.
+# dpkg-shlibdeps gives them, its description, its files as Debian wants them
+# (programs stripped, manual pages and changelog compressed with gzip -9n, the
+# copyright file), lintian's verdict, then unpacked into a scratch root and
+# run from there.
 #
-#   deb_package_test.sh BUILD_DIR SCRATCH_DIR VERSION "PROGRAM ..."
+#   deb_package_test.sh BUILD_DIR SCRATCH_DIR VERSION REVISION "PROGRAM ..."
 set -euo pipefail
 
 build=$(realpath "$1")
 scratch=$2
 version=$3
-read -r -a programs <<<"$4"
+revision=$4
+read -r -a programs <<<"$5"
+source_dir=$(realpath "$(dirname "$0")/../..")
 
 fail() {
   echo "FAIL: $*" >&2
@@ -29,7 +34,7 @@ echo "made $(basename "$deb")"
 
 echo "== control fields"
 [ "$(dpkg-deb -f "$deb" Package)" = varnox ] || fail "Package is not varnox"
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version is not $version"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version-$revision" ] || fail "Version is not $version-$revision"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 wanted=(libc6 libstdc++6 libpng16-16)
@@ -40,16 +45,73 @@ for package in "${wanted[@]}"; do
   grep -qxF -- "$package" <<<"$depended" || fail "Depends lacks $package"
 done
 
+echo "== description"
+# The synopsis on the first line, then a long description that gives every
+# program a line of its own.
+description=$(dpkg-deb -f "$deb" Description)
+synopsis=$(head -n 1 <<<"$description")
+[ -n "$synopsis" ] && [ ${#synopsis} -le 80 ] || fail "the synopsis is empty or too long: '$synopsis'"
+[ "$(wc -l <<<"$description")" -ge 2 ] || fail "no long description: $description"
+for program in "${programs[@]}"; do
+  grep -qE "^ +$program " <<<"$description" || fail "the description does not describe $program"
+done
+
+# A file compressed with gzip -9n: best compression (XFL 2), no name and no
+# time stamp in the header (flags 0, MTIME 0); its text is the source's.
+check_gzip_9n() {
+  local file=$1 source=$2 header
+  [ -f "$file" ] || fail "${file#"$scratch"/root/} is not installed"
+  gzip -t "$file" || fail "${file#"$scratch"/root/} is not a whole gzip file"
+  header=$(od -An -tx1 -N10 "$file" | tr -d ' \n')
+  [ "${header:0:6}" = 1f8b08 ] || fail "${file#"$scratch"/root/} does not start as gzip does: $header"
+  [ "${header:6:10}" = 0000000000 ] ||
+    fail "${file#"$scratch"/root/} keeps a name or a time stamp (gzip -n): $header"
+  [ "${header:16:2}" = 02 ] || fail "${file#"$scratch"/root/} is not compressed with -9: $header"
+  if [ -n "$source" ]; then
+    gzip -dc "$file" | cmp - "$source" || fail "${file#"$scratch"/root/} is not $source compressed"
+  fi
+}
+
 echo "== contents"
 dpkg-deb -x "$deb" "$scratch/root"
 prefix=$scratch/root/usr
 for program in "${programs[@]}"; do
   [ -x "$prefix/bin/$program" ] || fail "$program is not installed in usr/bin"
-  [ -f "$prefix/share/man/man1/$program.1" ] || fail "the manual page $program.1 is not installed"
+  # Stripped: no symbol table and no debugging information in the package.
+  sections=$(readelf -S -W "$prefix/bin/$program")
+  if grep -qE '\.symtab|\.debug_' <<<"$sections"; then
+    fail "usr/bin/$program keeps its symbols or debugging information"
+  fi
+  check_gzip_9n "$prefix/share/man/man1/$program.1.gz" "$source_dir/docs/man/$program.1"
+  [ ! -e "$prefix/share/man/man1/$program.1" ] || fail "an uncompressed $program.1 is installed too"
 done
 [ -f "$prefix/share/varnox/varnox.hlp" ] || fail "varnox.hlp is not in usr/share/varnox"
-cmp "$prefix/share/varnox/varnox.hlp" "$(dirname "$0")/../../analysis/varnox.hlp" ||
+cmp "$prefix/share/varnox/varnox.hlp" "$source_dir/analysis/varnox.hlp" ||
   fail "the installed varnox.hlp differs from the source's"
+doc=$prefix/share/doc/varnox
+[ -f "$doc/copyright" ] || fail "usr/share/doc/varnox/copyright is not installed"
+[ "$(head -n 1 "$doc/copyright")" = \
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "the copyright file is not in the machine-readable format 1.0"
+grep -qx "Files: \*" "$doc/copyright" && grep -q "^License: " "$doc/copyright" ||
+  fail "the copyright file gives no licence for all files"
+check_gzip_9n "$doc/changelog.Debian.gz" "$source_dir/cmake/debian/changelog"
+gzip -dc "$doc/changelog.Debian.gz" | head -n 1 | grep -q "^varnox ($version-$revision) " ||
+  fail "the changelog's newest entry is not for $version-$revision"
+
+echo "== lintian"
+# No error (lintian ends with 1 on one, 2 when it could not check); the
+# warnings are shown. The one left, initial-upload-closes-no-bugs, asks that a
+# first upload to Debian's archive close its "intent to package" bug: this
+# package is a station's, not one of Debian's.
+command -v lintian >/dev/null || fail "lintian is not installed (tools/install-deps.sh test installs it)"
+lintian_status=0
+lintian --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1 || lintian_status=$?
+grep -E '^[EW]: ' "$scratch/lintian.log" || true
+if grep -q '^E: ' "$scratch/lintian.log" || [ "$lintian_status" -ne 0 ]; then
+  cat "$scratch/lintian.log" >&2
+  fail "lintian ended with status $lintian_status on the package"
+fi
 
 echo "== the installed programs run"
 for program in "${programs[@]}"; do
