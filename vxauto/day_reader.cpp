@@ -115,9 +115,12 @@ Day read_day(const std::string& name) {
   day.header_month = fh.fmonth;
   day.header_day = fh.fday;
 
-  // Every header must show the date of the file's name.
+  // Every header must show the date of the file's name. A file whose name
+  // gives no date (a copy kept as JUN93.05.bak or JUN93.copy) is dated by its
+  // own file header instead, so a renamed day is still read.
   vx::HeaderSearch search;
-  const vx::NamedDate named = vx::named_date(vx::fnsplit(name));
+  vx::NamedDate named = vx::named_date(vx::fnsplit(name));
+  if (named.month == 0 || named.day == 0) named = {fh.fyear, fh.fmonth, fh.fday};
   search.rules.month = named.month;
   search.rules.day = named.day;
   day.misdated = !vx::file_header_dated(fh, named);

@@ -55,7 +55,8 @@ const vx::ProgramUsage kUsage{
         "reported with the ionogram where it begins.\n"
         "\n"
         "Exit status: 0 done, 1 nothing to read, 2 an argument or the CSV's name\n"
-        "was refused, or the CSV could not be written.\n",
+        "was refused, a day file could not be opened or read (the CSV then holds\n"
+        "the other days), or the CSV could not be written.\n",
     .own_options = kOwnOptions,
 };
 
@@ -142,6 +143,7 @@ std::string count_of(std::size_t n) {
 struct DaySlot {
   std::string rows;
   std::vector<std::string> report;
+  bool unreadable = false;  // the system refused to open or read the day
   bool done = false;
 };
 
@@ -208,17 +210,11 @@ std::vector<std::string> day_report(const Day& d) {
     case DayStatus::read:
       break;
   }
-  if (d.misdated) {
-    const vx::NamedDate named = vx::named_date(vx::fnsplit(name));
-    if (named.month == 0 || named.day == 0)
-      lines.push_back(name + ": its name gives no day (a day file is named like JUN93.05), so " +
-                      "no ionogram header can be told from its other bytes");
-    else
-      lines.push_back(name + ": its file header is dated " + std::to_string(d.header_day) + "/" +
-                      std::to_string(d.header_month) + "/" + std::to_string(d.header_year) +
-                      ", not as its name; every ionogram was searched for as vxmend searches." +
-                      repair);
-  }
+  if (d.misdated)
+    lines.push_back(name + ": its file header is dated " + std::to_string(d.header_day) + "/" +
+                    std::to_string(d.header_month) + "/" + std::to_string(d.header_year) +
+                    ", not as its name; every ionogram was searched for as vxmend searches." +
+                    repair);
   if (d.damage != DamageKind::none) {
     const std::size_t n = d.ionograms.size();
     const std::string scaled =
@@ -291,6 +287,7 @@ int vxauto_main(int argc, char** argv) {
       std::lock_guard<std::mutex> held(lock);
       slots[i].rows = std::move(rows);
       slots[i].report = std::move(report);
+      slots[i].unreadable = day.status == DayStatus::unreadable;
       slots[i].done = true;
       ++finished;
       if (show_progress) {
@@ -325,15 +322,20 @@ int vxauto_main(int argc, char** argv) {
   for (std::thread& t : threads) t.join();
   if (show_progress) std::fputc('\n', stderr);
 
-  for (const DaySlot& slot : slots)
+  bool unreadable = false;
+  for (const DaySlot& slot : slots) {
     for (const std::string& line : slot.report) say(line);
+    unreadable = unreadable || slot.unreadable;
+  }
   if (csv.failed() || (any && !csv.commit())) {
     say(csv.failed()->message());
     return vx::exit_code(ExitStatus::error);
   }
   if (!any) {
     say("no ionogram to read in " + o.name);
-    return vx::exit_code(ExitStatus::stopped);
+    return vx::exit_code(unreadable ? ExitStatus::error : ExitStatus::stopped);
   }
-  return vx::exit_code(ExitStatus::success);
+  // The CSV holds what could be read; a day the system would not give whole is
+  // a failure all the same, named above.
+  return vx::exit_code(unreadable ? ExitStatus::error : ExitStatus::success);
 }

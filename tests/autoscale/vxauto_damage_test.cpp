@@ -206,6 +206,24 @@ TEST(VxautoDamage, AMisdatedFileHeaderIsSearchedThrough) {
   EXPECT_EQ(scaled, recovered_by_vxmend(dir.path()));
 }
 
+// A copy of a day kept under a name that gives no date is dated by its own
+// file header, and scaled whole like the original; a name that gives another
+// date still decides, as for vxmend.
+TEST(VxautoDamage, ACopyUnderANameWithNoDateIsDatedByItsHeader) {
+  vxtest::TempDir dir;
+  make_day(dir.path(), {});
+  const Bytes day = vxtest::read_file(dir / "JUN93.05");
+  for (const char* copy : {"JUN93.05.bak", "JUN93.copy"}) {
+    SCOPED_TRACE(copy);
+    vxtest::write_file(dir / copy, day);
+    const vxtest::RunResult r =
+        run_in(dir.path(), "vxauto", {copy, "--csv", std::string(copy) + ".csv"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(in_csv(vxtest::read_text(dir / (std::string(copy) + ".csv"))), walked(day));
+  }
+}
+
 // Headers with an impossible day or time are never taken: the rows had day
 // 130 and 00:189. (vxmend keeps the ionogram whose minute is 189 for the
 // operator to see; the autoscaler cannot place it in the day.)

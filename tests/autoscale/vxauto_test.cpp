@@ -2,8 +2,11 @@
 // damaged day, and the exit statuses.
 #include "vxauto.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -219,7 +222,7 @@ TEST(Vxauto, HelpAndVersion) {
   EXPECT_NE(help.out.find("  file,inum,day,hour,minute,param,value,ql,dl,conf\n"),
             std::string::npos);
   EXPECT_NE(help.out.find("Exit status: 0 done, 1 nothing to read, 2 an argument or the CSV's "
-                          "name\nwas refused, or the CSV could not be written.\n"),
+                          "name\nwas refused, a day file could not be opened or read"),
             std::string::npos);
   const vxtest::RunResult version = vxauto(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
@@ -263,6 +266,46 @@ TEST(Vxauto, RefusedRenameIsReportedWithTheSystemsReason) {
   EXPECT_EQ(err, "vxauto: cannot write " + csv + ": " + std::strerror(EXDEV) + "\n");
   EXPECT_EQ(vxtest::read_text(csv), kEarlierCsv);
   EXPECT_FALSE(vxtest::file_exists(renamed_from));
+}
+
+// A day the system will not give whole is named with the system's reason and
+// ends the run with 2, while the CSV keeps the days that could be read.
+TEST(Vxauto, ADayThatCannotBeReadEndsWithAnError) {
+  vxtest::TempDir dir;
+  vxtest::write_file(dir / "JUN93.05", small_day(5));
+  vxtest::write_file(dir / "JUN93.06", small_day(6));
+  vx::os::Ops failing = vx::os::system_ops();
+  std::atomic<int> broken_fd{-1};
+  failing.open = [&](const char* path, int flags, mode_t mode) {
+    const int fd = ::open(path, flags, mode);
+    if (std::string(path).ends_with("JUN93.06")) broken_fd = fd;
+    return fd;
+  };
+  failing.read = [&](int fd, void* buf, std::size_t n) -> ssize_t {
+    if (fd == broken_fd) {
+      errno = EIO;
+      return -1;
+    }
+    return ::read(fd, buf, n);
+  };
+  int status = 0;
+  std::string err;
+  {
+    vx::os::ScopedOps scoped(failing);
+    std::string name = dir / "JUN93", option = "--csv", out = dir / "out.csv";
+    char program[] = "vxauto";
+    std::vector<char*> argv = {program, name.data(), option.data(), out.data(), nullptr};
+    testing::internal::CaptureStderr();
+    status = vxauto_main(4, argv.data());
+    err = testing::internal::GetCapturedStderr();
+  }
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(err.find("cannot read " + (dir / "JUN93.06") + ": " + std::strerror(EIO)),
+            std::string::npos)
+      << err;
+  const std::string csv = vxtest::read_text(dir / "out.csv");
+  EXPECT_NE(csv.find("\nJUN93.05,2,5,0,15,foEs,"), std::string::npos);
+  EXPECT_EQ(csv.find("JUN93.06,"), std::string::npos);
 }
 
 // vxauto only reads day files.
