@@ -29,7 +29,8 @@ std::vector<std::pair<int, int>> pixels_of(const std::vector<as::TracePoint>& po
   for (std::size_t i = 1; i < points.size(); ++i) {
     const auto [x0, y0] = at(points[i - 1]);
     const auto [x1, y1] = at(points[i]);
-    const int steps = std::max(1, static_cast<int>(std::ceil(std::max(std::abs(x1 - x0), std::abs(y1 - y0)))));
+    const int steps =
+        std::max(1, static_cast<int>(std::ceil(std::max(std::abs(x1 - x0), std::abs(y1 - y0)))));
     for (int k = 0; k <= steps; ++k) {
       const double t = static_cast<double>(k) / steps;
       const int x = static_cast<int>(std::lround(x0 + t * (x1 - x0)));

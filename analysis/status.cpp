@@ -43,34 +43,75 @@ std::string base_name(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The groups of the readout, parted by " | ": where, the cursors, the save
+// flag, what just happened.
+enum Group : int { where = 0, cursors, save, event };
+
+// Where the line is too short for all, fields are shortened, then left out,
+// lowest rank first: the date first (the file's name holds the day), then the
+// file's name, the layers that are off and hold letters only, the ionogram's
+// number, the other cursors, and the time last. The current cursor, the save
+// flag and what just happened are always shown.
+enum Rank : int {
+  date_rank = 10,
+  file_rank = 20,
+  letters_only_rank = 30,
+  number_rank = 40,
+  cursor_rank = 50,
+  time_rank = 60,
+};
+
+// A layer's field: its name and value in full; the letter the picture labels
+// its cursor with, and the value, when short.
+vx::StatusField layer_field(int l, const std::string& value, int rank, bool current) {
+  std::string full = layer_name(l), compact = kLayerLabels[static_cast<std::size_t>(l)];
+  if (!value.empty()) {
+    full += " " + value;
+    compact += " " + value;
+  }
+  if (current) {
+    full = ">" + full + "<";
+    compact = ">" + compact + "<";
+  }
+  return {full, compact, current ? vx::kAlwaysShown : rank, Group::cursors};
+}
+
 }  // namespace
 
 vx::StatusLine readout_of(const Varnox& v) {
   const Scaling& s = v.scaling;
   vx::StatusLine line;
-  line.file = base_name(v.day_file);
+  const std::string file = base_name(v.day_file);
+  line.fields.push_back({file, "", file_rank, Group::where});
+  line.title = file;
   if (v.located.number > 0) {
-    line.when = vx::format("%02d/%02d/%02d %02d:%02d", v.loaded_day, v.loaded_month, v.year % 100,
-                           v.loaded_hour, v.loaded_minute);
-    line.number = v.located.number;
+    const std::string date =
+        vx::format("%02d/%02d/%02d", v.loaded_day, v.loaded_month, v.year % 100);
+    const std::string time = vx::format("%02d:%02d", v.loaded_hour, v.loaded_minute);
+    line.fields.push_back({date, "", date_rank, Group::where});
+    line.fields.push_back({time, "", time_rank, Group::where});
+    line.fields.push_back({vx::format("#%d", v.located.number), "", number_rank, Group::where});
+    line.title += " - " + date + " " + time;
   }
   for (int l = 1; l <= kLayers; ++l) {
     const auto at = static_cast<std::size_t>(l);
     if (!s.active[at]) {
       // A layer that is off but holds letters (a parameter the autoscaler
       // could not scale, with the letter that says why): the letters alone.
-      if (s.qualifiers[at] != "  ") line.cursors.push_back({layer_name(l), letters_of(s, l)});
+      if (s.qualifiers[at] != "  ")
+        line.fields.push_back(layer_field(l, letters_of(s, l), letters_only_rank, false));
       continue;
     }
-    if (l == s.layer) line.current = static_cast<int>(line.cursors.size());
-    line.cursors.push_back({layer_name(l), value_text(s, l)});
+    line.fields.push_back(layer_field(l, value_text(s, l), cursor_rank, l == s.layer));
   }
   // The autoscaler's h'Es, which no cursor takes, while its proposal is on
   // show.
-  if (v.proposed_hEs && proposal_on_show(v))
-    line.cursors.push_back({"h'Es", vx::format("%.1f", *v.proposed_hEs)});
-  line.save = s.save_flag;
-  line.event = v.event;
+  if (v.proposed_hEs && proposal_on_show(v)) {
+    const std::string value = vx::format("%.1f", *v.proposed_hEs);
+    line.fields.push_back({"h'Es " + value, "Es " + value, letters_only_rank, Group::cursors});
+  }
+  if (s.save_flag) line.fields.push_back({"save", "", vx::kAlwaysShown, Group::save});
+  if (!v.event.empty()) line.fields.push_back({v.event, "", vx::kAlwaysShown, Group::event});
   return line;
 }
 

@@ -49,14 +49,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   const vxauto::DayIonogram& ion = day.ionograms[static_cast<std::size_t>(n - 1)];
-  const as::Scaling s = as::autoscale(ion.grid, as::Station{vxauto::station_gyro(day.site)});
+  const as::EchoGrid grid = vxauto::grid_of(ion, day.offset_code);
+  const as::Scaling s = as::autoscale(grid, as::Station{vxauto::station_gyro(day.site)});
 
   vx::Raster r(640, 480);
   for (int c : s.interference_columns)
     vx::draw_line(r, kLeft + c, kBottom - 447, kLeft + c, kBottom, 8);
   for (int c = 0; c < as::kColumns; ++c)
     for (int row = 0; row < as::kRows; ++row)
-      if (ion.grid.test(c, row)) r.set(kLeft + c, kBottom - row, 9);
+      if (grid.test(c, row)) r.set(kLeft + c, kBottom - row, 9);
   for (const as::Trace& t : s.traces)
     for (const as::TraceCell& cell : t.cells) {
       r.set(kLeft + cell.column, kBottom - cell.row, colour_of(t.kind));

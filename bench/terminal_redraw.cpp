@@ -3,7 +3,8 @@
 // status line (text picture, sixel, kitty), and the whole redraw through the
 // terminal backend onto a pseudo-terminal whose far end reads it all. Compare
 // with BM_StepLocateLoadDraw (a varnox step) in the same run; a display frame
-// is 16.7 ms. Also the window's frame scaled to full-screen sizes.
+// is 16.7 ms. Also the window's frame scaled to full-screen sizes, and what
+// keeping the texts of a shrunk picture legible adds to a frame.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <pty.h>
@@ -18,6 +19,7 @@
 #include "platform/terminal.h"
 #include "raster.h"
 #include "status_line.h"
+#include "text_spans.h"
 #include "window_frame.h"
 
 namespace {
@@ -45,12 +47,14 @@ vx::Raster ionogram_like() {
 
 vx::StatusLine scaling_status() {
   vx::StatusLine s;
-  s.file = "JUN93.05";
-  s.when = "05/06/93 12:00";
-  s.number = 49;
-  s.cursors = {{"foF2", "5.30"}, {"h'F", "250"}, {"foE", "2.90"}};
-  s.current = 0;
-  s.save = true;
+  s.fields = {{"JUN93.05", "", 20, 0},
+              {"05/06/93", "", 10, 0},
+              {"12:00", "", 60, 0},
+              {"#49", "", 40, 0},
+              {">foF2 5.30<", ">F 5.30<", vx::kAlwaysShown, 1},
+              {"h'F 250", "H 250", 50, 1},
+              {"foE 2.90", "E 2.90", 50, 1},
+              {"save", "", vx::kAlwaysShown, 2}};
   return s;
 }
 
@@ -77,6 +81,58 @@ void BM_TerminalFrameSixel200x60(benchmark::State& s) {
 void BM_TerminalFrameKitty200x60(benchmark::State& s) {
   frame_of(s, vx::TerminalPictures::kitty);
 }
+// The texts on an ionogram as varnox draws them: eight frequency labels,
+// eight heights, the title, the SCALING marker, a layer letter, a line of
+// console text (Ctrl+L's list).
+vx::TextSpans ionogram_texts(vx::Raster& r) {
+  vx::TextSpans spans;
+  auto text = [&](int x, int y, const char* t, std::uint8_t colour, int size) {
+    vx::draw_text(r, x, y, t, colour, size);
+    vx::note_drawn_text(spans, {x, y, t, colour, size, 0, -1});
+  };
+  const char* freq[] = {"1.4", "2.0", "2.8", "4.0", "5.6", "8.0", "11.3", "16 MHz."};
+  const char* heights[] = {"100", "200", "300", "400", "500", "600", "700", "km."};
+  for (int k = 0; k < 8; ++k) {
+    text(30 + 64 * (k + 1) - 11, 424, freq[k], 7, 1);
+    text(5, 449 - 56 * (k + 1) - 3, heights[k], 7, 1);
+  }
+  text(30, 9, "NORVIK BAY  N.R. 05/06/93 at 12:00.0", 7, 2);
+  text(37, 27, "SCALING", 4, 2);
+  text(162, 27, "F", 4, 2);
+  const std::string listed = "Cursors at: 8.00 250.0";
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    const int x = static_cast<int>(i) * 8;
+    vx::draw_cell(r, x, 16, static_cast<unsigned char>(listed[i]), 7, 0, 16);
+    vx::note_cell_text(spans, x, 16, static_cast<unsigned char>(listed[i]), 7, 0, 16);
+  }
+  return spans;
+}
+
+// One frame for an 80 x 24 terminal (mlterm's cells of 10 x 19 for sixel),
+// without (0) and with (1) the texts kept legible; the visible spans are
+// found anew each frame, as the backend does.
+void BM_TerminalFrameTexts80x24(benchmark::State& state) {
+  vx::Raster picture = ionogram_like();
+  const vx::TextSpans spans = ionogram_texts(picture);
+  const bool sixel = state.range(0) == 1, with_texts = state.range(1) == 1;
+  const vx::TerminalGeometry g{80, 24, 10, 19};
+  const std::string status = vx::status_text(scaling_status(), g.columns);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const vx::TextSpans seen = with_texts ? vx::visible_spans(picture, spans) : vx::TextSpans{};
+    const std::string f =
+        vx::terminal_frame(sixel ? vx::TerminalPictures::sixel : vx::TerminalPictures::text, g,
+                           picture, status, false, false, seen);
+    bytes = f.size();
+    benchmark::DoNotOptimize(f.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_TerminalFrameTexts80x24)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"sixel", "texts"})
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_TerminalFrameText200x60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerminalFrameSixel200x60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerminalFrameKitty200x60)->Unit(benchmark::kMillisecond);

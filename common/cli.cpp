@@ -30,8 +30,8 @@ std::string& program_name() {
   return name;
 }
 
-bool is_help(std::string_view arg) {
-  return arg == "--help" || arg == "-h";
+bool is_help(std::string_view arg, const ProgramUsage& usage) {
+  return arg == "--help" || (arg == "-h" && !usage.own_short_help);
 }
 
 void write(std::FILE* to, std::string_view text) {
@@ -48,7 +48,7 @@ std::optional<ExitStatus> take_standard_options(int argc, const char* const* arg
   // Help and version win over everything else on the line, wherever they are.
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (is_help(arg)) {
+    if (is_help(arg, usage)) {
       write(out, usage.text);
       return ExitStatus::success;
     }

@@ -1,6 +1,7 @@
 // The options every program of the suite understands, whatever its own
-// arguments are: --help and -h print the usage, --version the suite's version,
-// and any other argument beginning with "--" is refused. A day file whose name
+// arguments are: --help and -h print the usage (-h not for a program that
+// reads it as an argument of its own, as varnox does), --version the suite's
+// version, and any other argument beginning with "--" is refused. A day file whose name
 // really begins with "--" is reached as ./--name.
 //
 // main() calls take_standard_options before the program's body; when it
@@ -32,6 +33,10 @@ struct ProgramUsage {
   // The few long options of the program's own ("--auto" for varnox), for a
   // program that refuses every other: they are left to it.
   std::span<const std::string_view> own_options = {};
+  // -h is one of the program's own arguments, not a way to ask for the usage
+  // (varnox: a short argument with an h shows the help file, then asks for a
+  // day file's name); --help still prints the usage.
+  bool own_short_help = false;
 };
 
 // Looks through the arguments for the standard options. Returns the status to

@@ -95,6 +95,7 @@ void setgraphmode(int graph_mode) {
 void cleardevice() {
   if (!drawing()) return;
   scr().gfx.clear(0);
+  scr().texts.clear();
   set().current_x = set().current_y = 0;
   console().touched();
 }
@@ -193,6 +194,7 @@ int getpixel(int x, int y) {
 void outtextxy(int x, int y, const char* text) {
   if (!drawing() || text == nullptr) return;
   draw_text(scr().gfx, x, y, text, set().colour, set().text_size);
+  note_drawn_text(scr().texts, {x, y, text, set().colour, set().text_size, 0, -1});
   console().touched();
 }
 

@@ -27,6 +27,14 @@ int ansi_colour(std::uint8_t pc_colour) {
   return kAnsiOfPc[static_cast<std::size_t>(c & 7)] + (c & 8);
 }
 
+int text_foreground_code(std::uint8_t pc_colour) {
+  return foreground_code(ansi_colour(pc_colour));
+}
+
+int text_background_code(std::uint8_t pc_colour) {
+  return background_code(ansi_colour(pc_colour));
+}
+
 std::string encode_text_picture(const Raster& r, int top, int left) {
   std::string out;
   out.reserve(static_cast<std::size_t>(r.width * (r.height / 2 + 1)) * 8);

@@ -17,6 +17,11 @@ namespace vx {
 // palette colour of the PC (blue 1, green 2, cyan 3, red 4, ...).
 int ansi_colour(std::uint8_t pc_colour);
 
+// The SGR codes that set a palette colour of the PC as the text's colour and
+// as its background.
+int text_foreground_code(std::uint8_t pc_colour);
+int text_background_code(std::uint8_t pc_colour);
+
 // The raster, already fitted so that it is at most `columns` wide, as cells
 // from row `top` (1-based) and column `left` of the screen: each row of
 // cells starts with a cursor position, colours are set only where they change

@@ -37,7 +37,7 @@ void compose_window_frame(const Screen& screen, const std::string& status, bool 
         pic.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pic.width),
         static_cast<std::size_t>(w));
   constexpr std::uint8_t kInk = 0, kPaper = 7;
-  for (int col = 0; col < kFrameWidth / 8; ++col) {
+  for (int col = 0; col < kStatusColumns; ++col) {
     const auto i = static_cast<std::size_t>(col);
     const unsigned char ch = i < status.size() ? static_cast<unsigned char>(status[i]) : ' ';
     draw_cell(frame, col * 8, kStatusTop, ch, kInk, kPaper, kStatusHeight);
@@ -88,7 +88,28 @@ std::uint32_t mix(std::uint32_t a, std::uint32_t b, int share_b) {
 
 }  // namespace
 
-void scale_frame(const Raster& frame, int width, int height, std::vector<std::uint32_t>& out) {
+TextSpans window_frame_texts(const Screen& screen, const std::string& status) {
+  TextSpans texts;
+  if (screen.mode == Screen::Mode::graphics && screen.gfx.width > 0) {
+    for (const TextSpan& t : visible_spans(screen.gfx, screen.texts))
+      if (t.y + t.height() <= kStatusTop) texts.push_back(t);
+  } else {
+    for (int row = 0; row < Screen::kRows; ++row) {
+      std::string line;
+      for (int col = 0; col < Screen::kCols; ++col) {
+        const unsigned char ch = screen.text[static_cast<std::size_t>(row * Screen::kCols + col)];
+        line += ch == 0 ? ' ' : static_cast<char>(ch);
+      }
+      if (line.find_first_not_of(' ') != std::string::npos)
+        texts.push_back({0, row * 16, line, 7, 1, 16, 0});
+    }
+  }
+  texts.push_back({0, kStatusTop, status, 0, 1, kStatusHeight, 7});
+  return texts;
+}
+
+void scale_frame(const Raster& frame, int width, int height, std::vector<std::uint32_t>& out,
+                 const TextSpans& texts) {
   out.assign(
       static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)),
       0);
@@ -105,7 +126,7 @@ void scale_frame(const Raster& frame, int width, int height, std::vector<std::ui
     return;
   }
   if (width < frame.width || height < frame.height) {
-    const Raster small = fit_picture(frame, width, height);
+    const Raster small = fit_picture_with_text(frame, texts, width, height);
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = kPalette[small.pixels[i] & 15];
     return;
   }

@@ -13,6 +13,7 @@
 #include "platform/backend.h"
 #include "platform/screen.h"
 #include "raster.h"
+#include "text_spans.h"
 
 namespace vx {
 
@@ -20,6 +21,8 @@ inline constexpr int kFrameWidth = 640;
 inline constexpr int kStatusTop = 480;
 inline constexpr int kStatusHeight = 16;
 inline constexpr int kFrameHeight = kStatusTop + kStatusHeight;
+// The status strip's width in characters of 8 pixels: the line is fitted to it.
+inline constexpr int kStatusColumns = kFrameWidth / 8;
 
 // The text screen as the window shows it: 80 x 25 cells of 8 x 16 pixels,
 // light grey on black, drawn into `text` (with the cursor as an underline when
@@ -27,7 +30,7 @@ inline constexpr int kFrameHeight = kStatusTop + kStatusHeight;
 const Raster& window_picture(const Screen& screen, Raster& text, bool cursor);
 
 // The frame: the screen's picture from the top left corner, black below it,
-// and `status` (cut or padded to 80 characters) black on light grey in the
+// and `status` (cut or padded to kStatusColumns characters) black on light grey in the
 // status rows.
 void compose_window_frame(const Screen& screen, const std::string& status, bool cursor,
                           Raster& frame);
@@ -47,7 +50,16 @@ FramePlacement place_frame(int area_width, int area_height, int frame_width = kF
 // smoothly, each output pixel the mean of the frame pixels it covers, weighted
 // by how much of it each covers, so that no line is lost and none jumps in
 // width.
-void scale_frame(const Raster& frame, int width, int height, std::vector<std::uint32_t>& out);
+//
+// Where it is smaller, the frame's texts (window_frame_texts) are drawn again
+// whole instead of shrunk with it (see fit_picture_with_text), so that no
+// digit turns into another in a small window.
+void scale_frame(const Raster& frame, int width, int height, std::vector<std::uint32_t>& out,
+                 const TextSpans& texts = {});
+
+// The text on the frame: what stands on the graphics screen (visible_spans),
+// or the rows of the text screen, and the status strip.
+TextSpans window_frame_texts(const Screen& screen, const std::string& status);
 
 // The frame pixel under the point (x, y) of the drawing area; nullopt outside
 // the frame.

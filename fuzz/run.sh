@@ -10,15 +10,15 @@
 #                                            it the work directory is removed when
 #                                            nothing was found)
 #
-# Targets: dayfile vxshow vxmend vxsite varnox vxtab_results vxtab_auto (all when none
-# is named).
+# Targets: dayfile vxshow vxmend vxsite varnox vxtab_results vxtab_auto autoscale sao
+# sao_xml (all when none is named).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:?usage: fuzz/run.sh SECONDS [TARGET...]}
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(dayfile vxshow vxmend vxsite varnox vxtab_results vxtab_auto autoscale)
+[ ${#targets[@]} -gt 0 ] || targets=(dayfile vxshow vxmend vxsite varnox vxtab_results vxtab_auto autoscale sao sao_xml)
 jobs=${FUZZ_JOBS:-1}
 
 cmake --preset fuzz >/dev/null
@@ -39,7 +39,11 @@ for t in "${targets[@]}"; do
   cp fuzz/corpus/"$t"/* "$corpus"/
   log="$work/$t.log"
   dict=()
-  case "$t" in dayfile | vxtab_*) ;; *) dict=(-dict=fuzz/keys.dict) ;; esac
+  case "$t" in
+    dayfile | vxtab_* | sao) ;;
+    sao_xml) dict=(-dict=fuzz/sao_xml.dict) ;;
+    *) dict=(-dict=fuzz/keys.dict) ;;
+  esac
   status=0
   if [ "$jobs" -gt 1 ]; then
     # Fork mode: one stat line for all processes; a finding ends the run.

@@ -9,10 +9,8 @@
 namespace vxmend {
 
 Outcome check_header(Vxmend& v) {
-  v.expected_height = kFullHeight;
-  v.last_hour = 0;
-  v.expected_flags = kRecorderFlags;
-  v.last_minute = 0;
+  vx::HeaderRules& rules = v.search.rules;
+  rules.start_day_file();
 
   // A short read is not an error here: whatever the record then holds is
   // judged (a file too short for a header keeps the bytes of the last one).
@@ -29,19 +27,18 @@ Outcome check_header(Vxmend& v) {
 
   // A file may be dated the day after its name: a recording that began before
   // midnight is named after the day it started.
-  const bool good = f.fyear == v.expected_year && f.fmonth == v.expected_month &&
-                    (f.fday == v.expected_day || f.fday == v.expected_day + 1);
-  if (good) return std::nullopt;
+  const vx::NamedDate named{v.expected_year, rules.month, rules.day};
+  if (vx::file_header_dated(f, named)) return std::nullopt;
 
   vx::print("\n\t##### Expect Yr,Mn,Dy=%d,%d,%d;  Header=> %d,%d,%d.\n", v.expected_year,
-            v.expected_month, v.expected_day, f.fyear, f.fmonth, f.fday);
+            rules.month, rules.day, f.fyear, f.fmonth, f.fday);
   // The header is rebuilt from the name; count, size and time stay as read.
   f.fyear = v.expected_year;
-  f.fmonth = v.expected_month;
-  f.fday = v.expected_day;
+  f.fmonth = rules.month;
+  f.fday = rules.day;
   f.fsite = 1;
   f.fofset = 0;
-  f.fflags = v.expected_flags;
+  f.fflags = rules.flags;
   v.bad_header = true;
   // Checking a day without writing, the operator may stop at the warning.
   if (v.mode == Mode::day && !v.write_mode && vx::getch() == vx::key::Esc)
@@ -69,7 +66,7 @@ Outcome sequential(Vxmend& v) {
       vx::print("\n##File Ends");
       return ending(vx::ExitStatus::stopped);
     }
-    v.block_counter = static_cast<std::int16_t>(v.block_counter + 1);
+    v.search.block_counter = static_cast<std::int16_t>(v.search.block_counter + 1);
     v.valid_count = static_cast<std::int16_t>(v.valid_count + 1);
     if (v.write_mode) {
       if (Outcome end = write_repaired(v, header.data(), header.size())) return end;
@@ -78,10 +75,10 @@ Outcome sequential(Vxmend& v) {
     print_row(v, header.data(), 0);
     // The data pass through the middle slot of the search window, so the
     // search begins with the last block of the last trusted ionogram there.
-    std::uint8_t* block = v.window.data() + kMiddleSlot;
+    std::uint8_t* block = v.search.window.data() + vx::kSearchMiddleSlot;
     for (int b = 0; b < size; ++b) {
       read_day(v, block, vx::kRecordSize);
-      v.block_counter = static_cast<std::int16_t>(v.block_counter + 1);
+      v.search.block_counter = static_cast<std::int16_t>(v.search.block_counter + 1);
       if (v.write_mode) {
         if (Outcome end = write_repaired(v, block, vx::kRecordSize)) return end;
       }
@@ -89,12 +86,8 @@ Outcome sequential(Vxmend& v) {
   }
 
   // The last trusted ionogram says what the others must look like.
-  const vx::ionhead h = vx::decode_ionhead(header);
-  v.expected_height = h.h1;
-  v.last_hour = h.hr;
-  v.expected_flags = static_cast<std::uint8_t>(h.flg & kComparedFlagBits);
-  v.last_minute = h.min;
-  v.next_header_block = static_cast<std::int16_t>(v.block_counter + 2);
+  v.search.rules.trust(vx::decode_ionhead(header));
+  v.search.next_header_block = static_cast<std::int16_t>(v.search.block_counter + 2);
   return std::nullopt;
 }
 

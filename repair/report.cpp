@@ -40,7 +40,7 @@ Outcome end_of_month_day(Vxmend& v) {
 // first ionogram on with the default expectations (nothing is trusted).
 Outcome check_month_day(Vxmend& v) {
   if (Outcome end = check_header(v)) return end;
-  v.next_header_block = static_cast<std::int16_t>(v.block_counter + 2);
+  v.search.next_header_block = static_cast<std::int16_t>(v.search.block_counter + 2);
   if (Outcome end = search(v)) return end;
   return end_of_month_day(v);
 }
@@ -96,8 +96,8 @@ RunEnd month_walk(Vxmend& v) {
     v.valid_count = 0;
     v.break_count = 0;
     v.bad_header = false;
-    v.block_counter = 0;
-    v.expected_day = static_cast<std::uint8_t>(v.month_day);
+    v.search.block_counter = 0;
+    v.search.rules.day = static_cast<std::uint8_t>(v.month_day);
     if (Outcome end = check_month_day(v)) return *end;
   }
 }

@@ -47,11 +47,12 @@ Outcome startup(Vxmend& v, int argc, char** argv) {
 
   // The date the file's name promises. A repaired copy's leading "n" is
   // skipped, so that nJUN93.05 is read as June 1993.
-  const vx::MonthYear named = vx::getmonth(v.path.name);
-  v.expected_month = static_cast<std::uint8_t>(named.month);
-  v.expected_year = static_cast<std::int16_t>(named.year);
-  const std::string& ext = v.path.ext;
-  v.expected_day = static_cast<std::uint8_t>(vx::read_decimal(ext.size() > 1 ? ext.substr(1) : ""));
+  const vx::NamedDate named = vx::named_date(v.path);
+  v.expected_year = named.year;
+  v.search.rules.month = named.month;
+  v.search.rules.day = named.day;
+  // The listing shows every minute as recorded, and the copy keeps it.
+  v.search.rules.minute_checked = false;
   return std::nullopt;
 }
 
@@ -199,7 +200,8 @@ void print_row(const Vxmend& v, const std::uint8_t* header, int offset_in_block)
   vx::print("%4d,%3d%5d,%3d%5d,%3d", h.r1, h.r2, h.h1, h.h2, h.s1, h.s2);
   vx::print("%5d%4d %4d%4d%4d ", h.mon, h.day, h.hr, h.min, h.sec);
   vx::print("%4d #%5u+%2d", h.flg,
-            static_cast<unsigned>(static_cast<std::uint16_t>(v.block_counter)), offset_in_block);
+            static_cast<unsigned>(static_cast<std::uint16_t>(v.search.block_counter)),
+            offset_in_block);
 }
 
 vx::ExitStatus run(Vxmend& v, int argc, char** argv) {

@@ -32,23 +32,10 @@
 #include "dayfile.h"
 #include "exit_status.h"
 #include "file.h"
+#include "header_search.h"
 #include "names.h"
 
 namespace vxmend {
-
-// The search window: three 16-byte slots. Candidates start in the middle slot
-// and may run into the last one.
-inline constexpr int kWindowBytes = 48;
-inline constexpr int kMiddleSlot = 16;
-inline constexpr int kLastSlot = 32;
-using Window = std::array<std::uint8_t, kWindowBytes>;
-
-// Flags that the recorder sets on every header; bits 4 and 5 vary and are not
-// compared.
-inline constexpr std::uint8_t kRecorderFlags = 9;
-inline constexpr std::uint8_t kComparedFlagBits = 0xCF;
-// Height bytes per column of a full-resolution ionogram.
-inline constexpr std::int16_t kFullHeight = 64;
 
 // Day mode checks (and may repair) one day file; month mode checks every day
 // of a month into the report ScanFix.txt.
@@ -105,28 +92,21 @@ struct Vxmend {
   Mode mode = Mode::day;
   int month_day = 0;  // month mode: the day of the file in hand, 1..31
 
-  // What the headers must show.
+  // The year the name promises (the file header must show it); the month and
+  // day the headers must show are in the search's rules.
   std::int16_t expected_year = 0;
-  std::uint8_t expected_month = 0, expected_day = 0;
-  std::int16_t expected_height = kFullHeight;
-  std::uint8_t expected_flags = kRecorderFlags;
-  // Time of the last trusted or accepted ionogram, and the number of the last
-  // accepted one.
-  std::uint8_t last_hour = 0, last_minute = 0;
-  std::int16_t last_inum = -1;
 
   std::int16_t announced_count = 0;  // fnum as read
   std::int16_t valid_count = 0;      // ionograms trusted or accepted
   std::int16_t break_count = 0;
   bool bad_header = false;  // the file header was judged bad
 
-  // The block counter (shown as unsigned), and what it must be when the next
-  // header is accepted without a break.
-  std::int16_t block_counter = 0;
-  std::int16_t next_header_block = 0;
   int accepted_since_prompt = 0;
 
-  Window window{};
+  // The header search: what the headers must show, the time and number of the
+  // last trusted or accepted ionogram, the block counter (shown as unsigned)
+  // and the window of 48 bytes.
+  vx::HeaderSearch search;
   vx::fhead file_header{};  // as read, then as corrected
 
   std::unique_ptr<DayInput> day_input;
@@ -144,11 +124,6 @@ struct Vxmend {
   bool read_failed = false;
   bool read_failure_noted = false;  // ... and has been reported for the file in hand
 };
-
-// The data blocks of the header found: it starts the window once read again.
-inline std::int16_t found_size(const Vxmend& v) {
-  return vx::get_i16(v.window.data() + 8);
-}
 
 // The whole run on the given state.
 vx::ExitStatus run(Vxmend& v, int argc, char** argv);
@@ -169,15 +144,12 @@ Outcome check_header(Vxmend& v);
 Outcome sequential(Vxmend& v);
 // The byte-wise search from the input's position to the end of the file.
 Outcome search(Vxmend& v);
+// The search's hooks with the day file's read errors reported.
+vx::SearchHooks search_hooks(Vxmend& v);
 // The summary line after the search, in both modes.
 void print_summary(const Vxmend& v);
 // Day mode's end of the file: the repaired copy saved, and the run done.
 RunEnd end_of_day_file(Vxmend& v);
-
-// The field tests of a candidate header whose 16 bytes start at c.
-bool field_test(const Vxmend& v, const std::uint8_t* c);
-// False when the header's time runs backwards against the last one accepted.
-bool time_order(const Vxmend& v, const std::uint8_t* c);
 
 // Month mode.
 Outcome month_setup(Vxmend& v);
@@ -193,9 +165,9 @@ struct CopyResult {
   bool cut = false;
   Outcome end;
 };
-// Copies the ionogram whose header and first two data blocks are in the
-// window; the input then goes back to resume_at, behind the window's bytes.
-CopyResult copy_found(Vxmend& v, int window_bytes, std::int64_t resume_at);
+// Copies the ionogram the search found; the input then goes back behind the
+// search window's bytes.
+CopyResult copy_found(Vxmend& v, const vx::FoundHeader& found);
 Outcome save_repaired(Vxmend& v);
 // A failure of a file that vxmend makes, as the run's end.
 RunEnd made_file_failed(MadeFile file, vx::FileAction action, const std::string& name, int err);

@@ -64,27 +64,23 @@ Outcome write_repaired(Vxmend& v, const std::uint8_t* p, std::size_t n) {
   return std::nullopt;
 }
 
-CopyResult copy_found(Vxmend& v, int window_bytes, std::int64_t resume_at) {
+CopyResult copy_found(Vxmend& v, const vx::FoundHeader& found) {
   // The header and up to two data blocks are in the window. The candidate was
   // tested where the window held it, the header is what was read again from
   // its first byte; after an earlier header was found off the grid the two can
-  // differ, and a size below 0 then copies the header alone.
+  // differ, and a size below 0 then copies the header alone. The third to the
+  // last data block come from the input; blocks the input no longer holds are
+  // written as zeros, so the copy keeps the length its header gives.
   CopyResult result;
-  const int size = found_size(v);
-  const int from_window = 16 * (1 + std::clamp(size, 0, 2));
-  result.end = write_repaired(v, v.window.data(), static_cast<std::size_t>(from_window));
+  const vx::FoundData data = vx::read_found_data(v.day_input->in, found, search_hooks(v));
+  const std::size_t from_window = 16 * (1 + std::clamp<std::size_t>(data.blocks.size() / 16, 0, 2));
+  result.end = write_repaired(v, found.window.data(), from_window);
   if (result.end) return result;
-  result.cut = window_bytes < from_window;
-  // The third to the last data block come from the input. Blocks the input no
-  // longer holds are written as zeros, so the copy keeps the length its header
-  // gives.
-  vx::Record block;
-  for (int b = 3; b <= size; ++b) {
-    if (read_day(v, block.data(), block.size()) < block.size()) result.cut = true;
-    result.end = write_repaired(v, block.data(), block.size());
+  for (std::size_t at = from_window - 16; at < data.blocks.size(); at += 16) {
+    result.end = write_repaired(v, data.blocks.data() + at, 16);
     if (result.end) return result;
   }
-  if (size >= 3) v.day_input->in.seek(resume_at);
+  result.cut = data.cut;
   if (result.cut) vx::print("##EOF");
   return result;
 }

@@ -22,6 +22,7 @@ build_packages=(
   libsdl2-dev      # varnox's window (without it: the terminal and headless displays only)
   libx11-dev       # the window's X11 side
   libcairo2-dev    # vxtab's plots (PNG and SVG)
+  libxml2-dev      # reading SAO.XML records
 )
 test_packages=(
   libgtest-dev     # GoogleTest, every unit and program test
@@ -32,6 +33,7 @@ test_packages=(
   imagemagick      # reads screenshots of the window and terminals
   x11-apps         # xwd, screenshots of the X display
   xterm            # a sixel terminal for the terminal picture tests
+  mlterm           # a second sixel terminal for them (80 x 24, cells of 10 x 19)
   tmux             # runs the programs on a pseudo-terminal
   openbox          # a window manager under Xvfb, for the window's full-screen test
   clang            # builds the fuzz targets (libFuzzer)
@@ -40,6 +42,7 @@ test_packages=(
   dpkg-dev         # dpkg-shlibdeps, for the Debian package's dependencies
   file             # CPack's check of which installed files are programs
   lintian          # the Debian package test's check of the package
+  libxml2-utils    # xmllint, which validates the SAO.XML the tests write
 )
 
 mode=${1:-test}
@@ -66,10 +69,10 @@ if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>
   echo "install-deps: this is not a Debian or Ubuntu system (no apt-get); nothing was installed." >&2
   echo "Install these by hand with your system's package manager (Debian's names; others differ):" >&2
   printf '  %s\n' "${wanted[@]}" >&2
-  echo "That is: CMake 3.25 or later, a C++20 compiler, make, pkg-config, libpng, SDL2, X11 and cairo" >&2
-  echo "headers; for the tests also GoogleTest, Google Benchmark, faketime, Xvfb, xdotool," >&2
-  echo "ImageMagick, xwd, xterm, tmux, openbox, clang-format, clang with libFuzzer, dpkg-shlibdeps, file" >&2
-  echo "and lintian." >&2
+  echo "That is: CMake 3.25 or later, a C++20 compiler, make, pkg-config, libpng, SDL2, X11, cairo" >&2
+  echo "and libxml2 headers; for the tests also GoogleTest, Google Benchmark, faketime, Xvfb," >&2
+  echo "xdotool, ImageMagick, xwd, xterm, tmux, openbox, clang-format, clang with libFuzzer," >&2
+  echo "dpkg-shlibdeps, file, lintian and xmllint." >&2
   exit 1
 fi
 

@@ -216,8 +216,12 @@ void Console::put_char_graphics(unsigned char ch) {
       ch, s.graphics_col, s.graphics_row, s.text_rows_graphics(),
       [&](int c, int r, unsigned char x) {
         draw_cell(s.gfx, c * 8, r * s.cell_height, x, kTextColour, 0, s.cell_height);
+        note_cell_text(s.texts, c * 8, r * s.cell_height, x, kTextColour, 0, s.cell_height);
       },
-      [&] { scroll_up(s.gfx, s.cell_height); });
+      [&] {
+        scroll_up(s.gfx, s.cell_height);
+        scroll_spans(s.texts, s.cell_height);
+      });
 }
 
 void Console::clrscr() {
@@ -233,6 +237,7 @@ void Console::clrscr() {
 void Console::enter_graphics(int width, int height) {
   screen_.mode = Screen::Mode::graphics;
   screen_.gfx = Raster(width, height);
+  screen_.texts.clear();
   screen_.cell_height = height >= 480 ? 16 : 14;
   screen_.graphics_col = screen_.graphics_row = 0;
   ++screen_.version;
@@ -243,6 +248,7 @@ void Console::leave_graphics() {
   screen_.mode = Screen::Mode::text;
   screen_.text.fill(0);
   screen_.col = screen_.row = 0;
+  screen_.texts.clear();
   ++screen_.version;
   // What was written on the picture is out before the backend takes it away.
   flush();

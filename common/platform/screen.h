@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "raster.h"
+#include "text_spans.h"
 
 namespace vx {
 
@@ -25,6 +26,9 @@ struct Screen {
   // pixels by cell_height (16 at 480 lines, 14 at 350).
   Raster gfx;
   int graphics_col = 0, graphics_row = 0;
+  // Where text was drawn on it (outtextxy, and text written while it is
+  // shown), for a display that shrinks the picture (see text_spans.h).
+  TextSpans texts;
   int cell_height = 16;
 
   // Drawing settings of the graphics screen (see graphics.h).

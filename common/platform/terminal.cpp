@@ -105,12 +105,15 @@ void install_handlers() {
 //   ESC [ 6 ; h ; w t          a character cell is w x h pixels
 //   ESC [ 4 ; h ; w t          the text area is w x h pixels
 //   ESC _ G ... ESC \          the kitty graphics protocol's answer ("OK")
+//   ESC [ ? 2 ; 0 ; w ; h S    the largest sixel image is w x h pixels (the
+//                              answer of xterm's XTSMGRAPHICS; a status other
+//                              than 0, or another item than 2, says nothing)
 struct Reply {
   enum { none, partial, whole } state = none;
-  enum { attributes, cell_size, area_size, kitty } kind = attributes;
+  enum { attributes, cell_size, area_size, kitty, graphics } kind = attributes;
   std::size_t len = 0;
   bool sixel = false;
-  bool ok = false;  // the kitty answer says OK
+  bool ok = false;  // the kitty answer says OK; the graphics answer gives a size
   int height = 0, width = 0;
 };
 
@@ -130,38 +133,45 @@ Reply reply_at(std::string_view b, std::size_t pos) {
     return r;
   }
   if (rest.size() < 2 || rest[0] != '\x1b' || rest[1] != '[') return r;
-  const bool attributes = rest.size() > 2 && rest[2] == '?';
-  int params[3] = {0, 0, 0};
-  int count = 0;
+  // Answers with a "?" (attributes, graphics) never begin a key.
+  const bool marked = rest.size() > 2 && rest[2] == '?';
+  constexpr std::size_t kMostParams = 8;
+  int params[kMostParams] = {};
+  std::size_t count = 0;
   int param = 0;
-  for (std::size_t i = attributes ? 3 : 2; i < rest.size(); ++i) {
+  for (std::size_t i = marked ? 3 : 2; i < rest.size(); ++i) {
     const char c = rest[i];
     if (c >= '0' && c <= '9') {
       param = std::min(param * 10 + (c - '0'), 100000);
       continue;
     }
-    if (c != ';' && c != 'c' && c != 't') return r;  // some other sequence
-    if (attributes) {
-      if (c == 't') return r;
-      if (param == 4) r.sixel = true;
-    } else {
-      if (c == 'c') return r;
-      if (count < 3) params[count] = param;
-    }
+    const bool ends = marked ? (c == 'c' || c == 'S') : c == 't';
+    if (c != ';' && !ends) return r;  // some other sequence
+    if (marked && c != 'S' && param == 4) r.sixel = true;
+    if (count < kMostParams) params[count] = param;
     ++count;
     param = 0;
     if (c == ';') continue;
-    if (!attributes && (count != 3 || (params[0] != 4 && params[0] != 6))) return r;
+    if (!marked && (count != 3 || (params[0] != 4 && params[0] != 6))) return r;
     r.state = Reply::whole;
     r.len = i + 1;
-    r.kind = attributes ? Reply::attributes : params[0] == 6 ? Reply::cell_size : Reply::area_size;
-    r.height = params[1];
-    r.width = params[2];
+    if (c == 'c') {
+      r.kind = Reply::attributes;
+    } else if (c == 'S') {
+      r.kind = Reply::graphics;
+      r.ok = count >= 4 && params[0] == 2 && params[1] == 0 && params[2] > 0 && params[3] > 0;
+      r.width = params[2];
+      r.height = params[3];
+    } else {
+      r.kind = params[0] == 6 ? Reply::cell_size : Reply::area_size;
+      r.height = params[1];
+      r.width = params[2];
+    }
     return r;
   }
   // A size report is told from a key only by its end; until then it is taken
   // as one only when it starts as one.
-  if (!attributes && !(rest.size() >= 4 && (rest[2] == '4' || rest[2] == '6') && rest[3] == ';'))
+  if (!marked && !(rest.size() >= 4 && (rest[2] == '4' || rest[2] == '6') && rest[3] == ';'))
     return r;
   r.state = Reply::partial;
   return r;
@@ -209,15 +219,9 @@ void stop_watching_resizes() {
   g_resize_pipe[0] = g_resize_pipe[1] = -1;
 }
 
-// The status line's text when the program has set none: its name.
-std::string status_or_name(const StatusLine& s, int width) {
-  if (s == StatusLine{}) {
-    StatusLine named;
-    named.file = program_invocation_short_name;
-    return status_text(named, width);
-  }
-  return status_text(s, width);
-}
+// The group of the status line's notice that no picture is shown: after
+// every group of the program's own.
+constexpr int kNoticeGroup = 1 << 20;
 
 int cells_for(int pixels, int cell) {
   return (pixels + cell - 1) / cell;
@@ -252,8 +256,11 @@ PictureLayout layout_picture(TerminalPictures kind, const TerminalGeometry& g, i
       break;
     }
     case TerminalPictures::sixel: {
+      const int most_width = g.graphics_width > 0 ? g.graphics_width : kSixelLimit;
+      const int most_height = g.graphics_height > 0 ? g.graphics_height : kSixelLimit;
       const PictureSize fit =
-          fit_within(src_width, src_height, g.columns * cw, std::max(0, g.rows - 2) * ch);
+          fit_within(src_width, src_height, std::min(g.columns * cw, most_width),
+                     std::min(std::max(0, g.rows - 2) * ch, most_height));
       l.image = fit;
       l.columns = cells_for(fit.width, cw);
       l.rows = cells_for(fit.height, ch);
@@ -274,6 +281,13 @@ PictureLayout layout_picture(TerminalPictures kind, const TerminalGeometry& g, i
   return l;
 }
 
+std::string why_no_picture(TerminalPictures kind, const PictureLayout& layout) {
+  if (kind == TerminalPictures::none) return "no picture: VARNOX_TERMINAL_GRAPHICS=none";
+  if (layout.image.width <= 0 || layout.image.height <= 0)
+    return "no picture: the terminal is too small for it";
+  return {};
+}
+
 std::string tmux_passthrough(std::string_view sequence) {
   std::string out = "\x1bPtmux;";
   for (char c : sequence) {
@@ -285,28 +299,38 @@ std::string tmux_passthrough(std::string_view sequence) {
 }
 
 std::string terminal_frame(TerminalPictures kind, const TerminalGeometry& g, const Raster& picture,
-                           const std::string& status, bool clear, bool passthrough) {
+                           const std::string& status, bool clear, bool passthrough,
+                           const TextSpans& texts) {
   std::string out;
   if (kind == TerminalPictures::kitty) out += kKittyDeleteAll;
   if (clear) out += "\x1b[H\x1b[2J";
   out += "\x1b[1;1H\x1b[7m" + status + "\x1b[0m";
   const PictureLayout l = layout_picture(kind, g, picture.width, picture.height);
   if (l.image.width > 0 && l.image.height > 0) {
-    const Raster fitted = fit_picture(picture, l.image.width, l.image.height);
     switch (kind) {
       case TerminalPictures::sixel: {
         out += format("\x1b[%d;1H", l.top_row);
-        const std::string image = encode_sixel(fitted);
+        const std::string image =
+            encode_sixel(fit_picture_with_text(picture, texts, l.image.width, l.image.height));
         out += passthrough ? tmux_passthrough(image) : image;
         break;
       }
       case TerminalPictures::kitty:
         out += format("\x1b[%d;1H", l.top_row);
-        out += encode_kitty(fitted, l.columns, l.rows);
+        out += encode_kitty(fit_picture_with_text(picture, texts, l.image.width, l.image.height),
+                            l.columns, l.rows);
         break;
-      case TerminalPictures::text:
-        out += encode_text_picture(fitted, l.top_row, 1);
+      case TerminalPictures::text: {
+        // Two pixels to a cell: no text survives; it is put in the cells.
+        const Raster under = texts.empty() ? picture : without_text(picture, texts);
+        out += encode_text_picture(fit_picture(under, l.image.width, l.image.height), l.top_row, 1);
+        for (const CellText& c :
+             text_in_cells(texts, picture.width, picture.height, l.columns, l.rows))
+          out += format("\x1b[%d;%dH\x1b[%d;%dm", l.top_row + c.row, 1 + c.column,
+                        text_foreground_code(c.colour), text_background_code(c.background)) +
+                 c.text + "\x1b[0m";
         break;
+      }
       default:
         break;
     }
@@ -330,7 +354,7 @@ TerminalBackend::TerminalBackend(int fd, int reply_wait_ms)
 
 TerminalBackend::~TerminalBackend() {
   if (!ok_) return;
-  if (showing_ && pictures_ == Pictures::kitty) send(kKittyDeleteAll);
+  if (shown_ && pictures_ == Pictures::kitty) send(kKittyDeleteAll);
   stop_watching_resizes();
   restore_terminal();
   remove_handlers();
@@ -406,9 +430,15 @@ std::optional<KeyPress> TerminalBackend::wait_key(const Screen& screen) {
   for (;;) {
     if (resized_) {
       resized_ = false;
-      read_size();
+      // The terminal has laid out its screen anew, whatever its size now:
+      // the picture on show is no longer known to be whole, and is drawn
+      // again from a clear screen.
       clear_next_ = true;
-      if (showing_) draw(screen);
+      read_size();
+      if (shown_) {
+        shown_->room = {};
+        present(screen);
+      }
     }
     if (!drop_replies()) {
       // An answer that came late, not yet whole: wait for its end.
@@ -497,63 +527,89 @@ bool inside_tmux_with_passthrough() {
 
 }  // namespace
 
+TerminalBackend::Answers TerminalBackend::ask(const std::string& questions) {
+  Answers a;
+  if (!send(questions)) return a;
+  // Keys typed meanwhile stay in the input, before and after the answers.
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(reply_wait_ms_);
+  for (bool done = false; !done;) {
+    for (std::size_t pos = buf_.find('\x1b'); pos != std::string::npos;) {
+      const Reply r = reply_at(buf_, pos);
+      if (r.state != Reply::whole) {
+        pos = buf_.find('\x1b', pos + 1);
+        continue;
+      }
+      buf_.erase(pos, r.len);
+      switch (r.kind) {
+        case Reply::kitty:
+          a.kitty = a.kitty || r.ok;
+          break;
+        case Reply::cell_size:
+          a.cell_width = r.width;
+          a.cell_height = r.height;
+          break;
+        case Reply::area_size:
+          a.area_width = r.width;
+          a.area_height = r.height;
+          break;
+        case Reply::graphics:
+          // Of several answers, the last that gives a size.
+          if (r.ok) {
+            a.graphics_width = r.width;
+            a.graphics_height = r.height;
+          }
+          break;
+        case Reply::attributes:
+          a.sixel = r.sixel;
+          a.attributes = true;
+          done = true;
+          break;
+      }
+      pos = buf_.find('\x1b', pos);
+    }
+    if (done) break;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0 || !fill(static_cast<int>(left))) break;
+  }
+  return a;
+}
+
 void TerminalBackend::start_pictures() {
   const std::optional<TerminalPictures> chosen = chosen_pictures();
-  bool sixel = false, kitty = false;
   // The kitty question is a one-pixel image to be checked, not shown; the
   // device attributes come last, since every terminal answers them.
   std::string questions;
   if (!chosen && may_ask_kitty()) questions += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
   questions += "\x1b[16t\x1b[14t\x1b[c";
-  if (send(questions)) {
-    // Keys typed meanwhile stay in the input, before and after the answers.
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(reply_wait_ms_);
-    int area_width = 0, area_height = 0;
-    for (bool done = false; !done;) {
-      for (std::size_t pos = buf_.find('\x1b'); pos != std::string::npos;) {
-        const Reply r = reply_at(buf_, pos);
-        if (r.state != Reply::whole) {
-          pos = buf_.find('\x1b', pos + 1);
-          continue;
-        }
-        buf_.erase(pos, r.len);
-        switch (r.kind) {
-          case Reply::kitty:
-            kitty = kitty || r.ok;
-            break;
-          case Reply::cell_size:
-            geometry_.cell_width = r.width;
-            geometry_.cell_height = r.height;
-            break;
-          case Reply::area_size:
-            area_width = r.width;
-            area_height = r.height;
-            break;
-          case Reply::attributes:
-            sixel = r.sixel;
-            done = true;
-            break;
-        }
-        pos = buf_.find('\x1b', pos);
-      }
-      if (done) break;
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0 || !fill(static_cast<int>(left))) break;
-    }
-    if (geometry_.cell_width <= 0 && area_width > 0 && geometry_.columns > 0) {
-      geometry_.cell_width = area_width / geometry_.columns;
-      geometry_.cell_height = area_height / geometry_.rows;
-    }
+  const Answers first = ask(questions);
+  if (first.cell_width > 0) {
+    geometry_.cell_width = first.cell_width;
+    geometry_.cell_height = first.cell_height;
+  }
+  if (geometry_.cell_width <= 0 && first.area_width > 0 && geometry_.columns > 0) {
+    geometry_.cell_width = first.area_width / geometry_.columns;
+    geometry_.cell_height = first.area_height / geometry_.rows;
   }
   if (chosen)
     pictures_ = *chosen;
   else
-    pictures_ = kitty ? Pictures::kitty : sixel ? Pictures::sixel : Pictures::text;
+    pictures_ = first.kitty ? Pictures::kitty : first.sixel ? Pictures::sixel : Pictures::text;
   // Inside tmux that draws no sixels itself, they go through to the terminal
   // tmux runs in.
-  passthrough_ = pictures_ == Pictures::sixel && !sixel && inside_tmux_with_passthrough();
+  passthrough_ = pictures_ == Pictures::sixel && !first.sixel && inside_tmux_with_passthrough();
+
+  // A sixel terminal is asked how large an image it draws (xterm's
+  // XTSMGRAPHICS: the largest now, then the largest it can be set to, which
+  // does not shrink with the window), only once it has said it draws sixels:
+  // a terminal that does not know the question might take it for another.
+  // The attributes asked for again mark the end of the answers, or of none.
+  if (pictures_ == Pictures::sixel && first.sixel && !passthrough_) {
+    const Answers graphics = ask("\x1b[?2;1;0S\x1b[?2;4;0S\x1b[c");
+    geometry_.graphics_width = graphics.graphics_width;
+    geometry_.graphics_height = graphics.graphics_height;
+  }
 }
 
 void TerminalBackend::draw(const Screen& screen) {
@@ -561,15 +617,26 @@ void TerminalBackend::draw(const Screen& screen) {
   // after starting (or is resized while the program was stopped) is drawn at
   // the size it has.
   read_size();
-  const std::string status = status_or_name(status_, geometry_.columns);
+  StatusLine shown = status_;
+  if (shown.fields.empty()) shown.fields.push_back({program_invocation_short_name, "", 0, 0});
+  const std::string no_picture = why_no_picture(
+      pictures_, layout_picture(pictures_, geometry_, screen.gfx.width, screen.gfx.height));
+  if (!no_picture.empty())
+    shown.fields.push_back({no_picture, "no picture", kAlwaysShown, kNoticeGroup});
+  const std::string status = status_text(shown, geometry_.columns);
   if (!g_cursor_hidden) {
     send(kHideCursor);
     g_cursor_hidden = 1;
   }
-  send(terminal_frame(pictures_, geometry_, screen.gfx, status, clear_next_, passthrough_));
+  send(terminal_frame(pictures_, geometry_, screen.gfx, status, clear_next_, passthrough_,
+                      visible_spans(screen.gfx, screen.texts)));
   clear_next_ = false;
-  status_changed_ = false;
+  shown_ = frame_source(screen, status_, room());
   ++frames_drawn_;
+}
+
+FrameRoom TerminalBackend::room() const {
+  return {geometry_.columns, geometry_.rows, geometry_.cell_width, geometry_.cell_height};
 }
 
 void TerminalBackend::present(const Screen& screen) {
@@ -577,7 +644,7 @@ void TerminalBackend::present(const Screen& screen) {
   const bool graphics = screen.mode == Screen::Mode::graphics && screen.gfx.width > 0;
   if (!graphics) {
     // Back to the text screen: the picture goes, as a mode change clears it.
-    if (showing_) {
+    if (shown_) {
       if (pictures_ == Pictures::kitty) send(kKittyDeleteAll);
       send("\x1b[H\x1b[2J");
     }
@@ -585,14 +652,12 @@ void TerminalBackend::present(const Screen& screen) {
       send(kShowCursor);
       g_cursor_hidden = 0;
     }
-    showing_ = false;
+    shown_.reset();
     clear_next_ = true;
     return;
   }
   if (pictures_ == Pictures::unasked) start_pictures();
-  if (showing_ && screen.version == shown_version_ && !status_changed_) return;
-  showing_ = true;
-  shown_version_ = screen.version;
+  if (!frame_is_stale(shown_, frame_source(screen, status_, room()))) return;
   draw(screen);
 }
 
@@ -601,13 +666,11 @@ void TerminalBackend::text_written() {
   // starts from a clear screen so that none of it is left beside the picture.
   // (A text picture covers every cell it and its status line have, and
   // clears the rest of each of its rows, so it needs no clearing.)
-  if (showing_ && pictures_ != Pictures::text) clear_next_ = true;
+  if (shown_ && pictures_ != Pictures::text) clear_next_ = true;
 }
 
 void TerminalBackend::set_status(const StatusLine& status) {
-  if (status == status_) return;
   status_ = status;
-  status_changed_ = true;
 }
 
 void TerminalBackend::text_cleared() {

@@ -23,23 +23,33 @@
 
 #include "picture_fit.h"
 #include "platform/backend.h"
+#include "platform/redraw.h"
 #include "raster.h"
 #include "status_line.h"
+#include "text_spans.h"
 
 namespace vx {
 
 // What the terminal can show, as far as this program knows.
 enum class TerminalPictures { unasked, sixel, kitty, text, none };
 
-// The terminal's size: character cells, and the pixels of one cell where the
-// terminal has said (0 where it has not).
+// The terminal's size: character cells, the pixels of one cell where the
+// terminal has said (0 where it has not), and the largest sixel image it
+// draws, where it has said (0 where it has not: then kSixelLimit).
 struct TerminalGeometry {
   int columns = 80;
   int rows = 24;
   int cell_width = 0;
   int cell_height = 0;
+  int graphics_width = 0;
+  int graphics_height = 0;
   friend bool operator==(const TerminalGeometry&, const TerminalGeometry&) = default;
 };
+
+// A sixel terminal that does not say how large an image it draws is sent
+// none larger than this either way: xterm draws nothing at all of an image
+// beyond its limit, which is 1000 x 1000 unless set otherwise.
+inline constexpr int kSixelLimit = 1000;
 
 // Where the picture goes on the terminal: from cell (top_row, 1), `columns` x
 // `rows` cells, as an image of `image` pixels (for a text picture, pixels are
@@ -57,9 +67,10 @@ inline constexpr int kAssumedCellWidth = 8, kAssumedCellHeight = 16;
 
 // The picture of src_width x src_height fitted to the terminal below the status
 // line (row 1). A sixel image leaves the last row free, since a terminal
-// scrolls when an image reaches its bottom line; a kitty image may fill it. A
-// kitty image larger than the framebuffer is sent at the framebuffer's size
-// and enlarged by the terminal.
+// scrolls when an image reaches its bottom line, and stays within the largest
+// image the terminal draws; a kitty image may fill the last row. A kitty image
+// larger than the framebuffer is sent at the framebuffer's size and enlarged
+// by the terminal.
 PictureLayout layout_picture(TerminalPictures kind, const TerminalGeometry& g, int src_width,
                              int src_height);
 
@@ -67,12 +78,23 @@ PictureLayout layout_picture(TerminalPictures kind, const TerminalGeometry& g, i
 // Esc doubled inside ESC P tmux ; ... ESC backslash.
 std::string tmux_passthrough(std::string_view sequence);
 
+// Why no picture is shown where the graphics screen is on show (the status
+// line says it): none is wanted, or the terminal has no room for one. Empty
+// where the picture is shown.
+std::string why_no_picture(TerminalPictures kind, const PictureLayout& layout);
+
 // Everything sent to draw one frame: the screen cleared when `clear`, the
 // status line in reverse video on row 1, the picture (see layout_picture), and
 // the cursor parked at the top left corner, so that text the program writes
 // before the next frame lands on the status line and never scrolls the picture.
+//
+// Where the picture is shrunk, the text on it (`texts`, as visible_spans gives
+// them) is kept legible: a sixel or kitty image has it drawn again whole (see
+// fit_picture_with_text); a text picture has it as the terminal's own text in
+// the cells it covers, in its colour, the picture's blocks under it left out.
 std::string terminal_frame(TerminalPictures kind, const TerminalGeometry& g, const Raster& picture,
-                           const std::string& status, bool clear, bool passthrough);
+                           const std::string& status, bool clear, bool passthrough,
+                           const TextSpans& texts = {});
 
 class TerminalBackend : public Backend {
  public:
@@ -116,9 +138,21 @@ class TerminalBackend : public Backend {
   // Removes the terminal's answers from the front of the input; false when
   // one is there but not whole yet.
   bool drop_replies();
+  // What the terminal answered to questions about its pictures.
+  struct Answers {
+    bool attributes = false;  // the device attributes came, so all answers have
+    bool sixel = false, kitty = false;
+    int cell_width = 0, cell_height = 0;
+    int area_width = 0, area_height = 0;
+    int graphics_width = 0, graphics_height = 0;
+  };
+  // Sends the questions (the device attributes last) and reads the answers
+  // until the attributes come or the terminal has had its time.
+  Answers ask(const std::string& questions);
   void start_pictures();
   void read_size();
   void draw(const Screen& screen);
+  FrameRoom room() const;
 
   int fd_;
   int reply_wait_ms_;
@@ -129,12 +163,12 @@ class TerminalBackend : public Backend {
   Pictures pictures_ = Pictures::unasked;
   bool passthrough_ = false;
   TerminalGeometry geometry_;
-  bool showing_ = false;  // the graphics screen is on show
+  // What the picture on show was drawn from (none while the text screen is
+  // on show).
+  std::optional<FrameSource> shown_;
   bool clear_next_ = true;
   bool resized_ = false;
-  std::uint64_t shown_version_ = 0;
   StatusLine status_;
-  bool status_changed_ = false;
   int frames_drawn_ = 0;
 };
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "exit_status.h"
+#include "platform/redraw.h"
 #include "status_line.h"
 #include "window_frame.h"
 
@@ -89,9 +90,11 @@ std::vector<KeyPress> window_text_keys(std::string_view utf8) {
   return keys;
 }
 
-int window_scale(int display_w, int display_h, int w, int h) {
-  if (w <= 0 || h <= 0) return 1;
-  return std::max(1, std::min(display_w / w, display_h / h));
+PictureSize opening_window_size(int usable_w, int usable_h) {
+  const PictureSize fit = fit_within(kFrameWidth, kFrameHeight, usable_w, usable_h);
+  if (fit.width < kFrameWidth / 4 || fit.height < kFrameHeight / 4)
+    return {kFrameWidth / 4, kFrameHeight / 4};
+  return fit;
 }
 
 bool is_full_screen_toggle(std::int32_t sdl_keycode, std::uint16_t sdl_mod) {
@@ -223,7 +226,6 @@ class WindowBackend final : public Backend {
   void set_status(const StatusLine& status) override {
     if (status == status_) return;
     status_ = status;
-    status_changed_ = true;
     if (!title_set_)
       SDL_SetWindowTitle(window_, window_title(program_invocation_short_name, status_).c_str());
   }
@@ -355,16 +357,16 @@ class WindowBackend final : public Backend {
   }
 
   void draw(const Screen& screen) {
-    const bool text_mode = !(screen.mode == Screen::Mode::graphics && screen.gfx.width > 0);
-    if (drawn_ && screen.version == drawn_version_ && text_mode == drawn_text_ && !status_changed_)
-      return;
-    drawn_ = true;
-    drawn_version_ = screen.version;
-    drawn_text_ = text_mode;
-    status_changed_ = false;
+    // The frame does not depend on the window's size: show() scales it.
+    const FrameSource now = frame_source(screen, status_);
+    if (!frame_is_stale(shown_, now)) return;
+    shown_ = now;
+    const bool text_mode = !now.graphics;
     StatusLine shown = status_;
-    if (shown == StatusLine{}) shown.file = program_invocation_short_name;
-    compose_window_frame(screen, status_text(shown, Screen::kCols), true, composed_);
+    if (shown.fields.empty()) shown.fields.push_back({program_invocation_short_name, "", 0, 0});
+    const std::string strip = status_text(shown, kStatusColumns);
+    compose_window_frame(screen, strip, true, composed_);
+    composed_texts_ = window_frame_texts(screen, strip);
     picture_height_ = text_mode ? Screen::kRows * 16 : std::min(screen.gfx.height, kStatusTop);
     ++frame_version_;
     show();
@@ -395,14 +397,14 @@ class WindowBackend final : public Backend {
 
   // The last frame drawn, onto the window at its size now.
   void show() {
-    if (!drawn_) return;
+    if (!shown_) return;
     SDL_Surface* ws = SDL_GetWindowSurface(window_);
     if (ws == nullptr) return;
     placement_ = place_frame(ws->w, ws->h);
     if (placement_.width <= 0 || placement_.height <= 0) return;
     if (scaled_version_ != frame_version_ || scaled_width_ != placement_.width ||
         scaled_height_ != placement_.height) {
-      scale_frame(composed_, placement_.width, placement_.height, scaled_);
+      scale_frame(composed_, placement_.width, placement_.height, scaled_, composed_texts_);
       scaled_version_ = frame_version_;
       scaled_width_ = placement_.width;
       scaled_height_ = placement_.height;
@@ -458,11 +460,12 @@ class WindowBackend final : public Backend {
 
   SDL_Window* window_;
   Clock::duration frame_;
-  bool drawn_ = false, drawn_text_ = true;
-  std::uint64_t drawn_version_ = 0;
+  // What the frame on show was composed from.
+  std::optional<FrameSource> shown_;
 
   // The frame of the screen and the status line, and its scaled pixels.
   Raster composed_;
+  TextSpans composed_texts_;
   std::uint64_t frame_version_ = 0;
   int picture_height_ = 0;
   std::vector<std::uint32_t> scaled_;
@@ -471,7 +474,6 @@ class WindowBackend final : public Backend {
   FramePlacement placement_;
 
   StatusLine status_;
-  bool status_changed_ = false;
   bool title_set_ = false;
 
   bool mouse_ = false;
@@ -575,21 +577,33 @@ std::unique_ptr<Backend> make_window_backend() {
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) usable = {0, 0, mode.w, mode.h};
   }
-  // The window opens at the largest whole factor of the frame that fits the
-  // display; the operator may resize it, maximise it or make it full screen.
-  const int scale = window_scale(usable.w, usable.h, kFrameWidth, kFrameHeight);
+  // The window opens at the largest size at which the frame fits the
+  // display's usable area with its shape kept; the operator may resize it,
+  // maximise it or make it full screen.
+  const PictureSize size = opening_window_size(usable.w, usable.h);
   int refresh = 60;
   if (SDL_DisplayMode mode{}; SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
     refresh = mode.refresh_rate;
 
-  SDL_Window* w =
-      SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED,
-                       SDL_WINDOWPOS_CENTERED, kFrameWidth * scale, kFrameHeight * scale,
-                       SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Window* w = SDL_CreateWindow(
+      program_invocation_short_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+      size.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (w == nullptr) {
     note_no_window(SDL_GetError());
     SDL_Quit();
     return nullptr;
+  }
+  // The window manager's borders, known once the window is there, come off
+  // the usable area: the window with its title bar fits the screen.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) == 0 &&
+      top + left + bottom + right > 0) {
+    const PictureSize inside =
+        opening_window_size(usable.w - left - right, usable.h - top - bottom);
+    if (inside != size) {
+      SDL_SetWindowSize(w, inside.width, inside.height);
+      SDL_SetWindowPosition(w, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
   }
   SDL_SetWindowMinimumSize(w, kFrameWidth / 4, kFrameHeight / 4);
   SDL_StartTextInput();

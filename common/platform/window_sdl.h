@@ -40,9 +40,11 @@ std::optional<KeyPress> window_key(std::int32_t sdl_keycode, std::uint16_t sdl_m
 // Typed text (UTF-8) as character keys; characters outside ASCII are dropped.
 std::vector<KeyPress> window_text_keys(std::string_view utf8);
 
-// The largest whole factor by which a w x h picture fits a display of
-// display_w x display_h; at least 1.
-int window_scale(int display_w, int display_h, int w, int h);
+// The size the window opens at on a display whose usable area (without
+// panels and docks) is usable_w x usable_h, less the window's borders: the
+// largest at which the frame fits it with its shape kept (the frame is scaled
+// smoothly to any size), never below a quarter of the frame's own.
+PictureSize opening_window_size(int usable_w, int usable_h);
 
 // Alt+Enter: the key that switches between the window and full screen, and is
 // not given to the program.

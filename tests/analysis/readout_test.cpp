@@ -22,6 +22,7 @@
 #include "text.h"
 #include "varnox.h"
 #include "varnox_support.h"
+#include "window_frame.h"
 
 namespace vxtest {
 namespace {
@@ -107,6 +108,13 @@ struct Readout {
   const varnox::Scaling& s() const { return v.scaling; }
 };
 
+// The name of the layer the status line marks as current (between > and <).
+std::string current_of(const vx::StatusLine& s) {
+  for (const vx::StatusField& f : s.fields)
+    if (f.full.starts_with(">")) return f.full.substr(1, f.full.find(' ') - 1);
+  return "";
+}
+
 std::string padded(std::string text) {
   text.resize(100, ' ');
   return text;
@@ -156,9 +164,10 @@ TEST(StatusLine, OneForEachKeyReadAndTheTitleWithIt) {
   ASSERT_TRUE(t.scale());
   ASSERT_EQ(t.statuses.size(), 3u);
   EXPECT_EQ(vx::status_text(t.statuses[0], 40), padded("JUN93.05 05/06/93 12:00 #5").substr(0, 40));
-  EXPECT_EQ(t.statuses[1].cursors, (std::vector<vx::CursorReadout>{{"foF", "8.00"}}));
-  EXPECT_EQ(t.statuses[1].current, 0);
-  EXPECT_EQ(t.statuses[2].cursors, (std::vector<vx::CursorReadout>{{"foF", "8.04"}}));
+  EXPECT_EQ(vx::status_text(t.statuses[1], 100),
+            padded("JUN93.05 05/06/93 12:00 #5 | >foF 8.00< | save"));
+  EXPECT_EQ(vx::status_text(t.statuses[2], 100),
+            padded("JUN93.05 05/06/93 12:00 #5 | >foF 8.04< | save"));
   // Given once: it does not change while the ionogram is on show.
   EXPECT_EQ(t.titles, std::vector<std::string>{"varnox - JUN93.05 - 05/06/93 12:00"});
   // The next ionogram's scaling gives the title of its own.
@@ -211,15 +220,49 @@ TEST(StatusLine, AStepThatWentNowhere) {
     ASSERT_TRUE(t.scale());
     t.v.drawn = false;  // the display left the same picture on show
     ASSERT_TRUE(t.scale());
-    EXPECT_EQ(t.statuses.back().event, c.event) << c.number;
-    EXPECT_EQ(t.statuses.back().number, c.number);
+    const std::string line = vx::status_text(t.statuses.back(), 200);
+    EXPECT_EQ(
+        line.substr(0, line.find_last_not_of(' ') + 1).ends_with(" | " + std::string(c.event)),
+        true)
+        << line;
+    EXPECT_NE(line.find(vx::format(" #%d ", c.number)), std::string::npos) << line;
   }
   // A picture drawn afresh tells of the row saved only.
   Readout t("<F2> <Down> <Down>");
   ASSERT_TRUE(t.scale());
   t.v.drawn = true;
   ASSERT_TRUE(t.scale());
-  EXPECT_EQ(t.statuses.back().event, "saved 5 12:00");
+  EXPECT_EQ(vx::status_text(t.statuses.back(), 100),
+            padded("JUN93.05 05/06/93 12:00 #5 | >foF 8.00< | save | saved 5 12:00"));
+}
+
+// Every cursor on, a row just saved: the line fits 200, 100 and 80 columns
+// (the terminal's and the window's strip of kStatusColumns), the save flag
+// and the row saved always in it.
+TEST(StatusLine, FitsTheWidthItHasAndKeepsTheSaveState) {
+  Readout t("<F1> <F2> <F3> <F4> <F5> <F6> <F7> <F12> <Down>");
+  ASSERT_TRUE(t.scale());
+  const vx::StatusLine& s = t.statuses.back();
+  struct WidthCase {
+    int width;
+    std::string want;
+  };
+  for (const WidthCase& c : {
+           WidthCase{200,
+                     "JUN93.05 05/06/93 12:00 #5 | foE 2.83 foF 8.00 fmin 1.41 fEs 4.00 h1 100.0 "
+                     "H2 200.0 >M3000 3.65< | save | saved 5 12:00"},
+           WidthCase{100,
+                     "JUN93.05 05/06/93 12:00 #5|E 2.83 F 8.00 m 1.41 s 4.00 h 100.0 H 200.0 >M "
+                     "3.65<|save|saved 5 12:00"},
+           WidthCase{80,
+                     "12:00 #5|E 2.83 F 8.00 m 1.41 s 4.00 h 100.0 H 200.0 >M 3.65<|save|saved 5 "
+                     "12:00"},
+       }) {
+    std::string want = c.want;
+    want.resize(static_cast<std::size_t>(c.width), ' ');
+    EXPECT_EQ(vx::status_text(s, c.width), want) << c.width;
+  }
+  EXPECT_EQ(vx::kStatusColumns, 80);
 }
 
 // --- The mouse -------------------------------------------------------------------
@@ -294,9 +337,9 @@ TEST(Mouse, AClickOnACursorsLetterMakesThatLayerCurrent) {
             {{174, 40}, {192 + 15, 37 + 15}, {275, 45}});
   ASSERT_TRUE(t.scale());
   ASSERT_EQ(t.statuses.size(), 7u);
-  EXPECT_EQ(t.statuses[3].current, 2);  // H2, the last selected
-  EXPECT_EQ(t.statuses[4].current, 0);  // E
-  EXPECT_EQ(t.statuses[5].current, 1);  // F
+  EXPECT_EQ(current_of(t.statuses[3]), "H2");  // the last selected
+  EXPECT_EQ(current_of(t.statuses[4]), "foE");
+  EXPECT_EQ(current_of(t.statuses[5]), "foF");
   // H's letter: H2 current again; no cursor moved on the way.
   EXPECT_EQ(t.s().layer, 6);
   EXPECT_FLOAT_EQ(t.s().value[1], 2.8284f);
@@ -374,8 +417,8 @@ TEST(StatusLine, TheProposalsSporadicEHeight) {
   v.proposed_for = "JUN93.05#3@5 12:0";
   v.proposed_hEs = 104.3f;
   auto has_hEs = [](const vx::StatusLine& line) {
-    for (const vx::CursorReadout& c : line.cursors)
-      if (c.letters == "h'Es") return c.value == "104.3";
+    for (const vx::StatusField& f : line.fields)
+      if (f.full.rfind("h'Es", 0) == 0) return f.full == "h'Es 104.3";
     return false;
   };
   EXPECT_TRUE(has_hEs(varnox::readout_of(v)));

@@ -125,4 +125,56 @@ TEST_F(ScalingInTmux, TheStatusLineFollowsTheScalingAndNoPictureFileIsWritten) {
       << table;
 }
 
+// In a pane of 80 x 24 the picture is shrunk to 61 x 23 cells: the title, the
+// axis labels, the SCALING marker and the values listed with Ctrl+L are the
+// terminal's own text in the cells they cover, read back as written.
+TEST_F(ScalingInTmux, TheTextsOfTheShrunkPictureStandInCells) {
+  const std::string day = dir_ / "day";
+  ASSERT_EQ(std::system(("mkdir -p " + day).c_str()), 0);
+  vxtest::RunSpec synth;
+  synth.program = "vxsynth";
+  synth.args = {"--dir", day, "--count", "3", "--start", "12:00", "JUN93.05"};
+  ASSERT_EQ(vxtest::run(synth).status, 0);
+  vxtest::write_text(conf_, "set -g status off\n");
+  const std::string command = "cd " + day +
+                              " && VARNOX_DISPLAY=terminal VARNOX_TERMINAL_GRAPHICS=text "
+                              "TERM=tmux-256color " +
+                              vxtest::bin("varnox") + " JUN93.05; sleep 60";
+  ASSERT_EQ(std::system(vx::format("%s new-session -d -s vx -x 80 -y 24 '%s'", tmux().c_str(),
+                                   command.c_str())
+                            .c_str()),
+            0);
+  auto pane = [&] { return vxtest::shell_output(tmux() + " capture-pane -p -t vx"); };
+  auto pane_holds = [&](const std::string& want) {
+    for (int i = 0; i < 400 && pane().find(want) == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return pane().find(want) != std::string::npos;
+  };
+  ASSERT_TRUE(pane_holds("Enter Ionogram #")) << pane();
+  send("Enter");
+  EXPECT_TRUE(top_row_becomes("JUN93.05 05/06/93 12:00 #1")) << top_row();
+  EXPECT_TRUE(pane_holds("NORVIK BAY  N.R. 05/06/93 at 12:00.0")) << pane();
+  // The frequency labels in one row, each digit as drawn; the heights.
+  for (const char* label : {"1.4", "2.0", "2.8", "4.0", "5.6", "8.0", "11.3", "16 MHz.", " 100",
+                            " 400", " 700", " km."})
+    EXPECT_TRUE(pane_holds(label)) << label << "\n" << pane();
+  // ... in their order along one row (the ticks between them are blocks).
+  const std::string shown = pane();
+  const std::size_t first = shown.find("1.4");
+  ASSERT_NE(first, std::string::npos);
+  const std::string row = shown.substr(first, shown.find('\n', first) - first);
+  std::size_t at = 0;
+  for (const char* label : {"1.4", "2.0", "2.8", "4.0", "5.6", "8.0", "11.3", "16 MHz."}) {
+    at = row.find(label, at);
+    EXPECT_NE(at, std::string::npos) << label << " in " << row;
+  }
+  send("F2");
+  EXPECT_TRUE(pane_holds("SCALING")) << pane();
+  send("C-l");
+  EXPECT_TRUE(pane_holds("Cursors at: 8.00")) << pane();
+  send("Escape");
+  send("q");
+  send("n");
+}
+
 }  // namespace

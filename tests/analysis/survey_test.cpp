@@ -244,9 +244,9 @@ const std::string kHelp =
     "| end of the operator's part\n"
     "not shown\n";
 
-// (-h is the standard option of every program: it prints the usage instead.)
+// -h too, for varnox: --help is the one that prints the usage.
 TEST(Help, ShortArgumentsWithHOrQuestionMarkShowTheHelp) {
-  for (const char* arg : {"h", "/h", "?", "/?", "ah"}) {
+  for (const char* arg : {"h", "-h", "/h", "?", "/?", "ah"}) {
     TempDir dir;
     write_text(dir / "varnox.hlp", kHelp);
     const RunResult r = run_varnox(dir, {arg}, "x<Return>");
@@ -258,6 +258,19 @@ TEST(Help, ShortArgumentsWithHOrQuestionMarkShowTheHelp) {
     EXPECT_EQ(r.out.find("not shown"), std::string::npos);
     EXPECT_EQ(r.out.find("end of the operator"), std::string::npos);
   }
+}
+
+TEST(Help, DashDashHelpPrintsTheUsageWithTheHelpFilesPlace) {
+  TempDir dir;
+  write_text(dir / "varnox.hlp", kHelp);
+  const RunResult r = run_varnox(dir, {"--help"}, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.starts_with("usage: varnox [--auto] [DAY-FILE [OFFSET]]\n")) << r.out;
+  EXPECT_EQ(r.out.find("help line"), std::string::npos) << r.out;
+  // The help file found is named: here the current directory's.
+  EXPECT_NE(r.out.find("(here: varnox.hlp)"), std::string::npos) << r.out;
+  for (const char* mention : {"--auto", "the mouse", "a click on the plot", "-h"})
+    EXPECT_NE(r.out.find(mention), std::string::npos) << mention;
 }
 
 TEST(Help, OtherShortArgumentsAndLongNamesShowNone) {

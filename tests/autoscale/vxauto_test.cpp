@@ -2,8 +2,11 @@
 // damaged day, and the exit statuses.
 #include "vxauto.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -51,8 +54,7 @@ vxtest::RunResult vxauto(const vxtest::TempDir& dir, std::vector<std::string> ar
 }
 
 // A blackout scales nothing, with B throughout; a blanketing Es gives fmin and
-// foEs at its ends, h'Es its height, and A for the layers it hides (the
-// profile's parameters and their bands among them).
+// foEs at its ends and A for the layers it hides.
 const char* const kSmallDayCsv =
     "file,inum,day,hour,minute,param,value,ql,dl,conf\n"
     "JUN93.05,1,5,0,0,foE,,,B,0.00\n"
@@ -99,7 +101,8 @@ TEST(Vxauto, CsvOfASmallDayByteForByte) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(vxtest::read_text(dir / "vxauto.csv"), kSmallDayCsv);
-  EXPECT_FALSE(vxtest::file_exists(dir / "vxauto.csv.part"));
+  // Nothing but the day and the CSV: no temporary file is left.
+  EXPECT_EQ(vxtest::shell_output("ls -A " + dir.path()), "JUN93.05\nvxauto.csv\n");
 }
 
 TEST(Vxauto, MonthInDayOrderToTheNamedCsv) {
@@ -121,9 +124,10 @@ TEST(Vxauto, MonthInDayOrderToTheNamedCsv) {
   EXPECT_EQ(csv, "file,inum,day,hour,minute,param,value,ql,dl,conf\n" + day3 + day12);
 }
 
-// A day that ends inside its last ionogram: the ionograms before it are
-// scaled, and the damage is named with the day and the ionogram.
-TEST(Vxauto, DamagedDayIsReadAsFarAsItGoes) {
+// A day that ends inside its last ionogram: that ionogram is scaled with what
+// the file holds of it (zeros for the rest, as vxmend's repaired copy keeps
+// it), and the damage is named with the ionogram and the repair.
+TEST(Vxauto, DamagedDayIsReadAsVxmendReadsIt) {
   vxtest::TempDir dir;
   Bytes bytes = vxtest::day_file(vxtest::file_header(3),
                                  {ionogram_of(1, 0, 0, es_only()), ionogram_of(2, 0, 15, es_only()),
@@ -132,11 +136,13 @@ TEST(Vxauto, DamagedDayIsReadAsFarAsItGoes) {
   vxtest::write_file(dir / "JUN93.05", bytes);
   const vxtest::RunResult r = vxauto(dir, {"JUN93.05"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "vxauto: JUN93.05 (day 5) is damaged at ionogram 3: its echo data end early\n");
+  EXPECT_EQ(r.err,
+            "vxauto: JUN93.05: ionogram 3 is damaged (the file ends inside its echo data); the 3 "
+            "ionograms found as vxmend finds them were scaled. Try: vxmend JUN93.05 -1\n");
   const std::string csv = vxtest::read_text(dir / "vxauto.csv");
-  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 2 * 18);
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 3 * 18);
   EXPECT_NE(csv.find("JUN93.05,2,5,0,15,M3000"), std::string::npos);
-  EXPECT_EQ(csv.find("JUN93.05,3,"), std::string::npos);
+  EXPECT_NE(csv.find("JUN93.05,3,5,0,30,M3000"), std::string::npos);
 }
 
 struct StatusCase {
@@ -147,6 +153,11 @@ struct StatusCase {
   int status;
   std::string err_has;
 };
+
+// A CSV of an earlier run, which a run that fails must leave as it was.
+const char* const kEarlierCsv =
+    "file,inum,day,hour,minute,param,value,ql,dl,conf\n"
+    "JUN93.01,1,1,0,0,foE,,,B,0.00\n";
 
 TEST(Vxauto, ExitStatuses) {
   const std::vector<StatusCase> cases = {
@@ -161,7 +172,21 @@ TEST(Vxauto, ExitStatuses) {
        true,
        vxtest::day_file(vxtest::file_header(0), {}),
        1,
-       "vxauto: JUN93.05 is empty\n"},
+       "vxauto: JUN93.05 is empty\nvxauto: no ionogram to read in JUN93.05\n"},
+      {"a day of no bytes",
+       {"JUN93.05"},
+       true,
+       {},
+       1,
+       "vxauto: JUN93.05 is empty: it has no bytes, not even a file header\n"
+       "vxauto: no ionogram to read in JUN93.05\n"},
+      {"a day of 10 bytes",
+       {"JUN93.05"},
+       true,
+       Bytes(10, 0x41),
+       1,
+       "vxauto: JUN93.05 is too short for its file header: 10 bytes of 16\n"
+       "vxauto: no ionogram to read in JUN93.05\n"},
       {"a month without days", {"JUL93"}, false, {}, 1, "vxauto: no ionogram to read in JUL93\n"},
       {"a CSV that cannot be created",
        {"JUN93.05", "--csv", "no/such/dir/out.csv"},
@@ -169,23 +194,43 @@ TEST(Vxauto, ExitStatuses) {
        small_day(),
        2,
        "vxauto: cannot create no/such/dir/out.csv: No such file or directory\n"},
-      {"an unknown option",
+      {"an unknown long option",
        {"JUN93.05", "--fast"},
        true,
        small_day(),
        2,
-       "vxauto: unknown option --fast\n"},
-      {"no name", {}, false, {}, 2, "vxauto: no NAME given\n"},
+       "vxauto: unknown option '--fast'\nTry 'vxauto --help'; a file named so is reached as "
+       "./--fast\n"},
+      {"an unknown short option",
+       {"JUN93.05", "-f"},
+       true,
+       small_day(),
+       2,
+       "vxauto: unknown option -f\nTry 'vxauto --help'.\n"},
+      {"no name", {}, false, {}, 2, "vxauto: no NAME given\nTry 'vxauto --help'.\n"},
+      {"two names",
+       {"JUN93.05", "JUN93.06"},
+       true,
+       small_day(),
+       2,
+       "vxauto: more than one NAME: JUN93.06\nTry 'vxauto --help'.\n"},
+      {"--csv without a name",
+       {"JUN93.05", "--csv"},
+       true,
+       small_day(),
+       2,
+       "vxauto: --csv needs a file name\nTry 'vxauto --help'.\n"},
   };
   for (const StatusCase& k : cases) {
     SCOPED_TRACE(k.what);
     vxtest::TempDir dir;
     if (k.write_day) vxtest::write_file(dir / "JUN93.05", k.day);
-    vxtest::write_text(dir / "vxauto.csv", "left as it was\n");
+    vxtest::write_text(dir / "vxauto.csv", kEarlierCsv);
     const vxtest::RunResult r = vxauto(dir, k.args);
     EXPECT_EQ(r.status, k.status);
-    EXPECT_EQ(r.err.substr(0, k.err_has.size()), k.err_has);
-    EXPECT_EQ(vxtest::read_text(dir / "vxauto.csv"), "left as it was\n");
+    EXPECT_EQ(r.err, k.err_has);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(vxtest::read_text(dir / "vxauto.csv"), kEarlierCsv);
   }
 }
 
@@ -193,12 +238,12 @@ TEST(Vxauto, HelpAndVersion) {
   vxtest::TempDir dir;
   const vxtest::RunResult help = vxauto(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: vxauto NAME [--csv FILE]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("usage: vxauto NAME [--csv FILE] [--profiles FILE]\n", 0), 0u);
   EXPECT_NE(help.out.find("  file,inum,day,hour,minute,param,value,ql,dl,conf\n"),
             std::string::npos);
-  EXPECT_NE(
-      help.out.find("Exit status: 0 done, 1 nothing to read, 2 the CSV could not be written."),
-      std::string::npos);
+  EXPECT_NE(help.out.find("Exit status: 0 done, 1 nothing to read, 2 an argument or the CSV's "
+                          "name\nwas refused, a day file could not be opened or read"),
+            std::string::npos);
   const vxtest::RunResult version = vxauto(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("vxauto (VARNOX) ", 0), 0u);
@@ -213,7 +258,7 @@ TEST(Vxauto, RefusedRenameIsReportedWithTheSystemsReason) {
   vxtest::TempDir dir;
   vxtest::write_file(dir / "JUN93.05", small_day());
   const std::string csv = dir / "out.csv";
-  vxtest::write_text(csv, "left as it was\n");
+  vxtest::write_text(csv, kEarlierCsv);
   vx::os::Ops failing = vx::os::system_ops();
   std::string renamed_from, renamed_to;
   failing.rename = [&](const char* from, const char* to) {
@@ -234,11 +279,53 @@ TEST(Vxauto, RefusedRenameIsReportedWithTheSystemsReason) {
     err = testing::internal::GetCapturedStderr();
   }
   EXPECT_EQ(status, 2);
-  EXPECT_EQ(renamed_from, csv + ".part");
+  // A temporary file of its own beside the target, hidden.
+  EXPECT_EQ(renamed_from.rfind(dir / ".out.csv.", 0), 0u) << renamed_from;
+  EXPECT_TRUE(renamed_from.ends_with(".tmp")) << renamed_from;
   EXPECT_EQ(renamed_to, csv);
   EXPECT_EQ(err, "vxauto: cannot write " + csv + ": " + std::strerror(EXDEV) + "\n");
-  EXPECT_EQ(vxtest::read_text(csv), "left as it was\n");
-  EXPECT_FALSE(vxtest::file_exists(csv + ".part"));
+  EXPECT_EQ(vxtest::read_text(csv), kEarlierCsv);
+  EXPECT_FALSE(vxtest::file_exists(renamed_from));
+}
+
+// A day the system will not give whole is named with the system's reason and
+// ends the run with 2, while the CSV keeps the days that could be read.
+TEST(Vxauto, ADayThatCannotBeReadEndsWithAnError) {
+  vxtest::TempDir dir;
+  vxtest::write_file(dir / "JUN93.05", small_day(5));
+  vxtest::write_file(dir / "JUN93.06", small_day(6));
+  vx::os::Ops failing = vx::os::system_ops();
+  std::atomic<int> broken_fd{-1};
+  failing.open = [&](const char* path, int flags, mode_t mode) {
+    const int fd = ::open(path, flags, mode);
+    if (std::string(path).ends_with("JUN93.06")) broken_fd = fd;
+    return fd;
+  };
+  failing.read = [&](int fd, void* buf, std::size_t n) -> ssize_t {
+    if (fd == broken_fd) {
+      errno = EIO;
+      return -1;
+    }
+    return ::read(fd, buf, n);
+  };
+  int status = 0;
+  std::string err;
+  {
+    vx::os::ScopedOps scoped(failing);
+    std::string name = dir / "JUN93", option = "--csv", out = dir / "out.csv";
+    char program[] = "vxauto";
+    std::vector<char*> argv = {program, name.data(), option.data(), out.data(), nullptr};
+    testing::internal::CaptureStderr();
+    status = vxauto_main(4, argv.data());
+    err = testing::internal::GetCapturedStderr();
+  }
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(err.find("cannot read " + (dir / "JUN93.06") + ": " + std::strerror(EIO)),
+            std::string::npos)
+      << err;
+  const std::string csv = vxtest::read_text(dir / "out.csv");
+  EXPECT_NE(csv.find("\nJUN93.05,2,5,0,15,foEs,"), std::string::npos);
+  EXPECT_EQ(csv.find("JUN93.06,"), std::string::npos);
 }
 
 // vxauto only reads day files.
@@ -248,6 +335,55 @@ TEST(Vxauto, NeverWritesADayFile) {
   vxtest::write_file(dir / "JUN93.05", day);
   ASSERT_EQ(vxauto(dir, {"JUN93"}).status, 0);
   EXPECT_EQ(vxtest::read_file(dir / "JUN93.05"), day);
+}
+
+}  // namespace
+
+namespace {
+
+// --profiles: the profile fitted to an ionogram with an F trace, every 2 km
+// from its base to 50 km above hmF2, its band about it, written whole; an
+// ionogram without a trace has no rows; a day file as the target is refused.
+TEST(Vxauto, ProfilesOfTheFittedTraces) {
+  vxtest::TempDir dir;
+  vx::autoscale::EchoGrid f2;
+  vxtest::draw_ordinary(f2, vxtest::ParabolicLayer{6.0, 300, 80}, 2.0, 2);
+  vxtest::write_file(
+      dir / "JUN93.05",
+      vxtest::day_file(vxtest::file_header(2), {ionogram_of(1, 0, 0, vx::autoscale::EchoGrid{}),
+                                                ionogram_of(2, 0, 15, f2)}));
+  const vxtest::RunResult r = vxauto(dir, {"JUN93.05", "--profiles", "profiles.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = vxtest::read_text(dir / "profiles.csv");
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "file,inum,day,hour,minute,height_km,fN_MHz,fN_low,fN_high");
+  double last_km = -1, peak_mhz = 0, peak_km = 0;
+  int rows = 0;
+  while (std::getline(in, line)) {
+    ++rows;
+    double km = 0, mhz = 0, low = 0, high = 0;
+    const int read =
+        std::sscanf(line.c_str(), "JUN93.05,2,5,0,15,%lf,%lf,%lf,%lf", &km, &mhz, &low, &high);
+    ASSERT_EQ(read, 4) << line;
+    if (last_km >= 0) EXPECT_NEAR(km - last_km, 2.0, 1e-9);
+    last_km = km;
+    EXPECT_LE(low, mhz + 1e-9);
+    EXPECT_GE(high, mhz - 1e-9);
+    if (mhz > peak_mhz) {
+      peak_mhz = mhz;
+      peak_km = km;
+    }
+  }
+  EXPECT_GT(rows, 50);
+  EXPECT_NEAR(peak_mhz, 6.0, 0.1);  // the layer drawn: 6 MHz at 300 km
+  EXPECT_NEAR(peak_km, 300, 6);
+  EXPECT_NEAR(last_km, peak_km + 50, 4);
+
+  const vxtest::RunResult refused = vxauto(dir, {"JUN93.05", "--profiles", "JUN93.05"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("cannot write JUN93.05"), std::string::npos) << refused.err;
 }
 
 }  // namespace

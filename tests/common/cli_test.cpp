@@ -139,6 +139,17 @@ TEST(StandardOptions, ProgramWithAFewLongOptionsOfItsOwnRefusesTheOthers) {
   EXPECT_NE(t.err.find("unknown option '--auto'"), std::string::npos) << t.err;
 }
 
+TEST(StandardOptions, AProgramThatReadsDashHItselfGetsIt) {
+  const vx::ProgramUsage usage{
+      .name = "vxdemo", .text = "usage: vxdemo [h] NAME\n", .own_short_help = true};
+  Taken t = take({"-h"}, usage);
+  EXPECT_EQ(t.status, std::nullopt);
+  EXPECT_EQ(t.out, "");
+  t = take({"--help"}, usage);
+  EXPECT_EQ(t.status, vx::ExitStatus::success);
+  EXPECT_EQ(t.out, "usage: vxdemo [h] NAME\n");
+}
+
 TEST(StandardOptions, SuiteVersionIsTheProjectsVersion) {
   EXPECT_EQ(vx::suite_version(), VX_EXPECTED_VERSION);
 }

@@ -34,17 +34,21 @@ namespace {
 using vx::TerminalBackend;
 
 // The terminal side of the pseudo-terminal: everything the program writes is
-// kept; each "ESC [ c" is answered with `typed_first` (keys the operator typed
-// before the answer came) and then `answer`.
+// kept; each "ESC [ c" is answered with `answer`, after the answers to the
+// questions asked with it (`kitty_answer`, `cell_answer`, `graphics_answer`
+// to the sixel size questions) and, the first time, `typed_first` (keys the
+// operator typed before the answer came).
 class FakeTerminal {
  public:
   FakeTerminal(int master, std::string answer, std::string typed_first = "",
-               std::string kitty_answer = "", std::string cell_answer = "")
+               std::string kitty_answer = "", std::string cell_answer = "",
+               std::string graphics_answer = "")
       : master_(master),
         answer_(std::move(answer)),
         typed_first_(std::move(typed_first)),
         kitty_answer_(std::move(kitty_answer)),
-        cell_answer_(std::move(cell_answer)) {
+        cell_answer_(std::move(cell_answer)),
+        graphics_answer_(std::move(graphics_answer)) {
     thread_ = std::thread([this] { run(); });
   }
   ~FakeTerminal() {
@@ -78,9 +82,10 @@ class FakeTerminal {
            scanned = q + 3) {
         ++questions_;
         // The answers in the order of the questions, the attributes last.
-        std::string reply = typed_first_;
+        std::string reply = questions_ == 1 ? typed_first_ : "";
         if (out_.find("\x1b_Gi=31,", scanned) < q) reply += kitty_answer_;
         if (out_.find("\x1b[16t", scanned) < q) reply += cell_answer_;
+        if (out_.find("\x1b[?2;1;0S", scanned) < q) reply += graphics_answer_;
         reply += answer_;
         if (!reply.empty()) [[maybe_unused]]
           auto w = write(master_, reply.data(), reply.size());
@@ -89,7 +94,7 @@ class FakeTerminal {
   }
 
   int master_;
-  std::string answer_, typed_first_, kitty_answer_, cell_answer_;
+  std::string answer_, typed_first_, kitty_answer_, cell_answer_, graphics_answer_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
@@ -110,9 +115,8 @@ class TerminalPictures : public ::testing::Test {
     unsetenv("TMUX");
     if (const char* term = getenv("TERM")) saved_term_ = term;
     setenv("TERM", "xterm-256color", 1);
-    status_.file = "JUN93.05";
-    status_.when = "05/06/93 12:00";
-    status_.number = 5;
+    status_.fields = {
+        {"JUN93.05", "", 0, 0}, {"05/06/93", "", 0, 0}, {"12:00", "", 0, 0}, {"#5", "", 0, 0}};
     // A picture with a frame, a trace and a label.
     screen_.mode = vx::Screen::Mode::graphics;
     screen_.gfx = vx::Raster(640, 480);
@@ -166,6 +170,8 @@ class TerminalPictures : public ::testing::Test {
 // frame drawn: the status line in reverse video on the top row.
 const std::string kHideCursor = "\x1b[?25l";
 const std::string kQuestions = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[c";
+// Asked of a terminal that has said it draws sixels: how large an image.
+const std::string kGraphicsQuestions = "\x1b[?2;1;0S\x1b[?2;4;0S\x1b[c";
 const std::string kStatus80 =
     "\x1b[1;1H\x1b[7mJUN93.05 05/06/93 12:00 #5" + std::string(80 - 26, ' ') + "\x1b[0m";
 
@@ -183,8 +189,8 @@ TEST_F(TerminalPictures, ASixelTerminalIsSentTheFittedPictureAndItsAnswerIsNoKey
   ASSERT_TRUE(received(term, "\x1b\\", 2));
   ASSERT_TRUE(received(term, "\x1b\\\x1b[H"));
   const std::string out = term.output();
-  const std::string first_frame =
-      kQuestions + kHideCursor + "\x1b[H\x1b[2J" + kStatus80 + "\x1b[2;1H\x1bP";
+  const std::string first_frame = kQuestions + kGraphicsQuestions + kHideCursor + "\x1b[H\x1b[2J" +
+                                  kStatus80 + "\x1b[2;1H\x1bP";
   EXPECT_EQ(out.substr(0, first_frame.size()), first_frame);
   const vxtest::SixelImage img = vxtest::decode_sixel(last_image(out));
   ASSERT_TRUE(img.ok) << img.error;
@@ -208,7 +214,7 @@ TEST_F(TerminalPictures, ASixelTerminalIsSentTheFittedPictureAndItsAnswerIsNoKey
   const vxtest::SixelImage again = vxtest::decode_sixel(last_image(term.output()));
   ASSERT_TRUE(again.ok) << again.error;
   expect_same(again.raster, vx::fit_picture(screen_.gfx, 469, 352));
-  EXPECT_EQ(term.questions(), 1);  // asked once only
+  EXPECT_EQ(term.questions(), 2);  // asked once only (and then how large an image)
   EXPECT_EQ(b.frames_drawn(), 2);
 
   // Back to the text screen: the picture is cleared away, the cursor shown.
@@ -329,8 +335,73 @@ TEST_F(TerminalPictures, NonePicturesShowsTheStatusLineAlone) {
   b.set_status(status_);
   b.present(screen_);
   ASSERT_TRUE(received(term, "\x1b[0m\x1b[H"));
-  EXPECT_EQ(term.output(),
-            "\x1b[16t\x1b[14t\x1b[c" + kHideCursor + "\x1b[H\x1b[2J" + kStatus80 + "\x1b[H");
+  // It says why there is no picture.
+  const std::string status =
+      "JUN93.05 05/06/93 12:00 #5 | no picture: VARNOX_TERMINAL_GRAPHICS=none";
+  EXPECT_EQ(term.output(), "\x1b[16t\x1b[14t\x1b[c" + kHideCursor +
+                               "\x1b[H\x1b[2J\x1b[1;1H\x1b[7m" + status +
+                               std::string(80 - status.size(), ' ') + "\x1b[0m\x1b[H");
+}
+
+// A sixel terminal says how large an image it draws (xterm: 1000 x 1000
+// unless set otherwise, and nothing at all of a larger one): a picture for a
+// maximised terminal stays within it.
+struct LargestCase {
+  const char* name;
+  std::string graphics_answer;
+  int want_width, want_height;  // of the largest image: 0 where not said
+  int image_width, image_height;
+};
+
+class LargestSixel : public TerminalPictures, public ::testing::WithParamInterface<LargestCase> {};
+
+TEST_P(LargestSixel, ThePictureStaysWithinIt) {
+  const LargestCase& c = GetParam();
+  winsize ws{};
+  ws.ws_col = 240;
+  ws.ws_row = 73;
+  ASSERT_EQ(ioctl(slave_, TIOCSWINSZ, &ws), 0);
+  FakeTerminal term(master_, "\x1b[?63;1;2;4;6;9;15;16;22;28c", "", "", "\x1b[6;16;8t",
+                    c.graphics_answer);
+  TerminalBackend b(slave_, 150);
+  b.set_status(status_);
+  b.present(screen_);
+  ASSERT_EQ(b.pictures(), TerminalBackend::Pictures::sixel);
+  EXPECT_EQ(b.geometry().graphics_width, c.want_width);
+  EXPECT_EQ(b.geometry().graphics_height, c.want_height);
+  ASSERT_TRUE(received(term, "\x1b\\\x1b[H"));
+  const vxtest::SixelImage img = vxtest::decode_sixel(last_image(term.output()));
+  ASSERT_TRUE(img.ok) << img.error;
+  EXPECT_EQ(img.raster.width, c.image_width);
+  EXPECT_EQ(img.raster.height, c.image_height);
+  EXPECT_FALSE(b.key_waiting());  // no answer is left as a key
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, LargestSixel,
+    ::testing::Values(
+        // xterm's answers: the largest now (clipped to the window), then the
+        // largest it may be set to; the last is taken.
+        LargestCase{"Xterm", "\x1b[?2;0;1000;949S\x1b[?2;0;1000;1000S", 1000, 1000, 1000, 750},
+        LargestCase{"Smaller", "\x1b[?2;0;800;500S", 800, 500, 667, 500},
+        // mlterm answers with an error, others not at all: 1000 x 1000.
+        LargestCase{"Refused", "\x1b[?1;3;0S", 0, 0, 1000, 750},
+        LargestCase{"NoAnswer", "", 0, 0, 1000, 750}),
+    [](const ::testing::TestParamInfo<LargestCase>& p) { return std::string(p.param.name); });
+
+TEST_F(TerminalPictures, ATerminalTooSmallForAPictureSaysSo) {
+  winsize ws{};
+  ws.ws_col = 80;
+  ws.ws_row = 2;
+  ASSERT_EQ(ioctl(slave_, TIOCSWINSZ, &ws), 0);
+  FakeTerminal term(master_, "\x1b[?62;4c");
+  TerminalBackend b(slave_, 150);
+  b.set_status(status_);
+  b.present(screen_);
+  ASSERT_TRUE(received(term, "\x1b[0m\x1b[H"));
+  EXPECT_EQ(vxtest::occurrences(term.output(), "\x1bP"), 0);
+  EXPECT_NE(term.output().find("#5 | no picture: the terminal is too small for it"),
+            std::string::npos);
 }
 
 TEST_F(TerminalPictures, InsideTmuxSixelsGoThroughItsPassthrough) {
@@ -432,7 +503,7 @@ TEST_F(TerminalPictures, ANewStatusLineIsDrawnWithTheSamePicture) {
   b.set_status(status_);  // the same: nothing to draw
   b.present(screen_);
   EXPECT_EQ(b.frames_drawn(), 1);
-  status_.event = "saved 5 12:00";
+  status_.fields.push_back({"saved 5 12:00", "", vx::kAlwaysShown, 3});
   b.set_status(status_);
   b.present(screen_);
   EXPECT_EQ(b.frames_drawn(), 2);
@@ -513,6 +584,16 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{
             "SixelUnknownCells", Kind::sixel, {80, 24, 0, 0}, 640, 480, {2, 59, 22, {469, 352}}},
         LayoutCase{"SixelEga", Kind::sixel, {80, 24, 8, 16}, 640, 350, {2, 80, 22, {640, 350}}},
+        // A maximised xterm (1920 x 1168 in cells of 8 x 16) draws no image
+        // beyond 1000 x 1000, or beyond what it says.
+        LayoutCase{
+            "SixelMaximised", Kind::sixel, {240, 73, 8, 16}, 640, 480, {2, 125, 47, {1000, 750}}},
+        LayoutCase{"SixelSaidLargest",
+                   Kind::sixel,
+                   {240, 73, 8, 16, 1600, 1200},
+                   640,
+                   480,
+                   {2, 190, 71, {1515, 1136}}},
         LayoutCase{"KittyBig", Kind::kitty, {200, 60, 10, 20}, 640, 480, {2, 158, 59, {640, 480}}},
         LayoutCase{"Text80x24", Kind::text, {80, 24, 8, 16}, 640, 480, {2, 61, 23, {61, 46}}},
         LayoutCase{"Text200x60", Kind::text, {200, 60, 9, 18}, 640, 480, {2, 157, 59, {157, 118}}},

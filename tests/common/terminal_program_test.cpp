@@ -21,6 +21,7 @@
 #include "picture_fit.h"
 #include "platform/program.h"
 #include "png_write.h"
+#include "support/glyph_search.h"
 #include "support/keyscript.h"
 #include "support/png_read.h"
 #include "support/process.h"
@@ -150,6 +151,13 @@ class TerminalProgram : public ::testing::Test {
     EXPECT_TRUE(vxtest::read_png(path, img) && vxtest::to_raster(img, r)) << path;
     return r;
   }
+  // The texts on picture n (from 1), as the program logged them.
+  vx::TextSpans texts(int n) {
+    const std::vector<vx::TextSpans> all = vxtest::read_texts_log(headless_ + "/texts.log");
+    EXPECT_LE(static_cast<std::size_t>(n), all.size());
+    return static_cast<std::size_t>(n) <= all.size() ? all[static_cast<std::size_t>(n - 1)]
+                                                     : vx::TextSpans{};
+  }
   static int differences(const vx::Raster& a, const vx::Raster& b) {
     if (a.width != b.width || a.height != b.height) return -1;
     int wrong = 0;
@@ -217,12 +225,15 @@ TEST_F(TerminalProgram, ASixelTerminalShowsEveryPictureOfTheSessionFitted) {
     ASSERT_NE(at, std::string::npos) << "picture " << n;
     const vxtest::SixelImage img = vxtest::decode_sixel(out.substr(at));
     ASSERT_TRUE(img.ok) << img.error;
-    EXPECT_EQ(differences(img.raster, vx::fit_picture(snapshot(n), 491, 368)), 0)
+    EXPECT_EQ(differences(img.raster, vx::fit_picture_with_text(snapshot(n), texts(n), 491, 368)),
+              0)
         << "picture " << n;
+    // Its texts shrunk are drawn again whole: "VARNOX 5.3 MHz" at 8 x 8.
+    EXPECT_TRUE(vxtest::text_stands_in(img.raster, "VARNOX 5.3 MHz", 15)) << "picture " << n;
     ++at;
   }
   EXPECT_EQ(vxtest::occurrences(out, "\x1bP"), kPictures + 1);
-  EXPECT_EQ(t.questions(), 1);
+  EXPECT_EQ(t.questions(), 2);  // once what it draws, once how large a sixel image
   // The text screen in between: the picture cleared away, then the text.
   const std::size_t text_again = out.find("Text screen again. ");
   ASSERT_NE(text_again, std::string::npos);
@@ -256,8 +267,14 @@ TEST_F(TerminalProgram, ATerminalWithoutImagesGetsTextPicturesAndNoPngFiles) {
   for (int n = 1; n <= kPictures + 1; ++n) {
     at = out.find(frame_start, at);
     ASSERT_NE(at, std::string::npos) << "picture " << n;
-    const std::string cells = vx::encode_text_picture(vx::fit_picture(snapshot(n), 64, 48), 2, 1);
+    // (its texts in cells after it, not in blocks)
+    const std::string cells = vx::encode_text_picture(
+        vx::fit_picture(vx::without_text(snapshot(n), texts(n)), 64, 48), 2, 1);
     EXPECT_EQ(out.compare(at + frame_start.size() + 71 + 4, cells.size(), cells), 0)
+        << "picture " << n;
+    const std::size_t after = at + frame_start.size() + 71 + 4 + cells.size();
+    const std::string texts_in_cells = out.substr(after, out.find("\x1b[H", after) - after);
+    EXPECT_NE(texts_in_cells.find("\x1b[97;40mVARNOX 5.3 MHz\x1b[0m"), std::string::npos)
         << "picture " << n;
     ++at;
   }

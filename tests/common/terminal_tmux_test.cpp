@@ -16,6 +16,7 @@
 #include "picture_fit.h"
 #include "platform/terminal.h"
 #include "png_write.h"
+#include "support/glyph_search.h"
 #include "support/keyscript.h"
 #include "support/png_read.h"
 #include "support/process.h"
@@ -42,13 +43,26 @@ std::string without_trailing_blanks(std::string s) {
 // The rows of characters a text picture of `r` puts on the screen: an upper
 // half block where the two pixels of a cell differ in the terminal's
 // colours, a blank where they are one colour.
-std::vector<std::string> cell_rows(const vx::Raster& r) {
-  std::vector<std::string> rows;
+// The texts on the picture stand in their cells as characters.
+std::vector<std::string> cell_rows(const vx::Raster& r,
+                                   const std::vector<vx::CellText>& texts = {}) {
+  std::vector<std::vector<std::string>> cells;
   for (int y = 0; y < r.height; y += 2) {
-    std::string row;
+    std::vector<std::string> row;
     for (int x = 0; x < r.width; ++x)
-      row += vx::ansi_colour(r.at(x, y)) == vx::ansi_colour(r.at(x, y + 1)) ? " " : "\xe2\x96\x80";
-    rows.push_back(without_trailing_blanks(row));
+      row.push_back(
+          vx::ansi_colour(r.at(x, y)) == vx::ansi_colour(r.at(x, y + 1)) ? " " : "\xe2\x96\x80");
+    cells.push_back(row);
+  }
+  for (const vx::CellText& t : texts)
+    for (std::size_t i = 0; i < t.text.size(); ++i)
+      cells.at(static_cast<std::size_t>(t.row)).at(static_cast<std::size_t>(t.column) + i) =
+          std::string(1, t.text[i]);
+  std::vector<std::string> rows;
+  for (const auto& row : cells) {
+    std::string line;
+    for (const std::string& c : row) line += c;
+    rows.push_back(without_trailing_blanks(line));
   }
   return rows;
 }
@@ -117,7 +131,13 @@ TEST_P(InTmux, TheTextPictureIsTheSnapshotFittedToThePane) {
     vx::Raster snapshot;
     EXPECT_TRUE(vxtest::read_png(vx::format("%s/shots/screen-%04d.png", headless.c_str(), n), img));
     EXPECT_TRUE(vxtest::to_raster(img, snapshot));
-    want = cell_rows(vx::fit_picture(snapshot, layout.image.width, layout.image.height));
+    // Its texts in cells of their own, as the terminal's text: read back as
+    // the characters they are.
+    const vx::TextSpans texts =
+        vxtest::read_texts_log(headless + "/texts.log").at(static_cast<std::size_t>(n - 1));
+    want = cell_rows(
+        vx::fit_picture(vx::without_text(snapshot, texts), layout.image.width, layout.image.height),
+        vx::text_in_cells(texts, 640, 480, layout.columns, layout.rows));
     return [&] {
       const std::vector<std::string> got = lines_of(capture());
       if (got.size() < want.size() + 1 || got[0].rfind("vxpicture", 0) != 0) return false;

@@ -1,6 +1,8 @@
 // Real sixel terminals under a virtual X server, by screenshots: the program
-// in an 80 x 24 terminal (xterm -ti vt340) shows its whole picture below the
-// status line, fitted with its shape kept, nothing cut off.
+// in an 80 x 24 terminal (xterm -ti vt340, mlterm) and in an xterm of 1920 x
+// 1170 pixels (which draws no sixel image beyond 1000 x 1000) shows its whole
+// picture below the status line, fitted with its shape kept, nothing cut off.
+// VXTEST_SCREENSHOTS=DIR keeps each terminal's screenshot there.
 #if defined(VX_HAVE_SDL) && defined(VX_HAVE_X11)
 
 #include <fcntl.h>
@@ -87,11 +89,12 @@ struct TerminalCase {
   const char* program;
   const char* window_class;
   std::vector<std::string> args;  // before the command it runs
+  const char* screen = "1024x768x24";
 };
 
 class SixelTerminal : public ::testing::TestWithParam<TerminalCase> {};
 
-TEST_P(SixelTerminal, ShowsTheWholeFrameAt80x24) {
+TEST_P(SixelTerminal, ShowsTheWholeFrame) {
   const TerminalCase& c = GetParam();
   for (const std::string tool : {"Xvfb", "xdotool", "import", c.program})
     if (!installed(tool)) GTEST_SKIP() << tool << " is not installed";
@@ -104,7 +107,7 @@ TEST_P(SixelTerminal, ShowsTheWholeFrameAt80x24) {
   while (access(vx::format("/tmp/.X11-unix/X%d", number).c_str(), F_OK) == 0) ++number;
   const std::string display = vx::format(":%d", number);
   Group x;
-  x.pid = start({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "");
+  x.pid = start({"Xvfb", display, "-screen", "0", c.screen, "-nolisten", "tcp"}, "");
   const std::string xdo = "DISPLAY=" + display + " xdotool ";
   ASSERT_TRUE(eventually([&] {
     return std::system((xdo + "getmouselocation >/dev/null 2>&1").c_str()) == 0;
@@ -175,18 +178,24 @@ TEST_P(SixelTerminal, ShowsTheWholeFrameAt80x24) {
         box.left = std::min(box.left, xx);
         box.right = std::max(box.right, xx);
       }
-    // The image may still be on its way: whole once its bottom side is there.
+    // The image may still be on its way, or the terminal repainting it after
+    // an exposure: whole once all four sides are there.
     if (box.right - box.left < 200 || box.bottom - box.top < 150) return false;
-    int bottom_side = 0;
+    auto grey_at = [&](int xx, int y) {
+      return near(img.pixels[static_cast<std::size_t>(y * img.width + xx)], 0xAAAAAA);
+    };
     for (int xx = box.left; xx <= box.right; ++xx)
-      bottom_side +=
-          near(img.pixels[static_cast<std::size_t>(box.bottom * img.width + xx)], 0xAAAAAA);
-    return bottom_side == box.right - box.left + 1;
+      if (!grey_at(xx, box.top) || !grey_at(xx, box.bottom)) return false;
+    for (int y = box.top; y <= box.bottom; ++y)
+      if (!grey_at(box.left, y) || !grey_at(box.right, y)) return false;
+    return true;
   };
-  ASSERT_TRUE(eventually(frame_seen, 20000))
-      << "no whole picture in the terminal: a screenshot of " << img.width << "x" << img.height
-      << ", grey lines from " << box.left << "," << box.top << " to " << box.right << ","
-      << box.bottom;
+  const bool seen = eventually(frame_seen, 20000);
+  if (const char* keep = std::getenv("VXTEST_SCREENSHOTS"); keep != nullptr && *keep != '\0')
+    std::system(("cp " + png + " " + keep + "/" + c.name + ".png").c_str());
+  ASSERT_TRUE(seen) << "no whole picture in the terminal: a screenshot of " << img.width << "x"
+                    << img.height << ", grey lines from " << box.left << "," << box.top << " to "
+                    << box.right << "," << box.bottom;
   const int w = box.right - box.left + 1, h = box.bottom - box.top + 1;
   EXPECT_NEAR(static_cast<double>(w) / h, 640.0 / 480.0, 0.02) << w << "x" << h;
   EXPECT_GT(box.top, 0);  // below the status line
@@ -221,11 +230,21 @@ TEST_P(SixelTerminal, ShowsTheWholeFrameAt80x24) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, SixelTerminal,
-    ::testing::Values(TerminalCase{"XtermVt340",
-                                   "xterm",
-                                   "xterm",
-                                   {"-ti", "vt340", "-geometry", "80x24", "-bg", "black", "-fg",
-                                    "white", "-xrm", "XTerm*numColorRegisters: 256"}}),
+    ::testing::Values(
+        TerminalCase{"XtermVt340",
+                     "xterm",
+                     "xterm",
+                     {"-ti", "vt340", "-geometry", "80x24", "-bg", "black", "-fg", "white", "-xrm",
+                      "XTerm*numColorRegisters: 256", "-xrm", "XTerm*allowSendEvents: true"}},
+        // As maximised on a 1920 x 1200 screen: 320 x 90 cells of 6 x 13.
+        TerminalCase{
+            "XtermVt340Large",
+            "xterm",
+            "xterm",
+            {"-ti", "vt340", "-geometry", "320x90+0+0", "-bg", "black", "-fg", "white", "-xrm",
+             "XTerm*numColorRegisters: 256", "-xrm", "XTerm*allowSendEvents: true"},
+            "1940x1200x24"},
+        TerminalCase{"Mlterm", "mlterm", "mlterm", {"-g", "80x24", "--bg=black", "--fg=white"}}),
     [](const ::testing::TestParamInfo<TerminalCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

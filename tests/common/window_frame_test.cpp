@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/glyph_search.h"
+
 namespace {
 
 struct PlaceCase {
@@ -30,6 +32,38 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"Small", 320, 400, {0, 76, 320, 248}},
                       PlaceCase{"HiDpi2560x1600", 2560, 1600, {247, 0, 2065, 1600}}),
     [](const ::testing::TestParamInfo<PlaceCase>& p) { return std::string(p.param.name); });
+
+// A window made small (a quarter of the frame's width and more): the labels
+// and the status strip are drawn again whole, not shrunk into other glyphs.
+TEST(ScaleFrame, ASmallWindowKeepsItsTextLegible) {
+  vx::Screen s;
+  s.mode = vx::Screen::Mode::graphics;
+  s.gfx = vx::Raster(640, 480);
+  vx::draw_text(s.gfx, 165, 424, "2.8", 7);
+  vx::note_drawn_text(s.texts, {165, 424, "2.8", 7, 1, 0, -1});
+  vx::draw_text(s.gfx, 357, 424, "8.0", 7);
+  vx::note_drawn_text(s.texts, {357, 424, "8.0", 7, 1, 0, -1});
+  const std::string strip = "12:00 #5|>F 8.00<|save|saved 5 12:00";
+  vx::Raster frame;
+  vx::compose_window_frame(s, strip, false, frame);
+  std::vector<std::uint32_t> pixels;
+  vx::scale_frame(frame, 460, 357, pixels, vx::window_frame_texts(s, strip));
+  ASSERT_EQ(pixels.size(), 460u * 357u);
+  // Back to palette colours, to read the glyphs.
+  vx::Raster shown(460, 357);
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    for (std::uint8_t c = 0; c < 16; ++c)
+      if (vx::kPalette[c] == pixels[i]) shown.pixels[i] = c;
+  EXPECT_TRUE(vxtest::text_stands_in(shown, "2.8", 7));
+  EXPECT_TRUE(vxtest::text_stands_in(shown, "8.0", 7));
+  EXPECT_TRUE(vxtest::text_stands_in(shown, "saved 5 12:00", 0));
+  // Without the texts, shrunk as a picture, they are not.
+  vx::scale_frame(frame, 460, 357, pixels);
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    for (std::uint8_t c = 0; c < 16; ++c)
+      if (vx::kPalette[c] == pixels[i]) shown.pixels[i] = c;
+  EXPECT_FALSE(vxtest::text_stands_in(shown, "2.8", 7));
+}
 
 TEST(ComposeFrame, PictureAboveTheStatusLine) {
   vx::Screen s;

@@ -97,16 +97,24 @@ TEST(WindowKeys, TypedTextAsCharacters) {
   EXPECT_TRUE(vx::window_text_keys("\x7f").empty());
 }
 
-TEST(WindowScale, TheLargestWholeFactorThatFits) {
+TEST(WindowSize, TheLargestThatFitsTheUsableAreaWithTheFramesShape) {
   struct Case {
-    int dw, dh, w, h, want;
+    int usable_w, usable_h;
+    vx::PictureSize want;
   };
-  const std::vector<Case> cases = {{1280, 1024, 640, 480, 2}, {1920, 1040, 640, 480, 2},
-                                   {1920, 1440, 640, 480, 3}, {3840, 2160, 640, 480, 4},
-                                   {800, 600, 640, 480, 1},   {600, 400, 640, 480, 1},
-                                   {1280, 700, 640, 350, 2},  {0, 0, 640, 480, 1}};
-  for (const Case& c : cases)
-    EXPECT_EQ(vx::window_scale(c.dw, c.dh, c.w, c.h), c.want) << c.dw << "x" << c.dh;
+  for (const Case& c : {
+           Case{1366, 768, {991, 768}},    // a laptop: not the frame's own 640 x 496
+           Case{1366, 740, {955, 740}},    // less a panel
+           Case{1280, 1024, {1280, 992}},  // twice the frame
+           Case{1920, 1080, {1394, 1080}},
+           Case{3840, 2160, {2787, 2160}},
+           Case{640, 496, {640, 496}},
+           Case{600, 400, {516, 400}},  // a small screen: the window smaller than the frame
+           Case{100, 80, {160, 124}},   // never below a quarter of it
+           Case{0, 0, {160, 124}},
+       })
+    EXPECT_EQ(vx::opening_window_size(c.usable_w, c.usable_h), c.want)
+        << c.usable_w << "x" << c.usable_h;
 }
 
 TEST(WindowPicture, TheTextScreenInCellsOfEightBySixteen) {

@@ -77,9 +77,9 @@ struct Child {
   }
 };
 
-// Starts a virtual X server of 1280 x 1024; it says its display number when
-// it is ready to take clients.
-bool start_xvfb(Child& x, std::string& display) {
+// Starts a virtual X server of 1280 x 1024 (or `screen`); it says its display
+// number when it is ready to take clients.
+bool start_xvfb(Child& x, std::string& display, const std::string& screen = "1280x1024x24") {
   int p[2];
   if (pipe(p) != 0) return false;
   x.pid = fork();
@@ -92,7 +92,7 @@ bool start_xvfb(Child& x, std::string& display) {
     dup2(devnull, 1);
     dup2(devnull, 2);
     const std::string fd = std::to_string(p[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
            "tcp", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -116,7 +116,7 @@ class WindowUnderXvfb : public ::testing::Test {
     for (const char* c : {"Xvfb", "xdotool", "import"})
       if (!installed(c))
         GTEST_SKIP() << c << " is not installed (packages xvfb, xdotool, imagemagick)";
-    ASSERT_TRUE(start_xvfb(xvfb_, display_)) << "Xvfb did not start";
+    ASSERT_TRUE(start_xvfb(xvfb_, display_, screen_)) << "Xvfb did not start";
   }
 
   // xdotool with these arguments, its output. An X server under load may
@@ -185,7 +185,7 @@ class WindowUnderXvfb : public ::testing::Test {
     }
     vxtest::RgbImage img;
     if (!vxtest::read_png(shot, img)) return -1;
-    const int scale = vx::window_scale(1280, 1024, vx::kFrameWidth, vx::kFrameHeight);
+    const int scale = vx::opening_window_size(1280, 1024).width / vx::kFrameWidth;
     if (img.width != vx::kFrameWidth * scale || img.height != vx::kFrameHeight * scale ||
         want.width > vx::kFrameWidth || want.height > vx::kFrameHeight) {
       last_size_ = std::to_string(img.width) + "x" + std::to_string(img.height);
@@ -281,7 +281,45 @@ class WindowUnderXvfb : public ::testing::Test {
   Child xvfb_, prog_;
   std::string display_, window_, last_size_;
   std::string audio_ = "dummy";  // SDL's sound driver for the program
+  std::string screen_ = "1280x1024x24";
 };
+
+// A laptop's screen of 1366 x 768.
+class WindowOnALaptop : public WindowUnderXvfb {
+ protected:
+  WindowOnALaptop() { screen_ = "1366x768x24"; }
+};
+
+TEST_F(WindowOnALaptop, OpensAsLargeAsTheScreenHasRoomForWithTheFramesShape) {
+  const std::string headless = dir_ / "headless";
+  const std::string win = dir_ / "win";
+  ASSERT_EQ(std::system(("mkdir -p " + headless + "/shots " + win + "/shots").c_str()), 0);
+  vxtest::RunSpec job;
+  job.program = "vxpicture";
+  job.cwd = headless;
+  job.input = vxtest::keys("<Space>");
+  job.env = {{"VARNOX_SNAPSHOT", headless + "/shots"}};
+  ASSERT_EQ(vxtest::run(job).status, vx::kEndOfInput);
+
+  start_in_window(win);
+  ASSERT_TRUE(find_window("vxpicture")) << "no window came up";
+  x("key space");
+  ASSERT_TRUE(eventually([&] { return vxtest::file_exists(win + "/shots/screen-0001.png"); }));
+  // Not the frame's own 640 x 496: the whole height of the screen, 768 *
+  // 640 / 496 wide, the picture scaled smoothly into it.
+  const std::string geometry = x("getwindowgeometry --shell " + window_);
+  EXPECT_NE(geometry.find("WIDTH=991\n"), std::string::npos) << geometry;
+  EXPECT_NE(geometry.find("HEIGHT=768\n"), std::string::npos) << geometry;
+  vx::StatusLine named;
+  named.fields = {{"vxpicture", "", 0, 0}};
+  const vx::Raster frame = frame_of(snapshot(headless + "/shots/screen-0001.png"),
+                                    vx::status_text(named, vx::kStatusColumns));
+  int d = -1;
+  eventually([&] { return (d = scaled_differences(frame, 991, 768)) == 0; }, 5000);
+  if (const char* keep = std::getenv("VXTEST_SCREENSHOTS"); keep != nullptr && *keep != '\0')
+    std::system(("cp " + dir_.path() + "/window.png " + keep + "/window-1366x768.png").c_str());
+  EXPECT_EQ(d, 0) << "the window (" << last_size_ << ")";
+}
 
 TEST_F(WindowUnderXvfb, ShowsWhatTheHeadlessSnapshotsShowAndClosesCleanly) {
   // The keys, as X sends them and as a headless script writes them. "+" in
@@ -503,7 +541,7 @@ TEST_F(WindowUnderXvfb, ResizedFullScreenTitledAndClickedWithTheMouse) {
   ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(1)); }));
   // Until the program sets one, the status line names the program.
   vx::StatusLine named;
-  named.file = "vxpicture";
+  named.fields = {{"vxpicture", "", 0, 0}};
   // (Given a size first: the window manager may have fitted the window to
   // the screen with its decorations before the program knew of it.)
   x("windowsize " + window_ + " 1000 800");
@@ -516,13 +554,24 @@ TEST_F(WindowUnderXvfb, ResizedFullScreenTitledAndClickedWithTheMouse) {
   x("key S");
   ASSERT_TRUE(eventually([&] { return vxtest::file_exists(shot(2)); }));
   vx::StatusLine scaling;
-  scaling.file = "JUN93.05";
-  scaling.when = "05/06/93 12:00";
-  scaling.number = 5;
-  scaling.cursors = {{"foF2", "5.30"}, {"h'F", "250"}};
-  scaling.current = 0;
-  scaling.save = true;
-  const vx::Raster scaled_frame = frame_of(headless_shot(2), vx::status_text(scaling, 80));
+  scaling.fields = {{"JUN93.05", "", 20, 0},
+                    {"05/06/93", "", 10, 0},
+                    {"12:00", "", 60, 0},
+                    {"#5", "", 40, 0},
+                    {"foE 2.83", "E 2.83", 50, 1},
+                    {"foF 8.00", "F 8.00", 50, 1},
+                    {"fmin 1.41", "m 1.41", 50, 1},
+                    {"fEs 4.00", "s 4.00", 50, 1},
+                    {"h1 100.0", "h 100.0", 50, 1},
+                    {"H2 200.0", "H 200.0", 50, 1},
+                    {">M3000 3.65<", ">M 3.65<", vx::kAlwaysShown, 1},
+                    {"save", "", vx::kAlwaysShown, 2},
+                    {"saved 5 12:00", "", vx::kAlwaysShown, 3}};
+  // The strip's 80 characters hold the compact line, the row saved in it.
+  const std::string strip = vx::status_text(scaling, vx::kStatusColumns);
+  EXPECT_EQ(strip,
+            "12:00 #5|E 2.83 F 8.00 m 1.41 s 4.00 h 100.0 H 200.0 >M 3.65<|save|saved 5 12:00");
+  const vx::Raster scaled_frame = frame_of(headless_shot(2), strip);
   eventually([&] { return (d = scaled_differences(scaled_frame, 1000, 800)) == 0; }, 5000);
   EXPECT_EQ(d, 0) << "the status line of the scaling (window " << last_size_ << ")";
   EXPECT_TRUE(eventually(
@@ -554,7 +603,7 @@ TEST_F(WindowUnderXvfb, ResizedFullScreenTitledAndClickedWithTheMouse) {
   x(vx::format("mousemove --window %s %d %d click 1", window_.c_str(), 100, at.y + at.height - 4));
 
   // Alt+Enter: full screen, and back; it is no key of the program's.
-  const vx::Raster clicked_frame = frame_of(snapshot(shot(6)), vx::status_text(scaling, 80));
+  const vx::Raster clicked_frame = frame_of(snapshot(shot(6)), strip);
   x("key alt+Return");
   EXPECT_TRUE(
       eventually([&] { return (d = scaled_differences(clicked_frame, 1280, 1024)) == 0; }, 5000))

@@ -51,6 +51,9 @@ TEST(ProgramOptions, HelpAndHPrintTheUsageAndEndWithZero) {
     EXPECT_EQ(help.out.rfind("usage: " + program + " ", 0), 0u) << help.out;
     EXPECT_EQ(help.out.back(), '\n');
     EXPECT_EQ(help.err, "");
+    // varnox reads -h as a short argument of its own (the help file, then
+    // the name prompt: see the varnox tests).
+    if (program == "varnox") continue;
     const RunResult h = run_with(program, {"-h"});
     EXPECT_EQ(h.status, 0);
     EXPECT_EQ(h.out, help.out);

@@ -10,7 +10,8 @@
 //                slow (a fifth of a second); S sets a status line of a day
 //                being scaled (its title too); M takes the mouse, and each
 //                click is logged with the pixel it hit as "click x y"; Esc
-//                ends (status 0)
+//                ends (status 0); the text on each picture is logged in
+//                texts.log (see log_texts)
 #include <fstream>
 #include <string>
 
@@ -50,7 +51,21 @@ void draw_known_picture() {
 struct Key {
   int ch, scan, shift;
 };
+// Before each key while the picture is shown (when the console writes its
+// snapshot), the text on it as the display sees it, into texts.log: a line
+// "picture", then one per span, "x y colour size cell_height background|text".
+void log_texts() {
+  const Screen& s = console().screen();
+  if (s.mode != Screen::Mode::graphics || s.gfx.width <= 0) return;
+  std::ofstream texts("texts.log", std::ios::app);
+  texts << "picture\n";
+  for (const TextSpan& t : visible_spans(s.gfx, s.texts))
+    texts << t.x << ' ' << t.y << ' ' << int{t.colour} << ' ' << t.size << ' ' << t.cell_height
+          << ' ' << t.background << '|' << t.text << '\n';
+}
+
 Key next_key() {
+  log_texts();
   Key k{getch(), 0, 0};
   if (k.ch == 0) k.scan = getch();
   // Shift counts with the keys without a character, as in the programs
@@ -89,12 +104,22 @@ int vxpicture_main(int, char**) {
     if (k.ch == 's') slow = true;
     if (k.ch == 'S') {
       StatusLine status;
-      status.file = "JUN93.05";
-      status.when = "05/06/93 12:00";
-      status.number = 5;
-      status.cursors = {{"foF2", "5.30"}, {"h'F", "250"}};
-      status.current = 0;
-      status.save = true;
+      // Every cursor of a day being scaled, and a row saved: the window
+      // shows it in its compact form.
+      status.fields = {{"JUN93.05", "", 20, 0},
+                       {"05/06/93", "", 10, 0},
+                       {"12:00", "", 60, 0},
+                       {"#5", "", 40, 0},
+                       {"foE 2.83", "E 2.83", 50, 1},
+                       {"foF 8.00", "F 8.00", 50, 1},
+                       {"fmin 1.41", "m 1.41", 50, 1},
+                       {"fEs 4.00", "s 4.00", 50, 1},
+                       {"h1 100.0", "h 100.0", 50, 1},
+                       {"H2 200.0", "H 200.0", 50, 1},
+                       {">M3000 3.65<", ">M 3.65<", kAlwaysShown, 1},
+                       {"save", "", kAlwaysShown, 2},
+                       {"saved 5 12:00", "", kAlwaysShown, 3}};
+      status.title = "JUN93.05 - 05/06/93 12:00";
       set_status(status);
     }
     if (k.ch == 'M') take_mouse(true);

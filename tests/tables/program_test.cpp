@@ -141,10 +141,8 @@ TEST(VxtabProgram, DefaultInputsInTheCurrentDirectoryAndSkippedLinesByNumber) {
             "vxtab: VARNOX.DAT line 6: not a line of the results table\n"
             "vxtab: VARNOX.DAT line 7: row cut short\n");
   EXPECT_EQ(r.out,
-            "wrote ./JUN93.bulletin.txt\nwrote ./JUN93.iiwg\nwrote ./JUN93.hourly.txt\n"
-            "wrote ./JUN93.values.csv\n"
-            "JUN93: 4 ionograms; hourly values 2 by the operator, 7 by the autoscaler (Automatic, "
-            "Mixed); 3 lines skipped\n");
+            "JUN93: 4 products in ./; 4 ionograms of station 1 (Norvik Bay); hourly values 2 by "
+            "the operator, 7 by the autoscaler (Automatic, Mixed); 3 lines skipped\n");
   const std::string iiwg = vxtest::read_text(dir / "JUN93.iiwg");
   EXPECT_TRUE(
       iiwg.starts_with("Norvik Bay                    NV449 105 52.5255.7Automatic Mixed"
@@ -173,10 +171,38 @@ TEST(VxtabProgram, OptionsWinOverTheStationFile) {
 TEST(VxtabProgram, AnOutputThatCannotBeWrittenIsStatusTwoWithTheReason) {
   vxtest::TempDir dir;
   vxtest::write_text(dir / "vxauto.csv", kAuto);
-  const VxtabRun r = vxtab({"JUN93", "--auto", dir / "vxauto.csv", "--out", dir / "missing"});
+  vxtest::write_text(dir / "afile", "");
+  const VxtabRun r = vxtab({"JUN93", "--auto", dir / "vxauto.csv", "--out", dir / "afile/out"});
   EXPECT_EQ(r.status, vx::ExitStatus::error);
-  EXPECT_EQ(r.err, "vxtab: cannot create " + dir / "missing/JUN93.bulletin.txt" +
-                       ": No such file or directory\n");
+  EXPECT_EQ(r.err, "vxtab: cannot create " + dir / "afile/out" + ": Not a directory\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(VxtabProgram, TheOutputFolderIsMadeWithTheFoldersAboveIt) {
+  vxtest::TempDir dir;
+  vxtest::write_text(dir / "vxauto.csv", kAuto);
+  const VxtabRun r = vxtab({"JUN93", "--auto", dir / "vxauto.csv", "--out",
+                            dir / "products/1993/june", "--no-plots", "--code", "NV449"});
+  ASSERT_EQ(r.status, vx::ExitStatus::success) << r.err;
+  EXPECT_TRUE(vxtest::file_exists(dir / "products/1993/june/JUN93.bulletin.txt"));
+  EXPECT_EQ(r.out, "JUN93: 4 products in " + dir / "products/1993/june/" +
+                       "; 4 ionograms; hourly values 0 by the operator, 7 by the autoscaler "
+                       "(Automatic, Non-edited); 0 lines skipped\n");
+}
+
+TEST(VxtabProgram, VerboseNamesEveryProductWritten) {
+  vxtest::TempDir dir;
+  vxtest::write_text(dir / "vxauto.csv", kAuto);
+  const VxtabRun r =
+      vxtab({"JUN93", "--auto", dir / "vxauto.csv", "--out", dir.path(), "-v", "--code", "NV449"});
+  ASSERT_EQ(r.status, vx::ExitStatus::success) << r.err;
+  std::string listed;
+  for (const char* name : {".bulletin.txt", ".iiwg", ".hourly.txt", ".values.csv", "-05.png",
+                           "-05.svg", "-06.png", "-06.svg", ".png", ".svg"})
+    listed += "wrote " + dir / (std::string("JUN93") + name) + "\n";
+  EXPECT_EQ(r.out, listed + "JUN93: 10 products in " + dir.path() +
+                       "/; 4 ionograms; hourly values 0 by the operator, 7 by the autoscaler "
+                       "(Automatic, Non-edited); 0 lines skipped\n");
 }
 
 struct Picture {

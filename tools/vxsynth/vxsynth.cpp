@@ -1,17 +1,13 @@
 // vxsynth [options] NAME: the program, writing the day files and the truth.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "exit_status.h"
 #include "file.h"
-#include "os.h"
 #include "synth.h"
 #include "text.h"
 
@@ -44,69 +40,11 @@ ExitStatus fail(const FileError& error) {
   return fail(std::string("cannot ") + doing + " " + error.name + ": " + error.reason());
 }
 
-// What a path names, as the system's stat sees it through links.
-enum class PathKind { directory, other, missing, unknown };
-
-PathKind kind_of(const std::filesystem::path& path, int& reason) {
-  struct stat st {};
-  if (os::ops().stat(path.c_str(), &st) == 0) {
-    reason = 0;
-    return S_ISDIR(st.st_mode) ? PathKind::directory : PathKind::other;
-  }
-  reason = errno;
-  return reason == ENOENT || reason == ENOTDIR ? PathKind::missing : PathKind::unknown;
-}
-
-// More missing folders than this on one path is a name gone wrong.
-constexpr std::size_t kMostMissingFolders = 1000;
-
-// Makes `dir` and the directories above it that are missing, as the C++
-// library's create_directories does: an existing file on the way is "not a
-// directory", "." and ".." are stepped over, and the folders are made from the
-// top down. 0, or the reason it failed.
-int make_directories(const std::filesystem::path& dir) {
-  if (dir.empty()) return EINVAL;
-  int reason = 0;
-  PathKind kind = kind_of(dir, reason);
-  if (kind == PathKind::directory) return 0;
-  if (kind == PathKind::unknown) return reason;
-  if (kind == PathKind::other) return ENOTDIR;
-
-  // The missing folders, the deepest first.
-  std::vector<std::filesystem::path> missing;
-  std::filesystem::path above = dir;
-  if (above.has_relative_path() && !above.has_filename()) above = above.parent_path();
-  do {
-    const std::filesystem::path name = above.filename();
-    if (name == "." || name == "..") {
-      above = above.parent_path();
-    } else {
-      missing.push_back(above);
-      if (missing.size() > kMostMissingFolders) return ENAMETOOLONG;
-      above = missing.back().parent_path();
-    }
-    if (above.empty()) break;
-    kind = kind_of(above, reason);
-    if (kind == PathKind::other) return ENOTDIR;
-  } while (kind == PathKind::missing);
-
-  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-    if (os::ops().mkdir(folder->c_str(), 0777) == 0) continue;
-    const int refused = errno;
-    int ignored = 0;
-    if (refused != EEXIST || kind_of(*folder, ignored) != PathKind::directory) return refused;
-  }
-  return 0;
-}
-
 // Makes the run's directory, or says why it is not there.
 std::optional<std::string> make_directory(const std::string& dir) {
   const int reason = make_directories(dir);
-  int ignored = 0;
-  if (kind_of(dir, ignored) == PathKind::directory) return std::nullopt;
-  return "cannot make the directory " + dir +
-         (reason != 0 ? std::string(": ") + std::strerror(reason)
-                      : std::string(": not a directory"));
+  if (reason == 0) return std::nullopt;
+  return "cannot make the directory " + dir + ": " + std::strerror(reason);
 }
 
 // Every day file of the run, written with its damage; the truth rows gathered.
