@@ -367,7 +367,9 @@ TEST(Vxauto, ProfilesOfTheFittedTraces) {
     const int read =
         std::sscanf(line.c_str(), "JUN93.05,2,5,0,15,%lf,%lf,%lf,%lf", &km, &mhz, &low, &high);
     ASSERT_EQ(read, 4) << line;
-    if (last_km >= 0) EXPECT_NEAR(km - last_km, 2.0, 1e-9);
+    if (last_km >= 0) {
+      EXPECT_NEAR(km - last_km, 2.0, 1e-9);
+    }
     last_km = km;
     EXPECT_LE(low, mhz + 1e-9);
     EXPECT_GE(high, mhz - 1e-9);
