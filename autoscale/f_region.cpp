@@ -279,11 +279,11 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   // beyond it: each later stop is tried as foF2 with a ledge near the first.
   // Then each column between the E cusp and the F2 cusp is tried as foF1, and
   // the ledge is kept when its fit explains clearly more of the trace.
-  // Only where the F2-only fit leaves part of the trace unexplained: its
-  // first echo well above the E cusp, or columns missing on the way.
+  // The F2-only fit leaves part of the trace unexplained: its first echo well
+  // above the E cusp, or columns missing on the way.
   const bool unexplained = best.fit.first_matched - first > rules.f1_unexplained_columns ||
                            best.fit.missing > rules.f1_unexplained_columns;
-  if (e.present() && unexplained) {
+  if (e.present()) {
     const double gain =
         std::max(3.0, rules.f1_gain * 0.2 * static_cast<double>(best.fit.points.size()));
     Candidate with_f1;
@@ -320,10 +320,24 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
         if (fit.score > with_f1.fit.score) with_f1 = {std::move(fit), end, foF1};
       }
     };
-    const int first_cusp = best.fit.last_matched;
+    // The F2-only fit's cusp, climbed up its steep column in the echoes the
+    // speck cleaning left out.
+    int first_cusp = cusp_column(best.fit, 4);
+    {
+      int top = -1;
+      for (const FitPoint& p : best.fit.points)
+        if (p.column == first_cusp) top = std::max(top, p.hi);
+      first_cusp = climb_cusp(ctx.echoes.unspeckled, first_cusp, top, rules.cusp_climb_rows);
+    }
+    // The cusp the F2-only fit found may be the F1 cusp, with the F2 trace
+    // going on to a later stop.
     for (int end : ends)
-      if (end > first_cusp + 8) try_ledge(end, first_cusp, 1);
-    for (int c1 = first + 4; c1 <= best.fit.last_matched - 6; c1 += 5) try_ledge(best.end, c1, 1);
+      if (end > first_cusp + 8)
+        for (int d = -1; d <= 1; ++d) try_ledge(end, first_cusp + d, 2);
+    // Where the F2-only fit leaves part of the trace unexplained, a ledge
+    // below its cusp.
+    if (unexplained)
+      for (int c1 = first + 4; c1 <= best.fit.last_matched - 6; c1 += 5) try_ledge(best.end, c1, 1);
     if (with_f1.end >= 0) {
       // The best ledge fitted in full, and its frequency refined about it.
       const int c1 = column_of(with_f1.foF1) - 0;
