@@ -43,7 +43,7 @@ ColumnRuns f_runs(const Context& ctx, const ERegion& e) {
   const Rules& rules = ctx.rules;
   ColumnRuns usable(kColumns);
   const Band b = band_of(rules.f_low_km, rules.f_high_km);
-  const int cusp_top = static_cast<int>(std::lround(height_row(175)));
+  const int cusp_top = static_cast<int>(std::lround(height_row(rules.e_cusp_top_km)));
   const double fh = gyrofrequency_at(ctx.gyro_120, 110);
   const int e_x_end = e.e.found ? column_of(extraordinary_frequency(e.e.foE, fh)) + 2 : -1;
   for (int c = 0; c < kColumns; ++c) {

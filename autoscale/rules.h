@@ -66,6 +66,11 @@ struct Rules {
   // cusp, and so does its extraordinary copy; a flat line there is no copy.
   double x_e_climb_share = 0.9;
 
+  // km: below fxE, echoes of the F band lower than this are the top of the E
+  // cusps' steep columns, not F echoes (an F trace starts above the E
+  // layer's top, some tens of km over hmE).
+  double e_cusp_top_km = 165;
+
   // --- Trace fitting (E and F) --------------------------------------------
   // rows: an echo within this of the model's height (plus the model's own rise
   // over the column) lies on the fitted trace; a trace is 1-3 cells thick and
