@@ -120,7 +120,7 @@ void read_parameters(const Context& ctx, int fmin_column, const ERegion& region,
     }
     s[Parameter::foF2] = v;
     const double from = column_frequency(f.first_column);
-    Value m = value_of(m3000_of(f.profile, from), conf * 0.95, rules);
+    Value m = value_of(m3000_of(f.profile, from), conf * rules.m3000_share, rules);
     if (f.spread) m.dl = Descriptor::spread;
     s[Parameter::M3000] = m;
   }

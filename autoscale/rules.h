@@ -180,9 +180,15 @@ struct Rules {
   double e_confirmed = 0.92, e_alone = 0.7;
   // foF2 with its cusp seen and the extraordinary cusp where fx puts it, seen
   // alone, or read from the fit's asymptote past a gap.
-  double f2_confirmed = 0.95, f2_cusp_seen = 0.85, f2_extrapolated = 0.55;
+  double f2_confirmed = 0.95, f2_cusp_seen = 0.75, f2_extrapolated = 0.55;
   double f1_confidence = 0.6;
-  double hF_confidence = 0.85;
+  // h'F: at most this, below the 0.8 of a sure value: the foot of the fitted
+  // trace is followed down echo by echo, and on the tuning model one in ten
+  // is still off by more than 10 km (an F1 trace the fit did not take).
+  double hF_confidence = 0.75;
+  // M(3000)F2 as sure as this share of foF2's confidence: it rests on foF2
+  // and on the whole fitted trace below it.
+  double m3000_share = 0.85;
   // The day pass: a value far from both neighbours in time while they agree.
   double neighbour_foF2_mhz = 1.5, neighbour_foE_mhz = 0.6, neighbour_hF_km = 60;
 };
