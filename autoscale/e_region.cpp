@@ -36,10 +36,9 @@ ColumnRuns thin_pieces(const Context& ctx) {
 
 // The E region's echoes, split where the grid has an empty row (the E
 // trace's foot and an Es line just below it are two traces).
-ColumnRuns e_runs(const Context& ctx) {
+ColumnRuns e_runs(const Context& ctx, const ColumnRuns& pieces) {
   ColumnRuns usable(kColumns);
   const Band b = band_of(ctx.rules.e_low_km, kECuspTopKm);
-  const ColumnRuns pieces = thin_pieces(ctx);
   for (int c = 0; c < kColumns; ++c)
     for (const Run& r : pieces[static_cast<std::size_t>(c)])
       if (b.holds(r.lo)) usable[static_cast<std::size_t>(c)].push_back(r);
@@ -136,7 +135,9 @@ ETrace find_e_trace(const Context& ctx, const ColumnRuns& usable, int fmin_colum
     if (foot == kRows) continue;
     const double hb = row_height(foot);
     const LinearTrace m = e_model(fmin_column, end, column_frequency(end + 0.5));
-    for (double ym : {10.0, 25.0}) {
+    // Started as a layer of 15 km semi-thickness from the foot (the E
+    // layer's is 10 to 30 km).
+    for (double ym : {15.0}) {
       TraceFit fit = fit_trace(ctx, runs, m, {hb + ym, ym, 0}, x, 3);
       if (!fit.ok || static_cast<int>(fit.points.size()) < rules.e_min_echoes) continue;
       if (fit.theta[1] <= 2 || fit.theta[1] > 80) continue;
@@ -213,11 +214,10 @@ bool claimed_by_e(const ETrace& e, int c, const Run& r) {
   return std::abs(r.lo - height_row(h)) <= 1.5;
 }
 
-EsLine find_es(const Context& ctx, const ETrace& e) {
+EsLine find_es(const Context& ctx, const ColumnRuns& pieces, const ETrace& e) {
   const Rules& rules = ctx.rules;
   EsLine line;
   const Band es_band = band_of(rules.es_low_km, rules.es_high_km);
-  const ColumnRuns pieces = thin_pieces(ctx);
   auto runs_of = [&](int c) -> const std::vector<Run>& {
     static const std::vector<Run> kNone;
     return c < 0 || c >= kColumns ? kNone : pieces[static_cast<std::size_t>(c)];
@@ -348,9 +348,10 @@ EsLine find_es(const Context& ctx, const ETrace& e) {
 
 ERegion find_e_region(const Context& ctx, int fmin_column) {
   ERegion region;
-  const ColumnRuns usable = e_runs(ctx);
+  const ColumnRuns pieces = thin_pieces(ctx);
+  const ColumnRuns usable = e_runs(ctx, pieces);
   region.e = find_e_trace(ctx, usable, fmin_column);
-  region.es = find_es(ctx, region.e);
+  region.es = find_es(ctx, pieces, region.e);
   return region;
 }
 

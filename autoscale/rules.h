@@ -100,7 +100,7 @@ struct Rules {
   // stops: each place a trace stops is screened as a cusp with one round of
   // matching; this many of the best are fitted in full (the true cusp and
   // its extraordinary copy, a gap's edge, an F1 cusp).
-  int fit_candidates = 5;
+  int fit_candidates = 4;
   // columns: stops this close are one cusp (a cusp's steep columns stop one
   // after the other).
   int same_cusp_columns = 6;
