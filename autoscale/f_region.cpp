@@ -79,6 +79,25 @@ struct FModels {
   Layer e;
   std::vector<double> mhz, retard;  // [column]; retard < 0: at or below foE
   static constexpr int kSteps = 16;
+  // The retardation of a layer passed through, less its thickness, by the
+  // columns from fc up to f: (1/s) ln((1+s)/(1-s)) - 2, s = fc / f.
+  const std::vector<double>& retardation_by_offset() const {
+    static const std::vector<double> table = [] {
+      std::vector<double> t(static_cast<std::size_t>(kColumns * kSteps + 2));
+      for (std::size_t k = 1; k < t.size(); ++k)
+        t[k] = layer_retardation(std::exp2(-static_cast<double>(k) / kSteps / kColumnsPerOctave));
+      t[0] = t[1];
+      return t;
+    }();
+    return table;
+  }
+  static double look_up(const std::vector<double>& t, double columns) {
+    const double k = columns * kSteps;
+    const auto i = static_cast<std::size_t>(k);
+    if (i + 1 >= t.size()) return t.back();
+    const double w = k - static_cast<double>(i);
+    return t[i] * (1 - w) + t[i + 1] * w;
+  }
   const std::vector<double>& delay_by_offset() const {
     static const std::vector<double> table = [] {
       std::vector<double> t(static_cast<std::size_t>(kColumns * kSteps + 2));
@@ -127,9 +146,18 @@ struct FModels {
         const double r = foF1 / foF2;
         m.basis[i] = {1.0, -std::sqrt(1 - r * r), delay(f1_column - static_cast<double>(c)) - 1.0};
       } else if (foF1 > 0) {
-        const FBasis b = f_basis(mhz[c], foF1, foF2);
-        if (!b.ok) continue;
-        m.basis[i] = {1.0, b.a2, b.a1};
+        // Above the ledge: through its lower half, then reflected in the F2
+        // piece above it (its group path (1/y) acosh(|z1| / zr) in ymF2).
+        const double r = foF1 / foF2;
+        const double z1 = -std::sqrt(1 - r * r);
+        const double y = foF2 / mhz[c];
+        const double zr = std::sqrt(std::max(1e-18, 1.0 - 1.0 / (y * y)));
+        const double u = std::max(1.0, -z1 / zr);
+        const double a2 = z1 + std::log(u + std::sqrt(u * u - 1)) / y;
+        const double a1 =
+            0.5 * (look_up(retardation_by_offset(), static_cast<double>(c) - f1_column) + 2.0) -
+            1.0;
+        m.basis[i] = {1.0, a2, a1};
       } else {
         m.basis[i] = {1.0, delay(fc_column - static_cast<double>(c)) - 1.0, 0.0};
       }
@@ -332,8 +360,7 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
     // The cusp the F2-only fit found may be the F1 cusp, with the F2 trace
     // going on to a later stop.
     for (int end : ends)
-      if (end > first_cusp + 8)
-        try_ledge(end, first_cusp, 2);
+      if (end > first_cusp + 8) try_ledge(end, first_cusp, 2);
     // Where the F2-only fit leaves part of the trace unexplained, a ledge
     // below its cusp.
     if (unexplained)
