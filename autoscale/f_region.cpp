@@ -293,13 +293,32 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   ends.clear();
   Candidate best;
   std::vector<double> thickness_at(kColumns, 0.0);  // each stop's F2-only ymF2
+  std::vector<Candidate> fitted;
   for (const auto& [score, end] : screened) {
     ends.push_back(end);
     Candidate c = evaluate(end, 3);
     if (c.end >= 0) thickness_at[static_cast<std::size_t>(end)] = c.fit.theta[1];
-    if (c.end >= 0 && c.fit.score > best.fit.score) best = std::move(c);
+    if (c.end >= 0 && c.fit.score > best.fit.score) best = c;
+    if (c.end >= 0) fitted.push_back(std::move(c));
   }
   if (best.end < 0) return out;
+  // The F2 layer is the highest: its cusp is the ordinary trace's last. A
+  // cusp further on, beyond where the extraordinary copy of the best fit's
+  // cusp lies, whose own fit is good and whose own extraordinary copy shows
+  // where fx puts it, is the F2 cusp, and the best fit's the F1's.
+  {
+    const double fh = gyrofrequency_at(ctx.gyro_120, 300);
+    const int x_best = column_of(extraordinary_frequency(column_frequency(best.end), fh));
+    const Candidate* higher = nullptr;
+    for (const Candidate& c : fitted) {
+      if (c.end <= x_best + rules.x_confirm_columns) continue;
+      if (c.fit.score < rules.f2_higher_share * best.fit.score) continue;
+      const int x_c = column_of(extraordinary_frequency(column_frequency(c.end), fh));
+      if (c.fit.x_matched < 3 || c.fit.x_last < x_c - 2 * rules.x_confirm_columns) continue;
+      if (!higher || c.end > higher->end) higher = &c;
+    }
+    if (higher) best = *higher;
+  }
 
   // The F1 ledge: a second divergence of the trace below the F2 cusp. By day
   // only (over an E layer, which the same sun makes). The first divergence

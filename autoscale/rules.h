@@ -144,6 +144,11 @@ struct Rules {
   // may be the extraordinary one's (its values are uncertain).
   double blanket_foot_share = 0.5;
 
+  // share of the best fit's score: a cusp beyond the best fit's extraordinary
+  // copy, with its own copy where fx puts it, scoring this much, is the F2
+  // cusp (the best fit's then the F1 cusp).
+  double f2_higher_share = 0.5;
+
   // --- F1 ------------------------------------------------------------------
   // km: the ordinary F trace rises this far above the F2-only fit in a bump
   // ending in a cusp: a second divergence, the F1 ledge.
