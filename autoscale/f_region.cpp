@@ -226,12 +226,13 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   }
   // The fit at one stop, from every start, with `iterations` rounds of
   // matching and solving.
-  auto evaluate = [&](int end, int iterations) {
+  // from: the first column of the trace fitted (first, or past an F1 cusp).
+  auto evaluate = [&](int end, int iterations, int from) {
     Candidate best_here;
     // Started on the trace's foot: a low percentile of the columns' lowest
     // echoes, clear of a stray speck.
     std::vector<double> lows;
-    for (int c = first; c <= end; ++c) {
+    for (int c = from; c <= end; ++c) {
       const auto& runs = usable[static_cast<std::size_t>(c)];
       if (!runs.empty()) lows.push_back(row_height(runs.front().lo));
     }
@@ -248,13 +249,13 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
       beyond.push_back(rules.cusp_beyond_columns);
     }
     for (double past : beyond) {
-      const LinearTrace m = models.model(first, end, 0, column_frequency(end + past));
+      const LinearTrace m = models.model(from, end, 0, column_frequency(end + past));
       // Anchored on the stop itself: the thickness that takes the model from
       // the foot through the top of the stop's echo, then thicknesses about it.
       std::vector<double> thicknesses = {100.0};
       if (iterations > 1) thicknesses = {50.0, 100.0, 170.0};
       {
-        const auto i = static_cast<std::size_t>(end - first);
+        const auto i = static_cast<std::size_t>(end - from);
         const double g = m.basis[i][1] + 1.0;
         if (top >= 0 && m.valid[i] && g > 0.5) {
           const double ym = (row_height(top) - m.offset[i] - hb) / g;
@@ -273,7 +274,7 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   // Every stop screened with one round; the best few fitted in full.
   std::vector<std::pair<double, int>> screened;
   for (int end : ends) {
-    const Candidate c = evaluate(end, 1);
+    const Candidate c = evaluate(end, 1, first);
     if (c.end >= 0) screened.push_back({c.fit.score, end});
   }
   std::sort(screened.begin(), screened.end(), std::greater<>());
@@ -296,7 +297,7 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   std::vector<Candidate> fitted;
   for (const auto& [score, end] : screened) {
     ends.push_back(end);
-    Candidate c = evaluate(end, 3);
+    Candidate c = evaluate(end, 3, first);
     if (c.end >= 0) thickness_at[static_cast<std::size_t>(end)] = c.fit.theta[1];
     if (c.end >= 0 && c.fit.score > best.fit.score) best = c;
     if (c.end >= 0) fitted.push_back(std::move(c));
@@ -304,20 +305,38 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   if (best.end < 0) return out;
   // The F2 layer is the highest: its cusp is the ordinary trace's last. A
   // cusp further on, beyond where the extraordinary copy of the best fit's
-  // cusp lies, whose own fit is good and whose own extraordinary copy shows
-  // where fx puts it, is the F2 cusp, and the best fit's the F1's.
+  // cusp lies, with its own copy where fx puts it, is the F2 cusp, and the
+  // best fit's the F1's: the F2 trace is fitted from just past that F1 cusp
+  // (a trace of its own, coming down from the ledge's retardation), as the
+  // whole trace's fit could not take both.
+  int f1_cusp = -1;
+  Candidate lower;
   {
     const double fh = gyrofrequency_at(ctx.gyro_120, 300);
     const int x_best = column_of(extraordinary_frequency(column_frequency(best.end), fh));
-    const Candidate* higher = nullptr;
-    for (const Candidate& c : fitted) {
-      if (c.end <= x_best + rules.x_confirm_columns) continue;
-      if (c.fit.score < rules.f2_higher_share * best.fit.score) continue;
-      const int x_c = column_of(extraordinary_frequency(column_frequency(c.end), fh));
-      if (c.fit.x_matched < 3 || c.fit.x_last < x_c - 2 * rules.x_confirm_columns) continue;
-      if (!higher || c.end > higher->end) higher = &c;
+    int cusp = cusp_column(best.fit, 4);
+    {
+      int top = -1;
+      for (const FitPoint& p : best.fit.points)
+        if (p.column == cusp) top = std::max(top, p.hi);
+      cusp = climb_cusp(ctx.echoes.unspeckled, cusp, top, rules.cusp_climb_rows);
     }
-    if (higher) best = *higher;
+    Candidate higher;
+    for (const Candidate& c : fitted) {
+      if (c.end <= x_best + rules.x_confirm_columns || c.end <= cusp + 8) continue;
+      Candidate seg = evaluate(c.end, 3, cusp + 1);
+      if (seg.end < 0 || static_cast<int>(seg.fit.points.size()) < rules.f_min_echoes) continue;
+      if (2 * seg.fit.missing > static_cast<int>(seg.fit.points.size())) continue;
+      const int x_c = column_of(extraordinary_frequency(column_frequency(c.end), fh));
+      if (seg.fit.x_matched < 3 || seg.fit.x_last < x_c - 2 * rules.x_confirm_columns) continue;
+      if (higher.end < 0 || seg.end > higher.end) higher = std::move(seg);
+    }
+    if (higher.end >= 0) {
+      lower = best;
+      f1_cusp = cusp;
+      best = std::move(higher);
+      thickness_at[static_cast<std::size_t>(best.end)] = best.fit.theta[1];
+    }
   }
 
   // The F1 ledge: a second divergence of the trace below the F2 cusp. By day
@@ -334,7 +353,10 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
     const double gain =
         std::max(3.0, rules.f1_gain * 0.2 * static_cast<double>(best.fit.points.size()));
     Candidate with_f1;
-    auto try_ledge = [&](int end, int c1, int iterations) {
+    // ledge_base, ledge_ym: where the ledge starts, and its thickness (0: from
+    // the trace's foot, 40 km).
+    auto try_ledge = [&](int end, int c1, int iterations, double ledge_base = 0,
+                         double ledge_ym = 0) {
       const double foF2 = column_frequency(end + 0.5);
       const double foF1 = column_frequency(c1 + 0.5);
       if (foF1 >= 0.95 * foF2 || c1 <= first + 3) return;
@@ -348,13 +370,13 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
       }
       if (lows.size() < 3) return;
       std::sort(lows.begin(), lows.end());
-      const double hb = lows[lows.size() / 10];
+      const double hb = ledge_base > 0 ? ledge_base : lows[lows.size() / 10];
       const double r = foF1 / foF2;
       const double z1 = -std::sqrt(1 - r * r);
       // The F2 layer's thickness as the F2-only fit at this stop found it.
       const double ym_here = thickness_at[static_cast<std::size_t>(end)];
       for (double ym2 : {ym_here > 0 ? ym_here : best.fit.theta[1]}) {
-        const double ym1 = 40;
+        const double ym1 = ledge_ym > 10 ? ledge_ym : 40;
         TraceFit fit = fit_trace(ctx, usable, m, {hb + ym1 - z1 * ym2, ym2, ym1}, x, iterations);
         if (!fit.ok || fit.theta[2] < 10 || fit.theta[2] > 150 || fit.theta[1] < 10) continue;
         // The ledge shows: echoes on both sides of its cusp.
@@ -380,6 +402,12 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
     // going on to a later stop.
     for (int end : ends)
       if (end > first_cusp + 8) try_ledge(end, first_cusp, 2);
+    // The F1 cusp found below a higher F2 cusp, the ledge started as the
+    // fit that ended there found it.
+    if (f1_cusp >= 0)
+      for (int d = -1; d <= 1; ++d)
+        try_ledge(best.end, f1_cusp + d, 3, lower.fit.theta[0] - lower.fit.theta[1],
+                  lower.fit.theta[1]);
     // Where the F2-only fit leaves part of the trace unexplained, a ledge
     // below its cusp.
     if (unexplained)
@@ -391,7 +419,13 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
       with_f1 = Candidate{};
       for (int d = -2; d <= 2; ++d) try_ledge(end, c1 + d, 3);
     }
-    if (with_f1.end >= 0 && with_f1.fit.score >= best.fit.score + gain) best = std::move(with_f1);
+    // A ledge under a higher F2 cusp is there whatever its fit: the two
+    // traces were seen. Otherwise it must explain clearly more.
+    const double needed = f1_cusp >= 0 ? -1e9 : best.fit.score + gain;
+    if (with_f1.end >= 0 && with_f1.fit.score >= needed) {
+      best = std::move(with_f1);
+      f1_cusp = -1;
+    }
   }
 
   // The echoes the other labelling explains (extraordinary copies of a trace
@@ -445,6 +479,8 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   // foF1 read against the columns: the F1 cusp's column, where the trace's
   // echo below the ledge stands highest.
   out.foF1 = foF1;
+  // No ledge fitted under a higher F2 cusp: foF1 is read at the cusp seen.
+  if (foF1 <= 0 && f1_cusp >= 0) out.foF1 = column_frequency(f1_cusp);
   if (foF1 > 0) {
     const int c1 = column_of(foF1);
     int top = -1, at = -1;
