@@ -226,6 +226,9 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   }
   // The fit at one stop, from every start, with `iterations` rounds of
   // matching and solving.
+  // The F region's base lies above the E layer's peak (or the lowest height
+  // a layer reflects from, with no E layer).
+  const double floor_km = e.present() ? e.hm : rules.lowest_layer_km;
   // from: the first column of the trace fitted (first, or past an F1 cusp).
   auto evaluate = [&](int end, int iterations, int from) {
     Candidate best_here;
@@ -266,6 +269,8 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
         TraceFit fit = fit_trace(ctx, usable, m, {hb + ym, ym, 0}, x, iterations);
         if (!fit.ok || static_cast<int>(fit.points.size()) < rules.f_min_echoes) continue;
         if (fit.theta[1] < 10 || fit.theta[1] > 400) continue;
+        // The F layer stands above the E layer: its base over the E peak.
+        if (fit.theta[0] - fit.theta[1] < floor_km) continue;
         if (fit.score > best_here.fit.score) best_here = {std::move(fit), end, 0};
       }
     }
@@ -379,6 +384,8 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
         const double ym1 = ledge_ym > 10 ? ledge_ym : 40;
         TraceFit fit = fit_trace(ctx, usable, m, {hb + ym1 - z1 * ym2, ym2, ym1}, x, iterations);
         if (!fit.ok || fit.theta[2] < 10 || fit.theta[2] > 150 || fit.theta[1] < 10) continue;
+        const double base = fit.theta[0] + z1 * fit.theta[1] - fit.theta[2];
+        if (base < floor_km) continue;
         // The ledge shows: echoes on both sides of its cusp.
         int below = 0, above = 0;
         for (const FitPoint& p : fit.points) {

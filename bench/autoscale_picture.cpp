@@ -1,14 +1,17 @@
 // autoscale_picture DAYFILE N OUT.png: ionogram N of a day file as the
 // display frames it (640 x 480, echoes light blue), with what the autoscaler
 // found drawn over it: the ordinary F2 trace red, the E trace green, the
-// extraordinary trace yellow, sporadic E light cyan, interference columns
-// dark grey, and the proposed values written beside the frame.
+// extraordinary echoes yellow, sporadic E light cyan, interference columns
+// dark grey; the fitted profile's ordinary trace white and its predicted
+// extraordinary trace yellow as thin lines, the profile itself (fN against
+// true height) light magenta; and the proposed values written above.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "autoscale.h"
+#include "profile.h"
 #include "day_reader.h"
 #include "file.h"
 #include "png_write.h"
@@ -74,6 +77,14 @@ int main(int argc, char** argv) {
       vx::draw_line(r, kLeft + x0, kBottom - y0, kLeft + x1, kBottom - y1, colour);
     }
   };
+  // The true-height profile itself, fN against true height on the same axes
+  // (light magenta), left of the traces it gives.
+  if (s.has_profile) {
+    std::vector<as::TracePoint> profile;
+    for (const as::ProfileRow& row : as::tabulate(s.profile, {}, 2.0, 0.0))
+      if (row.mhz >= as::kLowestMHz) profile.push_back({row.mhz, row.km});
+    curve(profile, 13);
+  }
   curve(s.fitted_ordinary, 15);
   curve(s.fitted_extraordinary, 14);
   vx::draw_rectangle(r, kLeft, kBottom - 448, 616, kBottom, 7);
