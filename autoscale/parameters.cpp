@@ -77,7 +77,7 @@ void read_parameters(const Context& ctx, int fmin_column, const ERegion& region,
   const EsLine& es = region.es;
   if (es.found) {
     s[Parameter::foEs] = value_of(column_frequency(es.last), rules.es_confidence, rules);
-    s[Parameter::hEs] = value_of(row_height(es.row), rules.es_confidence, rules);
+    s[Parameter::hEs] = value_of(row_height(es.row), rules.hes_confidence, rules);
     s.traces.push_back({TraceKind::sporadic_E, es.cells});
   } else {
     s[Parameter::foEs] = none_with(Descriptor::weak_or_absent);
@@ -90,7 +90,7 @@ void read_parameters(const Context& ctx, int fmin_column, const ERegion& region,
     s[Parameter::foE] = value_of(e.foE, conf, rules);
     s[Parameter::hE] = value_of(e.hE_km, conf, rules);
     const double half = rules.hmE_floor_km + 2 * row_height(e.rms_rows);
-    s[Parameter::hmE] = banded(e.layer.hm, half, conf, rules);
+    s[Parameter::hmE] = banded(e.layer.hm, half, conf * rules.profile_share, rules);
     std::vector<TraceCell> cells;
     for (const FitPoint& p : e.points) cells.push_back({p.column, p.lo});
     s.traces.push_back({TraceKind::ordinary_E, std::move(cells)});
@@ -139,8 +139,8 @@ void read_parameters(const Context& ctx, int fmin_column, const ERegion& region,
   const double ym_half = 1.96 * f.ymF2_sigma + rules.ymF2_floor_km;
   const Layer& f2 = f.profile.f2;
   if (f2.hm > 0 && f2.hm < kHighestKm && f2.ym > 0 && f2.ym < kHighestKm) {
-    s[Parameter::hmF2] = banded(f2.hm, hm_half, conf, rules);
-    s[Parameter::ymF2] = banded(f2.ym, ym_half, conf, rules);
+    s[Parameter::hmF2] = banded(f2.hm, hm_half, conf * rules.profile_share, rules);
+    s[Parameter::ymF2] = banded(f2.ym, ym_half, conf * rules.profile_share, rules);
     s.has_profile = true;
     s.profile = f.profile;
     for (double dh : {-hm_half, hm_half})

@@ -181,7 +181,11 @@ struct Rules {
   // Below this confidence a value carries U (uncertain).
   double uncertain_below = 0.5;
   double fmin_confidence = 0.9;
-  double es_confidence = 0.85;
+  // foEs: below the 0.8 of a sure value, the end of an Es line may be its
+  // extraordinary component's (the sheet reflects both waves, up to fxEs).
+  double es_confidence = 0.75;
+  // h'Es: the line's height, which the two components share.
+  double hes_confidence = 0.85;
   double e_confirmed = 0.92, e_alone = 0.7;
   // foF2 with its cusp seen and the extraordinary cusp where fx puts it, seen
   // alone, or read from the fit's asymptote past a gap.
@@ -194,6 +198,11 @@ struct Rules {
   // M(3000)F2 as sure as this share of foF2's confidence: it rests on foF2
   // and on the whole fitted trace below it.
   double m3000_share = 0.85;
+  // The profile's hmF2, ymF2 and hmE: this share of their layer's
+  // confidence. Below the 0.8 of a sure value for now: the stacked-parabola
+  // profile with no field in the ordinary wave misses the peak by tens of km
+  // on layers of other shapes (the Appleton-Hartree model's).
+  double profile_share = 0.75;
   // The day pass: a value far from both neighbours in time while they agree.
   double neighbour_foF2_mhz = 1.5, neighbour_foE_mhz = 0.6, neighbour_hF_km = 60;
 };
