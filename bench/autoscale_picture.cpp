@@ -11,10 +11,10 @@
 #include <string>
 
 #include "autoscale.h"
-#include "profile.h"
 #include "day_reader.h"
 #include "file.h"
 #include "png_write.h"
+#include "profile.h"
 #include "raster.h"
 #include "text.h"
 #include "vxauto.h"
