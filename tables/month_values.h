@@ -68,6 +68,10 @@ struct StationMonth {
   // block of this month.
   std::optional<int> station_number;
   std::string station_name;
+  // A day file the autoscaler's rows of this month were scaled from, as the
+  // CSV names it, looked for in the CSV's folder: where no results table
+  // names the station, its file header does.
+  std::string autoscaled_day_file;
   // Ionograms by minute of the month: (day - 1) * 1440 + hour * 60 + minute.
   std::map<int, Ionogram> ionograms;
   std::vector<Problem> problems;

@@ -3,7 +3,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "dayfile.h"
+#include "file.h"
 #include "readers.h"
+#include "stations.h"
 #include "text.h"
 
 namespace vxtab {
@@ -110,6 +113,18 @@ std::string station_name(const StationInfo& station, const StationMonth& month) 
   if (station.name) return *station.name;
   if (!month.station_name.empty()) return month.station_name;
   return "unknown";
+}
+
+void take_station_from_day_file(StationMonth& month) {
+  if (!month.station_name.empty() || month.autoscaled_day_file.empty()) return;
+  vx::File file = vx::File::open_read(month.autoscaled_day_file);
+  vx::Record header{};
+  if (!file.is_open() || file.read(header.data(), header.size()) != header.size()) return;
+  const vx::fhead fh = vx::decode_fhead(header);
+  const vx::Site site = vx::getsite(fh.fsite, vx::SiteVariant::varnox);
+  if (!month.station_number) month.station_number = site.site_number;
+  // A site number the table does not know names no station.
+  if (site.row != 0) month.station_name = std::string(vx::trim_blanks(site.name));
 }
 
 std::optional<std::string> control_character_in(std::string_view text) {

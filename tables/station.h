@@ -45,6 +45,11 @@ std::optional<int> station_number_of(std::string_view text);
 // The name for the products: the given one, else the results table's, else "unknown".
 std::string station_name(const StationInfo& station, const StationMonth& month);
 
+// Where no results table named the month's station: the station number in the
+// file header of a day file the autoscaler scaled, and its name in the station
+// table. Nothing changes when that day file cannot be read.
+void take_station_from_day_file(StationMonth& month);
+
 // The first control character of a text (a byte below 32, or DEL), in words
 // ("a tab", "a line break"), or nothing. A station's name, code or sounder
 // holding one would break the lines of the fixed-format products.

@@ -135,7 +135,8 @@ std::string help_text() {
          "station (unknown values are written as unknown):\n"
          "  --station FILE   a station file of key = value lines, # for comments; keys:\n"
          "                   name, code, latitude, longitude, meridian, sounder\n"
-         "  --name TEXT      station name (up to 30 characters; default: the results table's)\n"
+         "  --name TEXT      station name (up to 30 characters; default: the results table's,\n"
+         "                   else the one the day files' headers name)\n"
          "  --code TEXT      URSI station code (up to 5 characters)\n"
          "  --latitude DEG   geographic latitude, degrees north\n"
          "  --longitude DEG  geographic longitude, degrees east\n"
@@ -288,6 +289,7 @@ vx::ExitStatus run_vxtab(const std::vector<std::string>& args, std::string& out,
     }
     read_autoscaler_csv(text, path, month);
   }
+  take_station_from_day_file(month);
   int skipped = 0;
   for (const Problem& problem : month.problems) {
     err += problem_text(problem);

@@ -26,6 +26,7 @@
 #include "support/png_read.h"
 #include "support/process.h"
 #include "support/tempdir.h"
+#include "support/xvfb.h"
 #include "text.h"
 
 namespace {
@@ -102,12 +103,10 @@ TEST_P(SixelTerminal, ShowsTheWholeFrame) {
   const std::string shots = dir / "shots";
   ASSERT_EQ(std::system(("mkdir -p " + shots).c_str()), 0);
 
-  // A display number of no server yet, apart from those of tests run beside.
-  int number = 140 + static_cast<int>(getpid() % 50);
-  while (access(vx::format("/tmp/.X11-unix/X%d", number).c_str(), F_OK) == 0) ++number;
-  const std::string display = vx::format(":%d", number);
+  std::string display;
   Group x;
-  x.pid = start({"Xvfb", display, "-screen", "0", c.screen, "-nolisten", "tcp"}, "");
+  x.pid = vxtest::start_xvfb(c.screen, display);
+  ASSERT_GT(x.pid, 0) << "Xvfb did not start";
   const std::string xdo = "DISPLAY=" + display + " xdotool ";
   ASSERT_TRUE(eventually([&] {
     return std::system((xdo + "getmouselocation >/dev/null 2>&1").c_str()) == 0;

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <set>
 
+#include "support/dayfile_builder.h"
 #include "support/process.h"
 #include "support/tempdir.h"
 #include "vxtab.h"
@@ -188,6 +189,31 @@ TEST(VxtabProgram, TheOutputFolderIsMadeWithTheFoldersAboveIt) {
   EXPECT_EQ(r.out, "JUN93: 4 products in " + dir / "products/1993/june/" +
                        "; 4 ionograms; hourly values 0 by the operator, 7 by the autoscaler "
                        "(Automatic, Non-edited); 0 lines skipped\n");
+}
+
+// With the autoscaler's CSV alone, the station is the one the day files'
+// headers name: station 2's name heads the bulletin, not "unknown". Without
+// the day file beside the CSV the station stays unknown.
+TEST(VxtabProgram, TheDayFilesNameTheStationWhereNoResultsTableDoes) {
+  vxtest::TempDir dir;
+  vxtest::write_text(dir / "vxauto.csv", kAuto);
+  const VxtabRun unknown =
+      vxtab({"JUN93", "--auto", dir / "vxauto.csv", "--out", dir.path(), "--no-plots"});
+  ASSERT_EQ(unknown.status, vx::ExitStatus::success) << unknown.err;
+  EXPECT_EQ(unknown.out.find(" of station "), std::string::npos) << unknown.out;
+  EXPECT_NE(vxtest::read_text(dir / "JUN93.bulletin.txt").find("station unknown"),
+            std::string::npos);
+
+  vxtest::write_file(dir / "JUN93.05", vxtest::day_file(vxtest::file_header(1, 5, 6, 1993, 2),
+                                                        {vxtest::iono(1, 10, 0, 1, 5)}));
+  const VxtabRun named =
+      vxtab({"JUN93", "--auto", dir / "vxauto.csv", "--out", dir.path(), "--no-plots"});
+  ASSERT_EQ(named.status, vx::ExitStatus::success) << named.err;
+  EXPECT_NE(named.out.find("; 4 ionograms of station 2 (CALDER POINT NR.); "), std::string::npos)
+      << named.out;
+  const std::string bulletin = vxtest::read_text(dir / "JUN93.bulletin.txt");
+  EXPECT_NE(bulletin.find("CALDER POINT NR."), std::string::npos) << bulletin;
+  EXPECT_EQ(bulletin.find("station unknown"), std::string::npos) << bulletin;
 }
 
 TEST(VxtabProgram, VerboseNamesEveryProductWritten) {

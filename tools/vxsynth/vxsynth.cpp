@@ -4,8 +4,10 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "atomic_file.h"
 #include "exit_status.h"
 #include "file.h"
 #include "synth.h"
@@ -20,15 +22,6 @@ std::string join(const std::string& dir, const std::string& name) {
   return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-// Writes the whole file, or says what failed.
-std::optional<FileError> write_whole(const std::string& path, const void* data, std::size_t size) {
-  File file = File::create(path);
-  if (!file.is_open()) return FileError{FileAction::create, path, file.error()};
-  if (!file.write_all(data, size)) return FileError{FileAction::write, path, file.error()};
-  if (!file.close()) return FileError{FileAction::write, path, file.error()};
-  return std::nullopt;
-}
-
 ExitStatus fail(const std::string& message) {
   std::fprintf(stderr, "vxsynth: %s\n", message.c_str());
   std::fflush(stderr);
@@ -36,8 +29,7 @@ ExitStatus fail(const std::string& message) {
 }
 
 ExitStatus fail(const FileError& error) {
-  const char* doing = error.action == FileAction::create ? "create" : "write";
-  return fail(std::string("cannot ") + doing + " " + error.name + ": " + error.reason());
+  return fail(error.message());
 }
 
 // Makes the run's directory, or says why it is not there.
@@ -56,8 +48,9 @@ ExitStatus write_days(const Vxsynth& run, std::string& truth) {
     DayFile day_file = make_day(run, day);
     for (const Damage& damage : run.damage)
       if (auto refusal = apply_damage(day_file.bytes, damage)) return fail(refusal->reason);
-    if (auto error =
-            write_whole(join(run.dir, day_file.name), day_file.bytes.data(), day_file.bytes.size()))
+    const std::string_view bytes(reinterpret_cast<const char*>(day_file.bytes.data()),
+                                 day_file.bytes.size());
+    if (auto error = write_file_atomically(join(run.dir, day_file.name), bytes))
       return fail(*error);
     for (const TruthRow& row : day_file.truth) truth += truth_lines(row);
   }
@@ -80,7 +73,7 @@ ExitStatus vxsynth(int argc, char** argv) {
   if (const ExitStatus status = write_days(run, truth); status != ExitStatus::success)
     return status;
   if (!run.truth_file.empty())
-    if (auto error = write_whole(run.truth_file, truth.data(), truth.size())) return fail(*error);
+    if (auto error = write_file_atomically(run.truth_file, truth)) return fail(*error);
   return ExitStatus::success;
 }
 
