@@ -217,13 +217,21 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   // a gap on the trace's foot, not a cusp (the fit from a real cusp beyond
   // the gap bridges it).
   std::vector<int> ends;
+  std::vector<std::pair<int, int>> rises;  // how far each stop's echo climbs, and the stop
   for (int end : trace_ends(usable, first + rules.f_min_echoes / 2, kColumns - 1)) {
     int top = -1, low = kRows;
     for (const Run& r : usable[static_cast<std::size_t>(end)]) top = std::max(top, r.hi);
     for (int c = std::max(first, end - 30); c <= end; ++c)
       for (const Run& r : usable[static_cast<std::size_t>(c)]) low = std::min(low, r.lo);
-    if (top - low >= height_row(rules.cusp_rise_km)) ends.push_back(end);
+    if (top - low >= height_row(rules.cusp_rise_km)) rises.push_back({top - low, end});
   }
+  // The stops that climb the most (a cusp climbs out of sight; a speck's
+  // stop barely), at most max_stops of them, in column order.
+  std::sort(rises.begin(), rises.end(), std::greater<>());
+  if (rises.size() > static_cast<std::size_t>(rules.max_stops))
+    rises.resize(static_cast<std::size_t>(rules.max_stops));
+  for (const auto& [rise, end] : rises) ends.push_back(end);
+  std::sort(ends.begin(), ends.end());
   // The fit at one stop, from every start, with `iterations` rounds of
   // matching and solving.
   // The F region's base lies above the E layer's peak (or the lowest height

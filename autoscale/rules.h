@@ -97,6 +97,10 @@ struct Rules {
   // km: a stop of an F trace is tried as a cusp when its echo stands this
   // much above the trace's lowest echoes of the thirty columns before it.
   double cusp_rise_km = 25;
+  // stops: of the places an F trace stops, the ones that climb the most are
+  // tried as cusps, this many at most (an ionogram has the ordinary and
+  // extraordinary cusps of two or three layers, and gaps).
+  int max_stops = 12;
   // stops: each place a trace stops is screened as a cusp with one round of
   // matching; this many of the best are fitted in full (the true cusp and
   // its extraordinary copy, a gap's edge, an F1 cusp).
