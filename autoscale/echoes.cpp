@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "rules.h"
 
@@ -10,8 +11,18 @@ namespace vx::autoscale {
 namespace {
 
 bool any_near(const EchoGrid& grid, int column, int lo, int hi, int rows) {
-  for (int r = std::max(0, lo - rows); r <= std::min(kRows - 1, hi + rows); ++r)
-    if (grid.test(column, r)) return true;
+  if (column < 0 || column >= kColumns) return false;
+  // The rows lo - rows .. hi + rows of the column, a word at a time.
+  const int from = std::max(0, lo - rows), to = std::min(kRows - 1, hi + rows);
+  if (from > to) return false;
+  const std::uint64_t* words = grid.column_words(column);
+  for (int w = from / 64; w <= to / 64; ++w) {
+    std::uint64_t bits = words[w];
+    const int first = w * 64, last = first + 63;
+    if (from > first) bits &= ~std::uint64_t{0} << (from - first);
+    if (to < last) bits &= ~std::uint64_t{0} >> (last - to);
+    if (bits != 0) return true;
+  }
   return false;
 }
 
@@ -81,12 +92,16 @@ Echoes sort_echoes(const EchoGrid& grid, const Rules& rules) {
 
   EchoGrid clean = grid;
   std::vector<int> separate(kColumns, 0);
-  for (int c = 0; c < kColumns; ++c)
-    if (grid.count(c) > 0)
-      separate[static_cast<std::size_t>(c)] = static_cast<int>(column_runs(grid, c, 0).size());
+  // Each column's separate runs, found once.
+  std::vector<std::vector<Run>> raw_runs(kColumns);
+  for (int c = 0; c < kColumns; ++c) {
+    raw_runs[static_cast<std::size_t>(c)] = column_runs(grid, c, 0);
+    separate[static_cast<std::size_t>(c)] =
+        static_cast<int>(raw_runs[static_cast<std::size_t>(c)].size());
+  }
   for (int c = 0; c < kColumns; ++c) {
     if (separate[static_cast<std::size_t>(c)] < rules.interference_runs) continue;
-    if (at_all_heights(column_runs(grid, c, 0), rules) ||
+    if (at_all_heights(raw_runs[static_cast<std::size_t>(c)], rules) ||
         stands_alone(separate, c, rules.interference_runs)) {
       out.interference[static_cast<std::size_t>(c)] = true;
       clean.clear_column(c);
@@ -95,8 +110,8 @@ Echoes sort_echoes(const EchoGrid& grid, const Rules& rules) {
   // A transmitter heard without a break: one unbroken run from below any
   // layer's height up into the F region, which no echo gives.
   for (int c = 0; c < kColumns; ++c) {
-    if (out.interference[static_cast<std::size_t>(c)] || grid.count(c) == 0) continue;
-    const std::vector<Run> raw = column_runs(grid, c, 0);
+    const std::vector<Run>& raw = raw_runs[static_cast<std::size_t>(c)];
+    if (out.interference[static_cast<std::size_t>(c)] || raw.empty()) continue;
     if (raw.front().lo < height_row(rules.lowest_layer_km) &&
         raw.front().hi > height_row(rules.interference_bottom_km)) {
       out.interference[static_cast<std::size_t>(c)] = true;
@@ -110,8 +125,17 @@ Echoes sort_echoes(const EchoGrid& grid, const Rules& rules) {
   // it (a trace may miss a column or two, an isolated cell has none).
   EchoGrid kept;
   for (int c = 0; c < kColumns; ++c) {
-    if (clean.count(c) == 0) continue;
-    for (const Run& run : column_runs(clean, c, 1)) {
+    if (out.interference[static_cast<std::size_t>(c)]) continue;
+    // The column's runs with single empty rows closed (the grid of a column
+    // not taken for interference is the raw one).
+    std::vector<Run> runs;
+    for (const Run& r : raw_runs[static_cast<std::size_t>(c)]) {
+      if (!runs.empty() && r.lo - runs.back().hi - 1 <= 1)
+        runs.back().hi = r.hi;
+      else
+        runs.push_back(r);
+    }
+    for (const Run& run : runs) {
       bool keep = run.thickness() >= rules.self_supporting_rows;
       if (!keep) {
         int support = 0;
@@ -150,12 +174,16 @@ Echoes sort_echoes(const EchoGrid& grid, const Rules& rules) {
     for (int d = 1; d <= 3 && c + d < kColumns; ++d) {
       const auto& there = runs_of[static_cast<std::size_t>(c + d)];
       const int rows = rules.neighbour_rows * d;
-      for (std::size_t i = 0; i < here.size(); ++i)
-        for (std::size_t j = 0; j < there.size(); ++j)
-          if (there[j].lo <= here[i].hi + rows && there[j].hi >= here[i].lo - rows)
-            parent[static_cast<std::size_t>(
-                root(first_node[static_cast<std::size_t>(c)] + static_cast<int>(i)))] =
-                root(first_node[static_cast<std::size_t>(c + d)] + static_cast<int>(j));
+      // Both columns' runs are in height order: each run of this column
+      // meets the runs of that one from the first that does not end below it.
+      std::size_t start = 0;
+      for (std::size_t i = 0; i < here.size(); ++i) {
+        while (start < there.size() && there[start].hi < here[i].lo - rows) ++start;
+        for (std::size_t j = start; j < there.size() && there[j].lo <= here[i].hi + rows; ++j)
+          parent[static_cast<std::size_t>(
+              root(first_node[static_cast<std::size_t>(c)] + static_cast<int>(i)))] =
+              root(first_node[static_cast<std::size_t>(c + d)] + static_cast<int>(j));
+      }
     }
   }
   std::vector<int> first_column(parent.size(), kColumns), last_column(parent.size(), -1);

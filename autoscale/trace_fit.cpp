@@ -10,15 +10,14 @@ namespace vx::autoscale {
 
 namespace {
 
-std::vector<double> predict(const LinearTrace& m, const std::array<double, 3>& theta) {
-  std::vector<double> km(static_cast<std::size_t>(std::max(0, m.last - m.first + 1)), -1.0);
+void predict(const LinearTrace& m, const std::array<double, 3>& theta, std::vector<double>& km) {
+  km.assign(static_cast<std::size_t>(std::max(0, m.last - m.first + 1)), -1.0);
   for (std::size_t i = 0; i < km.size(); ++i) {
     if (!m.valid[i]) continue;
     double h = m.offset[i];
     for (int k = 0; k < m.unknowns; ++k) h += theta[static_cast<std::size_t>(k)] * m.basis[i][k];
     km[i] = h;
   }
-  return km;
 }
 
 }  // namespace
@@ -108,12 +107,13 @@ TraceFit fit_trace(const Context& ctx, const ColumnRuns& usable, const LinearTra
   std::vector<bool> covered;  // a column with an echo on the trace, or one hiding it
   int last_predicted = -1;
   for (int it = 0;; ++it) {
-    fit.km = predict(model, fit.theta);
+    predict(model, fit.theta, fit.km);
     for (int i = 0; i < n; ++i) {
       const double k = fit.km[static_cast<std::size_t>(i)];
       rows[static_cast<std::size_t>(i)] = k < 0 ? -1 : height_row(k);
     }
     fit.points.clear();
+    fit.points.reserve(static_cast<std::size_t>(n));
     fit.missing_at_cusp = 0;
     covered.assign(static_cast<std::size_t>(n), false);
     fit.first_matched = fit.last_matched = -1;
