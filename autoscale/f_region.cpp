@@ -426,7 +426,7 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
     // Where the F2-only fit leaves part of the trace unexplained, a ledge
     // below its cusp.
     if (unexplained)
-      for (int c1 = first + 4; c1 <= best.fit.last_matched - 6; c1 += 6) try_ledge(best.end, c1, 1);
+      for (int c1 = first + 4; c1 <= best.fit.last_matched - 6; c1 += 8) try_ledge(best.end, c1, 1);
     if (with_f1.end >= 0) {
       // The best ledge fitted in full, and its frequency refined about it.
       const int c1 = column_of(with_f1.foF1) - 0;
