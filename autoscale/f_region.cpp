@@ -256,8 +256,7 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
     // columns further on.
     std::vector<double> beyond = {0.5};
     if (top >= height_row(kHighestKm - rules.picture_top_margin_km)) {
-      beyond.push_back(0.4 * rules.cusp_beyond_columns);
-      beyond.push_back(rules.cusp_beyond_columns);
+      beyond.push_back(0.5 * rules.cusp_beyond_columns);
     }
     for (double past : beyond) {
       const LinearTrace m = models.model(from, end, 0, column_frequency(end + past));
