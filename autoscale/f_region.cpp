@@ -484,7 +484,12 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
       break;
     }
   const bool off_top = last_top >= height_row(kHighestKm - rules.picture_top_margin_km);
-  out.cusp_seen = !off_top && fc_col - out.last_column <= rules.cusp_seen_columns;
+  // A best fit at the end of the search range is no minimum: the fit does not
+  // say where past the trace the cusp lies, and it is read at the last cusp
+  // column as if seen.
+  const bool unbounded = fc_col >= out.last_column + rules.cusp_beyond_columns - 0.5;
+  out.unbounded = unbounded;
+  out.cusp_seen = !off_top && (unbounded || fc_col - out.last_column <= rules.cusp_seen_columns);
   if (out.cusp_seen)
     out.foF2 =
         column_frequency(fc_col >= out.last_column + 1.0 ? out.last_column + 1.0 : out.last_column);

@@ -29,6 +29,7 @@ struct FTrace {
   bool cusp_seen = false;    // the fitted cusp lies in the last cusp column or the next
   bool x_confirmed = false;  // the extraordinary cusp lies where fx of foF2 puts it
   bool from_x = false;       // foF2 read from the extraordinary cusp
+  bool unbounded = false;    // the cusp's fit found no minimum: read at the last cusp column
   double hF_km = 0;          // the trace's lowest echo
   double rms_rows = 0;
   int echoes = 0, missing = 0;

@@ -31,6 +31,9 @@ double f2_confidence(const FTrace& f, const Rules& rules) {
   c *= std::clamp(0.5 + seen, 0.5, 1.0);
   c *= std::clamp(1.2 - f.rms_rows / 10.0, 0.5, 1.0);
   if (f.spread) c = std::min(c, 0.6);
+  // A cusp read at the last column because the fit found no minimum is no
+  // surer than one seen without its extraordinary copy.
+  if (f.unbounded) c = std::min(c, rules.f2_cusp_seen);
   if (f.no_foot) c = std::min(c, 0.45);
   return std::clamp(c, 0.0, 1.0);
 }
