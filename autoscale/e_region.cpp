@@ -169,12 +169,14 @@ ETrace find_e_trace(const Context& ctx, const ColumnRuns& usable, int fmin_colum
   best.found = true;
   best.points = best_fit.points;
   best.cusp_column = cusp_column(best_fit, 4);
+  // (Climbed without crossing a gap: the extraordinary E cusp lies only a
+  // few columns on.)
   {
     int top = -1;
     for (const FitPoint& p : best.points)
       if (p.column == best.cusp_column) top = std::max(top, p.hi);
     best.cusp_column =
-        climb_cusp(ctx.echoes.unspeckled, best.cusp_column, top, rules.cusp_climb_rows);
+        climb_cusp(ctx.echoes.unspeckled, best.cusp_column, top, rules.cusp_climb_rows, 0);
   }
   best.rms_rows = best_fit.rms_rows;
   std::array<double, 3> theta = best_fit.theta;

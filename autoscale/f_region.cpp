@@ -331,7 +331,8 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
       int top = -1;
       for (const FitPoint& p : best.fit.points)
         if (p.column == cusp) top = std::max(top, p.hi);
-      cusp = climb_cusp(ctx.echoes.unspeckled, cusp, top, rules.cusp_climb_rows);
+      cusp = climb_cusp(ctx.echoes.unspeckled, cusp, top, rules.cusp_climb_rows,
+                        rules.cusp_gap_columns);
     }
     Candidate higher;
     for (const Candidate& c : fitted) {
@@ -410,7 +411,8 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
       int top = -1;
       for (const FitPoint& p : best.fit.points)
         if (p.column == first_cusp) top = std::max(top, p.hi);
-      first_cusp = climb_cusp(ctx.echoes.unspeckled, first_cusp, top, rules.cusp_climb_rows);
+      first_cusp = climb_cusp(ctx.echoes.unspeckled, first_cusp, top, rules.cusp_climb_rows,
+                              rules.cusp_gap_columns);
     }
     // The cusp the F2-only fit found may be the F1 cusp, with the F2 trace
     // going on to a later stop.
@@ -457,8 +459,8 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
     int top = -1;
     for (const FitPoint& p : fit.points)
       if (p.column == out.last_column) top = std::max(top, p.hi);
-    out.last_column =
-        climb_cusp(ctx.echoes.unspeckled, out.last_column, top, rules.cusp_climb_rows);
+    out.last_column = climb_cusp(ctx.echoes.unspeckled, out.last_column, top, rules.cusp_climb_rows,
+                                 rules.cusp_gap_columns);
   }
   out.rms_rows = fit.rms_rows;
   out.echoes = static_cast<int>(fit.points.size());
@@ -527,8 +529,8 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   // of the top of the picture short of fx of the fitted cusp, it confirms it
   // too.
   if (fit.x_last >= 0) {
-    fit.x_last =
-        climb_cusp(ctx.echoes.unspeckled, fit.x_last, fit.x_last_top, rules.cusp_climb_rows);
+    fit.x_last = climb_cusp(ctx.echoes.unspeckled, fit.x_last, fit.x_last_top,
+                            rules.cusp_climb_rows, rules.cusp_gap_columns);
     for (int r = kRows - 1; r >= 0; --r)
       if (ctx.echoes.unspeckled.test(fit.x_last, r)) {
         fit.x_last_top = r;

@@ -118,6 +118,9 @@ struct Rules {
   // rows: climbing a cusp's thin trace from column to column in the echoes
   // the speck cleaning left out, the next echo lies at most this far above.
   int cusp_climb_rows = 20;
+  // columns: the climb goes on across a gap of up to this many empty columns
+  // (a trace's gaps are 1-3 columns).
+  int cusp_gap_columns = 3;
   // km: a trace whose last echo lies within this of the picture's top (800
   // km) runs out of the picture: its cusp is not seen there.
   double picture_top_margin_km = 30;

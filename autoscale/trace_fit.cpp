@@ -274,18 +274,26 @@ int cusp_column(const TraceFit& fit, int columns) {
   return best;
 }
 
-int climb_cusp(const EchoGrid& grid, int column, int top_row, int climb_rows) {
+int climb_cusp(const EchoGrid& grid, int column, int top_row, int climb_rows, int gap_columns) {
   int c = column, top = top_row;
   while (c + 1 < kColumns && top >= 0) {
-    int next = -1;
-    for (int r = top + 1; r <= top + climb_rows && r < kRows; ++r)
-      if (grid.test(c + 1, r)) {
+    // The next column holding an echo above the last, up to gap_columns
+    // empty ones on (a trace's gap), the climb allowed growing with them.
+    int next = -1, at = -1;
+    // Past a gap, a speck is no landing: two echoes of the column on
+    // together, or one in each of two neighbouring columns.
+    for (int d = 1; d <= gap_columns + 1 && next < 0 && c + d < kColumns; ++d)
+      for (int r = top + 1; r <= top + d * climb_rows && r < kRows; ++r) {
+        if (!grid.test(c + d, r)) continue;
+        const bool solid = d == 1 || (r + 1 < kRows && grid.test(c + d, r + 1));
+        if (!solid) continue;
         next = r;
+        at = c + d;
         break;
       }
     if (next < 0) break;
-    while (next + 1 < kRows && grid.test(c + 1, next + 1)) ++next;
-    ++c;
+    while (next + 1 < kRows && grid.test(at, next + 1)) ++next;
+    c = at;
     top = next;
   }
   return c;

@@ -79,9 +79,9 @@ int cusp_column(const TraceFit& fit, int columns);
 // Near its cusp a thin trace climbs more rows a column than the cleaning of
 // specks lets pass as one trace: from the cusp column, the trace goes on into
 // the next columns while the grid's echoes there (interference removed,
-// specks kept) climb on, each within climb_rows above the last. Returns the
-// last column reached.
-int climb_cusp(const EchoGrid& grid, int column, int top_row, int climb_rows);
+// specks kept) climb on, each within climb_rows above the last, across gaps
+// of up to gap_columns empty columns. Returns the last column reached.
+int climb_cusp(const EchoGrid& grid, int column, int top_row, int climb_rows, int gap_columns);
 
 // The echo columns where a trace stops: a run with no run in the next
 // columns that goes on from it (at or a little above it), candidates for a

@@ -90,6 +90,26 @@ TEST(Autoscale, F2StaysOnTheOrdinaryTrace) {
          for (int c = column_of(3.0); c < column_of(5.0); c += 7) g.clear_column(c);
          return g;
        }},
+      // The labelling holds whatever the extraordinary trace: a sparse copy
+      // (an echo in one column of three, as absorption leaves it) does not
+      // make the ordinary trace its copy.
+      {"with a sparse extraordinary copy",
+       [] {
+         EchoGrid x;
+         vxtest::draw_extraordinary(x, kF2, kF2Gyro);
+         EchoGrid g = f2_only();
+         for (int c = 0; c < kColumns; c += 3)
+           for (int r = 0; r < kRows; ++r)
+             if (x.test(c, r)) g.set(c, r);
+         return g;
+       }},
+      {"with a 3-column gap a few columns below the cusp",
+       [] {
+         EchoGrid g = f2_with_x();
+         const int top = vxtest::last_column_below(kF2.fc);
+         for (int c = top - 8; c < top - 5; ++c) g.clear_column(c);
+         return g;
+       }},
   };
   for (const F2Case& k : cases) {
     SCOPED_TRACE(k.what);
