@@ -14,7 +14,7 @@
 namespace vxauto {
 
 // The long options of vxauto's own.
-inline constexpr std::array<std::string_view, 1> kOwnOptions = {"--csv"};
+inline constexpr std::array<std::string_view, 2> kOwnOptions = {"--csv", "--profiles"};
 // --help's text and the standard options.
 extern const vx::ProgramUsage kUsage;
 
