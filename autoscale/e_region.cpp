@@ -9,10 +9,6 @@ namespace vx::autoscale {
 
 namespace {
 
-// The highest the E cusp's steep columns climb before the trace is out of
-// the picture's E region (km).
-constexpr double kECuspTopKm = 260;
-
 // The echoes of the sorted runs split where the grid has an empty row: an Es
 // line a row or two below the E trace's foot is merged with it in one run.
 ColumnRuns thin_pieces(const Context& ctx) {
@@ -38,7 +34,7 @@ ColumnRuns thin_pieces(const Context& ctx) {
 // trace's foot and an Es line just below it are two traces).
 ColumnRuns e_runs(const Context& ctx, const ColumnRuns& pieces) {
   ColumnRuns usable(kColumns);
-  const Band b = band_of(ctx.rules.e_low_km, kECuspTopKm);
+  const Band b = band_of(ctx.rules.e_low_km, ctx.rules.e_cusps_top_km);
   for (int c = 0; c < kColumns; ++c)
     for (const Run& r : pieces[static_cast<std::size_t>(c)])
       if (b.holds(r.lo)) usable[static_cast<std::size_t>(c)].push_back(r);
@@ -141,6 +137,9 @@ ETrace find_e_trace(const Context& ctx, const ColumnRuns& usable, int fmin_colum
       TraceFit fit = fit_trace(ctx, runs, m, {hb + ym, ym, 0}, x, 3);
       if (!fit.ok || static_cast<int>(fit.points.size()) < rules.e_min_echoes) continue;
       if (fit.theta[1] <= 2 || fit.theta[1] > 80) continue;
+      // The E layer's peak lies at 100-130 km: its trace's foot (hmE - ymE)
+      // lies below that; a trace with its foot higher is an F trace's.
+      if (fit.theta[0] - fit.theta[1] > rules.e_foot_high_km) continue;
       // The trace climbs into its cusp; a flat line does not: the echoes of
       // the trace's last columns stand clearly above its foot.
       double low = kRows;

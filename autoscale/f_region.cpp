@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cusps.h"
 #include "physics.h"
+#include "polarisation.h"
 
 namespace vx::autoscale {
 
@@ -198,6 +200,35 @@ void profile_errors(const LinearTrace& m, const std::vector<FitPoint>& points,
   s_ym = std::sqrt(var * a00 / det);
 }
 
+// foF2 (or foF1) read off the trace that climbs into a cusp: near fc the
+// trace is that of the parabola the layer's top resembles, h' = base + ym
+// G(f / fc), fitted to the trace's last columns (its lower edge, and the
+// steep columns climbed) with fc searched from half a column below the
+// cusp's last column to cusp_beyond_columns past it. Where the fit finds
+// its minimum within that range, that is fc; at the range's end (no
+// minimum: the trace says only that fc lies past its last column), or with
+// too few echoes to fit, the last column.
+struct CuspReading {
+  double fc = 0;           // MHz; 0: not read
+  bool unbounded = false;  // read at the last column for want of a minimum
+};
+CuspReading read_cusp(const Cusp& k, const Rules& rules) {
+  CuspReading out;
+  std::vector<TracePoint> points;
+  for (const ClimbStep& s : k.trace)
+    if (s.column > k.column - rules.cusp_fit_columns)
+      points.push_back({column_frequency(s.column), row_height(s.lo)});
+  const double last = k.column, far = last + rules.cusp_beyond_columns;
+  const CuspFit fit = fit_cusp(points, column_frequency(last - 0.5), column_frequency(far));
+  if (fit.ok && frequency_column(fit.fc) < far - 0.5) {
+    out.fc = fit.fc;
+  } else {
+    out.fc = column_frequency(last);
+    out.unbounded = true;
+  }
+  return out;
+}
+
 }  // namespace
 
 FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column) {
@@ -232,48 +263,83 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
     rises.resize(static_cast<std::size_t>(rules.max_stops));
   for (const auto& [rise, end] : rises) ends.push_back(end);
   std::sort(ends.begin(), ends.end());
+  // The heights of the trace's foot between columns from and to, sorted:
+  // each column's lowest echo less the E layer's retardation there. Where
+  // the retardation is large (just above foE the wave spends hundreds of km
+  // of group path in the E layer) the fitted E parabola says little of it:
+  // those columns are left out while others remain.
+  auto foot_heights = [&](int from, int to) {
+    std::vector<std::pair<double, int>> all, clear;
+    for (int c = from; c <= to; ++c) {
+      const auto& runs = usable[static_cast<std::size_t>(c)];
+      const double retard = models.retard[static_cast<std::size_t>(c)];
+      if (runs.empty() || retard < 0) continue;
+      all.push_back({row_height(runs.front().lo) - retard, c});
+      if (retard <= rules.foot_retard_km) clear.push_back(all.back());
+    }
+    std::vector<std::pair<double, int>>& lows = clear.size() >= 3 ? clear : all;
+    std::sort(lows.begin(), lows.end());
+    return lows;
+  };
+  // The trace's foot: a low percentile of those, clear of a stray speck
+  // (column -1 where the trace has too few echoes).
+  struct FootPoint {
+    int column = -1;
+    double km = 0;
+  };
+  auto foot_point = [&](int from, int to) {
+    const auto lows = foot_heights(from, to);
+    FootPoint p;
+    if (lows.size() < 3) return p;
+    p.km = lows[lows.size() / 10].first;
+    p.column = lows[lows.size() / 10].second;
+    return p;
+  };
   // The fit at one stop, from every start, with `iterations` rounds of
   // matching and solving.
   // The F region's base lies above the E layer's peak (or the lowest height
   // a layer reflects from, with no E layer).
   const double floor_km = e.present() ? e.hm : rules.lowest_layer_km;
-  // from: the first column of the trace fitted (first, or past an F1 cusp).
-  auto evaluate = [&](int end, int iterations, int from) {
+  // from: the first column of the trace fitted (first, or past an F1 cusp);
+  // fc: the critical frequency where the cusp was read off the trace (0:
+  // half a column past the stop, and further where it is at the picture's
+  // top).
+  auto evaluate = [&](int end, int iterations, int from, double fc = 0) {
     Candidate best_here;
     // Started on the trace's foot: a low percentile of the columns' lowest
-    // echoes, clear of a stray speck.
-    std::vector<double> lows;
-    for (int c = from; c <= end; ++c) {
-      const auto& runs = usable[static_cast<std::size_t>(c)];
-      if (!runs.empty()) lows.push_back(row_height(runs.front().lo));
-    }
-    if (lows.size() < 3) return best_here;
-    std::sort(lows.begin(), lows.end());
-    const double hb = lows[lows.size() / 10];
+    // echoes, clear of a stray speck, less the E layer's retardation there.
+    const FootPoint foot = foot_point(from, end);
+    if (foot.column < 0) return best_here;
     int top = -1;
     for (const Run& r : usable[static_cast<std::size_t>(end)]) top = std::max(top, r.hi);
     // A stop at the picture's top is no cusp seen: the cusp may lie some
     // columns further on.
     std::vector<double> beyond = {0.5};
-    if (top >= height_row(kHighestKm - rules.picture_top_margin_km)) {
+    if (fc > 0)
+      beyond = {frequency_column(fc) - end};
+    else if (top >= height_row(kHighestKm - rules.picture_top_margin_km))
       beyond.push_back(0.5 * rules.cusp_beyond_columns);
-    }
     for (double past : beyond) {
       const LinearTrace m = models.model(from, end, 0, column_frequency(end + past));
-      // Anchored on the stop itself: the thickness that takes the model from
-      // the foot through the top of the stop's echo, then thicknesses about it.
+      // Each start passes through the foot: h' - retardation = hmF2 + ymF2
+      // (G(f/foF2) - 1) there (the foot's G is not 0 where the trace shows
+      // only near its cusp). Anchored on the stop itself too: the thickness
+      // that takes the model from the foot through the top of the stop's
+      // echo; then thicknesses about it.
+      const auto ia = static_cast<std::size_t>(foot.column - from);
+      if (!m.valid[ia]) continue;
+      const double ga = m.basis[ia][1];
       std::vector<double> thicknesses = {100.0};
       if (iterations > 1) thicknesses = {50.0, 100.0, 170.0};
       {
         const auto i = static_cast<std::size_t>(end - from);
-        const double g = m.basis[i][1] + 1.0;
-        if (top >= 0 && m.valid[i] && g > 0.5) {
-          const double ym = (row_height(top) - m.offset[i] - hb) / g;
+        if (top >= 0 && m.valid[i] && m.basis[i][1] - ga > 0.5) {
+          const double ym = (row_height(top) - m.offset[i] - foot.km) / (m.basis[i][1] - ga);
           if (ym > 10 && ym < 400) thicknesses.insert(thicknesses.begin(), ym);
         }
       }
       for (double ym : thicknesses) {
-        TraceFit fit = fit_trace(ctx, usable, m, {hb + ym, ym, 0}, x, iterations);
+        TraceFit fit = fit_trace(ctx, usable, m, {foot.km - ym * ga, ym, 0}, x, iterations);
         if (!fit.ok || static_cast<int>(fit.points.size()) < rules.f_min_echoes) continue;
         if (fit.theta[1] < 10 || fit.theta[1] > 400) continue;
         // The F layer stands above the E layer: its base over the E peak.
@@ -283,72 +349,145 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
     }
     return best_here;
   };
-  // Every stop screened with one round; the best few fitted in full.
-  std::vector<std::pair<double, int>> screened;
-  for (int end : ends) {
-    const Candidate c = evaluate(end, 1, first);
-    if (c.end >= 0) screened.push_back({c.fit.score, end});
-  }
-  std::sort(screened.begin(), screened.end(), std::greater<>());
-  // Stops a few columns apart are one cusp: only the best of them goes on,
-  // so that the few fitted in full are different cusps.
-  {
-    std::vector<std::pair<double, int>> distinct;
-    for (const auto& s : screened) {
-      bool near = false;
-      for (const auto& d : distinct)
-        if (std::abs(d.second - s.second) <= rules.same_cusp_columns) near = true;
-      if (!near) distinct.push_back(s);
-      if (distinct.size() >= static_cast<std::size_t>(rules.fit_candidates)) break;
-    }
-    screened = std::move(distinct);
-  }
-  ends.clear();
+  // The cusps the traces climb into, found by following the echoes, and
+  // labelled ordinary or extraordinary by pairing them (fx of each). Those
+  // up to the E layer's extraordinary cusp that stay below the E cusps'
+  // tops are the E cusps' steep columns.
+  const int e_x_end = region.e.found
+                          ? column_of(extraordinary_frequency(
+                                region.e.foE, gyrofrequency_at(ctx.gyro_120, rules.e_peak_km))) +
+                                2
+                          : -1;
+  std::vector<Cusp> cusps;
+  for (const Cusp& k : find_cusps(ctx, usable, first + rules.f_min_echoes / 2, kColumns - 1))
+    if (k.column > e_x_end || k.top_row > height_row(rules.e_cusps_top_km)) cusps.push_back(k);
+  label_cusps(cusps, gyrofrequency_at(ctx.gyro_120, rules.f_peak_km), rules);
+  out.cusps = cusps;
+
   Candidate best;
   std::vector<double> thickness_at(kColumns, 0.0);  // each stop's F2-only ymF2
-  std::vector<Candidate> fitted;
-  for (const auto& [score, end] : screened) {
-    ends.push_back(end);
-    Candidate c = evaluate(end, 3, first);
-    if (c.end >= 0) thickness_at[static_cast<std::size_t>(end)] = c.fit.theta[1];
-    if (c.end >= 0 && c.fit.score > best.fit.score) best = c;
-    if (c.end >= 0) fitted.push_back(std::move(c));
-  }
-  if (best.end < 0) return out;
-  // The F2 layer is the highest: its cusp is the ordinary trace's last. A
-  // cusp further on, beyond where the extraordinary copy of the best fit's
-  // cusp lies, with its own copy where fx puts it, is the F2 cusp, and the
-  // best fit's the F1's: the F2 trace is fitted from just past that F1 cusp
-  // (a trace of its own, coming down from the ledge's retardation), as the
-  // whole trace's fit could not take both.
-  int f1_cusp = -1;
+  int f1_cusp = -1, f2_cusp = -1;
+  int f1_seen = -1;  // the F1 cusp's column where the trace was followed into it
+  CuspReading f2_read;
   Candidate lower;
-  {
-    const double fh = gyrofrequency_at(ctx.gyro_120, 300);
-    const int x_best = column_of(extraordinary_frequency(column_frequency(best.end), fh));
-    int cusp = cusp_column(best.fit, 4);
+  // The F2 cusp: the last ordinary cusp a layer's trace climbs into, the
+  // profile fitted to the trace up to it (from the trace's start, or past
+  // an ordinary cusp below it, an F1 cusp with the F2 trace of its own
+  // coming down from the ledge's retardation). The fit checks the cusp: its
+  // trace must reach it.
+  auto reaches = [&](const Candidate& c, const Cusp& k) {
+    return c.end >= 0 && c.fit.last_matched >= k.stop - rules.cusp_reach_columns;
+  };
+  for (int k = static_cast<int>(cusps.size()) - 1; k >= 0 && f2_cusp < 0; --k) {
+    const Cusp& c2 = cusps[static_cast<std::size_t>(k)];
+    if (c2.extraordinary) continue;
+    // The ordinary cusp below it that could be the F1 cusp: by day (over
+    // an E layer), climbing as a cusp does, clear of it.
+    int below = -1;
+    for (int j = k - 1; j >= 0 && below < 0; --j) {
+      const Cusp& c1 = cusps[static_cast<std::size_t>(j)];
+      if (!c1.extraordinary && e.present() && c1.column < c2.stop - rules.same_cusp_columns &&
+          c1.climb_rows() >= height_row(rules.f1_cusp_rise_km))
+        below = j;
+    }
+    const CuspReading at2 = read_cusp(c2, rules);
+    Candidate whole = evaluate(c2.stop, 3, first, at2.fc);
+    if (below >= 0) {
+      const Cusp& c1 = cusps[static_cast<std::size_t>(below)];
+      Candidate own = evaluate(c2.stop, 3, c1.column + 1, at2.fc);
+      if (reaches(own, c2) && static_cast<int>(own.fit.points.size()) >= rules.f_min_echoes) {
+        Candidate under = evaluate(c1.stop, 3, first);
+        if (reaches(under, c1)) {
+          lower = std::move(under);
+          f1_cusp = f1_seen = c1.column;
+          best = std::move(own);
+          f2_cusp = k;
+          f2_read = at2;
+          break;
+        }
+      }
+    }
+    if (reaches(whole, c2)) {
+      best = std::move(whole);
+      f2_cusp = k;
+      f2_read = at2;
+    }
+  }
+  if (best.end >= 0) {
+    thickness_at[static_cast<std::size_t>(best.end)] = best.fit.theta[1];
+    // The ledge is tried under the ordinary cusps' stops.
+    ends.clear();
+    for (const Cusp& k : cusps)
+      if (!k.extraordinary) ends.push_back(k.stop);
+  }
+
+  // With no cusp the trace climbs into (a trace that runs out of the
+  // picture, or whose cusp the cleaning broke up), every stop is screened
+  // with one round, the best few fitted in full.
+  if (f2_cusp < 0) {
+    // Every stop screened with one round; the best few fitted in full.
+    std::vector<std::pair<double, int>> screened;
+    for (int end : ends) {
+      const Candidate c = evaluate(end, 1, first);
+      if (c.end >= 0) screened.push_back({c.fit.score, end});
+    }
+    std::sort(screened.begin(), screened.end(), std::greater<>());
+    // Stops a few columns apart are one cusp: only the best of them goes on,
+    // so that the few fitted in full are different cusps.
     {
-      int top = -1;
-      for (const FitPoint& p : best.fit.points)
-        if (p.column == cusp) top = std::max(top, p.hi);
-      cusp = climb_cusp(ctx.echoes.unspeckled, cusp, top, rules.cusp_climb_rows,
-                        rules.cusp_gap_columns);
+      std::vector<std::pair<double, int>> distinct;
+      for (const auto& s : screened) {
+        bool near = false;
+        for (const auto& d : distinct)
+          if (std::abs(d.second - s.second) <= rules.same_cusp_columns) near = true;
+        if (!near) distinct.push_back(s);
+        if (distinct.size() >= static_cast<std::size_t>(rules.fit_candidates)) break;
+      }
+      screened = std::move(distinct);
     }
-    Candidate higher;
-    for (const Candidate& c : fitted) {
-      if (c.end <= x_best + rules.x_confirm_columns || c.end <= cusp + 8) continue;
-      Candidate seg = evaluate(c.end, 3, cusp + 1);
-      if (seg.end < 0 || static_cast<int>(seg.fit.points.size()) < rules.f_min_echoes) continue;
-      if (2 * seg.fit.missing > static_cast<int>(seg.fit.points.size())) continue;
-      const int x_c = column_of(extraordinary_frequency(column_frequency(c.end), fh));
-      if (seg.fit.x_matched < 3 || seg.fit.x_last < x_c - 2 * rules.x_confirm_columns) continue;
-      if (higher.end < 0 || seg.end > higher.end) higher = std::move(seg);
+    ends.clear();
+    std::vector<Candidate> fitted;
+    for (const auto& [score, end] : screened) {
+      ends.push_back(end);
+      Candidate c = evaluate(end, 3, first);
+      if (c.end >= 0) thickness_at[static_cast<std::size_t>(end)] = c.fit.theta[1];
+      if (c.end >= 0 && c.fit.score > best.fit.score) best = c;
+      if (c.end >= 0) fitted.push_back(std::move(c));
     }
-    if (higher.end >= 0) {
-      lower = best;
-      f1_cusp = cusp;
-      best = std::move(higher);
-      thickness_at[static_cast<std::size_t>(best.end)] = best.fit.theta[1];
+    if (best.end < 0) return out;
+    // The F2 layer is the highest: its cusp is the ordinary trace's last. A
+    // cusp further on, beyond where the extraordinary copy of the best fit's
+    // cusp lies, with its own copy where fx puts it, is the F2 cusp, and the
+    // best fit's the F1's: the F2 trace is fitted from just past that F1 cusp
+    // (a trace of its own, coming down from the ledge's retardation), as the
+    // whole trace's fit could not take both.
+    {
+      const double fh = gyrofrequency_at(ctx.gyro_120, 300);
+      const int x_best = column_of(extraordinary_frequency(column_frequency(best.end), fh));
+      int cusp = cusp_column(best.fit, 4);
+      {
+        int top = -1;
+        for (const FitPoint& p : best.fit.points)
+          if (p.column == cusp) top = std::max(top, p.hi);
+        cusp = climb_cusp(ctx.echoes.unspeckled, cusp, top, rules.cusp_climb_rows,
+                          rules.cusp_gap_columns);
+      }
+      Candidate higher;
+      for (const Candidate& c : fitted) {
+        if (c.end <= x_best + rules.x_confirm_columns || c.end <= cusp + 8) continue;
+        Candidate seg = evaluate(c.end, 3, cusp + 1);
+        if (seg.end < 0 || static_cast<int>(seg.fit.points.size()) < rules.f_min_echoes) continue;
+        if (2 * seg.fit.missing > static_cast<int>(seg.fit.points.size())) continue;
+        const int x_c = column_of(extraordinary_frequency(column_frequency(c.end), fh));
+        if (seg.fit.x_matched < 3 || seg.fit.x_last < x_c - 2 * rules.x_confirm_columns) continue;
+        if (higher.end < 0 || seg.end > higher.end) higher = std::move(seg);
+      }
+      if (higher.end >= 0) {
+        lower = best;
+        f1_cusp = cusp;
+        best = std::move(higher);
+        thickness_at[static_cast<std::size_t>(best.end)] = best.fit.theta[1];
+      }
     }
   }
 
@@ -375,15 +514,11 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
       if (foF1 >= 0.95 * foF2 || c1 <= first + 3) return;
       const LinearTrace m = models.model(first, end, foF1, foF2);
       // Started with the ledge's base on the trace's foot below it (a low
-      // percentile of the columns' lowest echoes, clear of a stray speck).
-      std::vector<double> lows;
-      for (int c = first; c <= c1; ++c) {
-        const auto& runs = usable[static_cast<std::size_t>(c)];
-        if (!runs.empty()) lows.push_back(row_height(runs.front().lo));
-      }
-      if (lows.size() < 3) return;
-      std::sort(lows.begin(), lows.end());
-      const double hb = ledge_base > 0 ? ledge_base : lows[lows.size() / 10];
+      // percentile of the columns' lowest echoes, clear of a stray speck,
+      // less the E layer's retardation).
+      const FootPoint foot = foot_point(first, c1);
+      if (foot.column < 0) return;
+      const double hb = ledge_base > 0 ? ledge_base : foot.km;
       const double r = foF1 / foF2;
       const double z1 = -std::sqrt(1 - r * r);
       // The F2 layer's thickness as the F2-only fit at this stop found it.
@@ -462,6 +597,8 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
     out.last_column = climb_cusp(ctx.echoes.unspeckled, out.last_column, top, rules.cusp_climb_rows,
                                  rules.cusp_gap_columns);
   }
+  // The cusp the trace was followed into, where the fit was checked on it.
+  if (f2_cusp >= 0) out.last_column = cusps[static_cast<std::size_t>(f2_cusp)].column;
   out.rms_rows = fit.rms_rows;
   out.echoes = static_cast<int>(fit.points.size());
   out.missing = fit.missing;
@@ -473,9 +610,16 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   const double foF1 = best.foF1;
   const int model_last =
       std::min(kColumns - 1, best.end + static_cast<int>(rules.cusp_beyond_columns) + 2);
-  const double fc = best_critical_frequency(
-      fit.points, out.last_column - 0.5, out.last_column + rules.cusp_beyond_columns,
-      [&](double f) { return models.model(first, model_last, foF1, f); }, theta);
+  // Where the trace was followed into its cusp, foF2 is read off that trace
+  // (the fit of the whole profile checked the cusp; its shape below does not
+  // move it); otherwise the critical frequency whose model fits the echoes
+  // taken best.
+  const double fc =
+      f2_cusp >= 0
+          ? f2_read.fc
+          : best_critical_frequency(
+                fit.points, out.last_column - 0.5, out.last_column + rules.cusp_beyond_columns,
+                [&](double f) { return models.model(first, model_last, foF1, f); }, theta);
   const double fc_col = frequency_column(fc);
   // A trace that runs off the top of the picture has its cusp out of sight,
   // whatever the fit says.
@@ -489,20 +633,30 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   // A best fit at the end of the search range is no minimum: the fit does not
   // say where past the trace the cusp lies, and it is read at the last cusp
   // column as if seen.
-  const bool unbounded = fc_col >= out.last_column + rules.cusp_beyond_columns - 0.5;
+  const bool unbounded = f2_cusp >= 0 ? f2_read.unbounded
+                                      : fc_col >= out.last_column + rules.cusp_beyond_columns - 0.5;
   out.unbounded = unbounded;
   out.cusp_seen = !off_top && (unbounded || fc_col - out.last_column <= rules.cusp_seen_columns);
-  if (out.cusp_seen)
+  // With the cusp seen, foF2 lies in the last cusp column or the next: read
+  // off the trace climbing into it, where the fit puts it between them (the
+  // fit's asymptote, as near as the columns let it be read); otherwise the
+  // fitted profile's cusp column, the last column or the next.
+  if (out.cusp_seen && f2_cusp >= 0)
+    out.foF2 = column_frequency(std::clamp(fc_col, out.last_column + 0.0, out.last_column + 1.0));
+  else if (out.cusp_seen)
     out.foF2 =
         column_frequency(fc_col >= out.last_column + 1.0 ? out.last_column + 1.0 : out.last_column);
   else
     out.foF2 = fc;
-  // foF1 read against the columns: the F1 cusp's column, where the trace's
-  // echo below the ledge stands highest.
+  // foF1 read against the columns: the F1 cusp's column, where the trace
+  // was followed into it, or else where the trace's echo below the fitted
+  // ledge stands highest.
   out.foF1 = foF1;
   // No ledge fitted under a higher F2 cusp: foF1 is read at the cusp seen.
   if (foF1 <= 0 && f1_cusp >= 0) out.foF1 = column_frequency(f1_cusp);
-  if (foF1 > 0) {
+  if (f1_seen >= 0) {
+    out.foF1 = column_frequency(f1_seen);
+  } else if (foF1 > 0) {
     const int c1 = column_of(foF1);
     int top = -1, at = -1;
     for (const FitPoint& p : fit.points)
@@ -605,11 +759,17 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   }
   out.hF_km = row_height(low);
 
-  // Spread F: the trace's echoes thicker than a trace is; severe where the
-  // spread runs on well past the extraordinary cusp.
+  // Spread F: the trace's echoes thicker than a trace is (each with the
+  // echoes that stand on it, a few rows apart: range spread behind the
+  // trace); severe where the spread runs on well past the extraordinary cusp.
   std::vector<int> thickness;
-  for (const FitPoint& p : fit.points)
-    if (p.weight >= 0.5) thickness.push_back(p.hi - p.lo + 1);
+  for (const FitPoint& p : fit.points) {
+    if (p.weight < 0.5) continue;
+    int top = p.hi;
+    for (const Run& r : usable[static_cast<std::size_t>(p.column)])
+      if (r.lo > top && r.lo <= top + rules.spread_gap_rows) top = r.hi;
+    thickness.push_back(top - p.lo + 1);
+  }
   if (thickness.size() >= 10) {
     std::nth_element(thickness.begin(), thickness.begin() + static_cast<long>(thickness.size() / 2),
                      thickness.end());

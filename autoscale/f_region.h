@@ -15,6 +15,7 @@
 
 #include "autoscale.h"
 #include "context.h"
+#include "cusps.h"
 #include "e_region.h"
 #include "profile.h"
 #include "trace_fit.h"
@@ -38,6 +39,7 @@ struct FTrace {
   double hmF2_sigma = 0, ymF2_sigma = 0;  // km, one standard error
   std::vector<FitPoint> points;
   std::vector<std::pair<int, int>> x_cells;  // the extraordinary echoes matched
+  std::vector<Cusp> cusps;                   // the cusps the F traces climb into, labelled
 };
 
 FTrace find_f_region(const Context& ctx, const ERegion& e, int fmin_column);

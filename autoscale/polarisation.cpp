@@ -1,6 +1,7 @@
 #include "polarisation.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "grid.h"
@@ -70,6 +71,31 @@ XEcho ordinary_echo(int x_column, double x_row, double tolerance_rows, const XMa
   if (x.partner_at_same_height) e.lo_row = x_row - tolerance_rows;
   e.hi_row = x_row + tolerance_rows;
   return e;
+}
+
+void label_cusps(std::vector<Cusp>& cusps, double gyro_f, const Rules& rules) {
+  const auto n = cusps.size();
+  // The cusp near fx of each, if any.
+  std::vector<int> x_of(n, -1);
+  for (std::size_t j = 0; j < n; ++j) {
+    const int fx = column_of(extraordinary_frequency(column_frequency(cusps[j].column), gyro_f));
+    int best = rules.x_cusp_columns + 1;
+    for (std::size_t k = j + 1; k < n; ++k) {
+      const int d = std::abs(cusps[k].column - fx);
+      if (d < best) {
+        best = d;
+        x_of[j] = static_cast<int>(k);
+      }
+    }
+  }
+  for (std::size_t j = 0; j < n; ++j) {
+    if (cusps[j].extraordinary || x_of[j] < 0) continue;
+    Cusp& x = cusps[static_cast<std::size_t>(x_of[j])];
+    if (x.extraordinary || x_of[static_cast<std::size_t>(x_of[j])] >= 0) continue;
+    x.extraordinary = true;
+    x.partner = static_cast<int>(j);
+    cusps[j].partner = x_of[j];
+  }
 }
 
 }  // namespace vx::autoscale

@@ -9,6 +9,11 @@
 // its way up, the more the nearer fx lies to fH).
 #pragma once
 
+#include <vector>
+
+#include "cusps.h"
+#include "rules.h"
+
 namespace vx::autoscale {
 
 struct XMap {
@@ -33,5 +38,13 @@ XEcho extraordinary_echo(int o_column, double o_row, double tolerance_rows, cons
 // (column, row) lies (column -1 where fx is at or below fH: no ordinary
 // partner).
 XEcho ordinary_echo(int x_column, double x_row, double tolerance_rows, const XMap& x);
+
+// The cusps labelled (in column order): a cusp where fx of another's lies
+// is that one's extraordinary cusp, fH that of the F layer's peak (gyro_f).
+// A cusp with its own extraordinary cusp where fx of it lies stays
+// ordinary, whatever lies to its left (an F2 cusp near fx of the F1 cusp).
+// Where only one cusp shows it stays ordinary: a sparse or missing
+// extraordinary trace never makes the ordinary cusp its copy.
+void label_cusps(std::vector<Cusp>& cusps, double gyro_f, const Rules& rules);
 
 }  // namespace vx::autoscale

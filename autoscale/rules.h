@@ -33,7 +33,11 @@ struct Rules {
   double lowest_echo_km = 60;
   double es_low_km = 85, es_high_km = 140;  // where sporadic E lies
   double e_low_km = 80, e_high_km = 170;    // the E trace, cusp excluded
-  double f_low_km = 150, f_high_km = 780;   // the F traces
+  // km: the highest the E trace's foot (the fitted layer's base, hmE - ymE)
+  // may lie: the E peak is at 100-130 km, its trace starts below it; an F
+  // layer lying low at night starts higher.
+  double e_foot_high_km = 130;
+  double f_low_km = 150, f_high_km = 780;  // the F traces
 
   // --- fmin ----------------------------------------------------------------
   // columns: a trace is followed by echoes near its height in most of the
@@ -70,6 +74,10 @@ struct Rules {
   // cusps' steep columns, not F echoes (an F trace starts above the E
   // layer's top, some tens of km over hmE).
   double e_cusp_top_km = 165;
+  // km: the highest the steep columns of the E cusps (ordinary and
+  // extraordinary) climb on the picture; a cusp of the F traces stands
+  // higher, well above the F layer's base.
+  double e_cusps_top_km = 260;
 
   // --- Trace fitting (E and F) --------------------------------------------
   // rows: an echo within this of the model's height (plus the model's own rise
@@ -97,6 +105,38 @@ struct Rules {
   // km: a stop of an F trace is tried as a cusp when its echo stands this
   // much above the trace's lowest echoes of the thirty columns before it.
   double cusp_rise_km = 25;
+  // columns: a cusp's trace is followed down from where it stops, echo to
+  // echo, this many columns at most (enough to see it climb into the cusp
+  // from its foot); and it must be followed this many at least (a speck, or
+  // a clump the cleaning left, is not followed so far).
+  int cusp_follow_columns = 60, cusp_min_followed = 6;
+  // columns: a cusp's rise (cusp_rise_km) lies within the last this many echo
+  // columns of its trace and its climb: four columns below a parabolic
+  // layer's fc its trace stands 0.6 ymF2 over where it stood twelve columns
+  // below, tens of km for any F layer.
+  int cusp_steep_columns = 12;
+  // columns: the profile fitted to the trace up to a cusp must take echoes
+  // this close to where the trace stops (near the cusp the trace climbs
+  // more steeply than a stacked-parabola model follows column by column).
+  int cusp_reach_columns = 8;
+  // columns: foF2 is read off the last this many columns of the trace that
+  // climbs into its cusp (over them the layer's top is near enough a
+  // parabola's).
+  int cusp_fit_columns = 20;
+  // columns: a cusp within this of fx (fx - fH = fo^2) of another's is that
+  // one's extraordinary cusp (the cusps are read to a column or two, and fH
+  // at the layer's peak is known to a few per cent).
+  int x_cusp_columns = 5;
+  // km: the heights at which fH is taken for pairing the cusps of the F
+  // layer (its peak, some 250-350 km) and of the E layer (its peak).
+  double f_peak_km = 300, e_peak_km = 110;
+  // km: an ordinary cusp below the F2 cusp is the F1 cusp when its trace
+  // climbs this much into it (the F1 cusp stands well over the trace).
+  double f1_cusp_rise_km = 40;
+  // km: the F trace's foot, where the fit starts, is taken where the E
+  // layer retards the wave by at most this (nearer foE the fitted E
+  // parabola's retardation grows without bound and says little).
+  double foot_retard_km = 50;
   // stops: of the places an F trace stops, the ones that climb the most are
   // tried as cusps, this many at most (an ionogram has the ordinary and
   // extraordinary cusps of two or three layers, and gaps).
@@ -169,6 +209,10 @@ struct Rules {
   // --- Spread F ------------------------------------------------------------
   // km: typical F echo thicker than this: range spread.
   double spread_km = 20;
+  // rows: echoes above a trace's echo this close to it (or to the one below
+  // them) spread it (the spread's echoes stand a few km apart; a second
+  // trace stands clear of it).
+  int spread_gap_rows = 5;
   // columns: spread echoes beyond the extraordinary cusp over this many
   // columns: the spread runs well past the cusp (severe; no foF2).
   int spread_past_cusp_columns = 12;

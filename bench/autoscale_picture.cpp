@@ -4,7 +4,9 @@
 // extraordinary echoes yellow, sporadic E light cyan, interference columns
 // dark grey; the fitted profile's ordinary trace white and its predicted
 // extraordinary trace yellow as thin lines, the profile itself (fN against
-// true height) light magenta; and the proposed values written above.
+// true height) light magenta; the cusps the F traces were followed into
+// marked by a short bar over their tops (red ordinary, yellow
+// extraordinary); and the proposed values written above.
 //
 // autoscale_picture DAYFILE N OUT.png TRUTH.csv: the same, with the echoes
 // alone to its left, the true values (from a model's truth in long form)
@@ -17,8 +19,13 @@
 #include <string>
 
 #include "autoscale.h"
+#include "context.h"
 #include "day_reader.h"
+#include "e_region.h"
+#include "echoes.h"
+#include "f_region.h"
 #include "file.h"
+#include "parameters.h"
 #include "png_write.h"
 #include "profile.h"
 #include "raster.h"
@@ -212,6 +219,22 @@ int main(int argc, char** argv) {
   }
   curve(s.fitted_ordinary, 15);
   curve(s.fitted_extraordinary, 14);
+  // The cusps, from the stages themselves.
+  {
+    const as::Rules& rules = as::default_rules();
+    const as::Echoes echoes = as::sort_echoes(grid, rules);
+    const as::Context ctx{echoes, vxauto::station_gyro(day.site), rules};
+    const int fmin_column = as::find_fmin(ctx);
+    if (fmin_column >= 0) {
+      const as::ERegion e = as::find_e_region(ctx, fmin_column);
+      const as::FTrace f = as::find_f_region(ctx, e, fmin_column);
+      for (const as::Cusp& k : f.cusps) {
+        const int x = shift + kLeft + k.column, y = kBottom - k.top_row - 3;
+        vx::draw_line(r, x - 3, y, x + 3, y, k.extraordinary ? 14 : 12);
+        vx::draw_line(r, x, y, x, y - 4, k.extraordinary ? 14 : 12);
+      }
+    }
+  }
   frame(r, shift + kLeft);
   std::string line = vx::format("%s #%d %02d:%02d ", argv[1], n, ion.hour, ion.minute);
   for (as::Parameter p : as::kAllParameters) {

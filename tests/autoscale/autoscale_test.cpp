@@ -126,6 +126,58 @@ TEST(Autoscale, F2StaysOnTheOrdinaryTrace) {
   }
 }
 
+// The F2 cusp is where the ordinary trace was followed into it, echo to
+// echo, whatever the trace below it looks like: across a gap of three
+// columns on a thin trace (its steep columns past the gap are joined), on an
+// F layer lying so low at night that its foot stands at 150 km (it is no E
+// trace), and on a trace that shows only from just above foE, high on the E
+// layer's retardation, to its cusp 0.4 MHz on.
+TEST(Autoscale, F2CuspWhereTheTraceIsFollowedIntoIt) {
+  const struct {
+    const char* what;
+    double fc;
+    bool e_layer;
+    std::function<EchoGrid()> make;
+  } cases[] = {
+      {"a thin trace with a 3-column gap 5-7 columns below its cusp", 7.35, false,
+       [] {
+         const ParabolicLayer f{7.35, 280, 60};
+         EchoGrid g;
+         vxtest::draw_ordinary(g, f, 4.0, 1);
+         vxtest::draw_extraordinary(g, f, kF2Gyro);
+         const int top = vxtest::last_column_below(f.fc);
+         for (int c = top - 7; c < top - 4; ++c) g.clear_column(c);
+         return g;
+       }},
+      {"a night F layer lying low, its foot at 150 km", 3.22, false,
+       [] {
+         const ParabolicLayer f{3.22, 268, 120};
+         EchoGrid g;
+         vxtest::draw_ordinary(g, f, 1.05, 3);
+         vxtest::draw_extraordinary(g, f, kF2Gyro);
+         return g;
+       }},
+      {"an F trace from just above foE (2.96 MHz) to its cusp", 3.36, true,
+       [] {
+         Profile p;
+         p.e = {2.96, 115, 16};
+         p.f2 = {3.36, 294, 115};
+         EchoGrid g;
+         vxtest::draw_ordinary(g, {2.96, 115, 16}, 1.65, 2);
+         vxtest::draw_profile_f(g, p, 2.97, 2, kF2Gyro);
+         return g;
+       }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const Scaling s = autoscale(k.make(), Station{kGyro});
+    ASSERT_TRUE(s[Parameter::foF2].value.has_value());
+    EXPECT_LE(columns_between(*s[Parameter::foF2].value, k.fc), 1.0)
+        << "foF2 " << *s[Parameter::foF2].value << " against " << k.fc;
+    EXPECT_EQ(s[Parameter::foE].value.has_value(), k.e_layer);
+  }
+}
+
 // The extraordinary copy confirms the end of the ordinary trace: the scaling is
 // surer of foF2 with it than without it.
 TEST(Autoscale, ExtraordinaryCopyRaisesConfidence) {

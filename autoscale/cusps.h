@@ -1,0 +1,44 @@
+// The cusps of the F traces, found by following the echoes as the eye does.
+//
+// As f nears a layer's critical frequency the group delay of the wave that
+// is reflected just under the layer's peak grows without bound: the trace
+// climbs steeply out of sight. Each place an F trace stops after such a
+// climb is a cusp: of a layer's ordinary trace (at foF1 or foF2) or of its
+// extraordinary one (at fx of them). The trace is followed down-left from
+// where it stops, echo to echo (how far, and how much it climbed, tell a
+// cusp from a speck or the edge of a gap), and up-right into its steep
+// columns in the echoes the speck cleaning left out, across the gaps a
+// trace has (how far it really goes). The pairing (polarisation.h) then
+// labels each cusp ordinary or extraordinary, and the profile fit checks the
+// one taken for foF2: the candidate comes from the echoes, the fit does not
+// choose it.
+#pragma once
+
+#include <vector>
+
+#include "context.h"
+
+namespace vx::autoscale {
+
+struct Cusp {
+  int stop = -1;               // the column where the cleaned trace stops
+  int column = -1;             // the last column the climb reaches
+  int top_row = 0;             // the highest row it reaches there
+  int foot_row = 0;            // the lowest echo of the trace followed down-left from the stop
+  int followed = 0;            // echo columns of that trace
+  bool off_top = false;        // the climb runs out of the picture's top
+  bool extraordinary = false;  // labelled the extraordinary cusp of an ordinary one
+  int partner = -1;            // the index of its pair (ordinary or extraordinary), -1: none
+  // The trace climbing into it, column by column in frequency order: the
+  // echoes followed down from the stop (the last of them the stop), then
+  // the columns climbed.
+  std::vector<ClimbStep> trace;
+  int climb_rows() const { return top_row - foot_row; }
+};
+
+// The cusps of the traces in `usable` (the F echoes) whose stops lie in
+// columns from..to, in column order; stops a few columns apart that climb
+// into the same cusp are one.
+std::vector<Cusp> find_cusps(const Context& ctx, const ColumnRuns& usable, int from, int to);
+
+}  // namespace vx::autoscale
