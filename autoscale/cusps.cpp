@@ -36,7 +36,8 @@ std::vector<ClimbStep> follow_down(const Context& ctx, const ColumnRuns& usable,
     const Run* next = nullptr;
     int at = -1;
     // Where the echo of a column is tall the trace climbs that much within
-    // the column, and may drop as far to the one before.
+    // the column, and may drop as far to the one before; across empty
+    // columns, as far for each.
     const int drop = std::max(rules.cusp_climb_rows, cur.thickness());
     for (int d = 0; d <= 3 && c - d >= from; ++d)
       for (const Run& r : usable[static_cast<std::size_t>(c - d)]) {

@@ -349,6 +349,36 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
     }
     return best_here;
   };
+  auto reaches = [&](const Candidate& c, const Cusp& k) {
+    return c.end >= 0 && c.fit.last_matched >= k.stop - rules.cusp_reach_columns;
+  };
+  // The profile fitted to the trace followed into a cusp, from its own
+  // first column: started by the least squares of its echoes, then matched
+  // to the picture; where the matching loses it, the trace's echoes alone.
+  auto from_trace = [&](const Cusp& k, double fc) {
+    Candidate out_here;
+    const int from = std::max(first, k.trace.front().column);
+    const LinearTrace m = models.model(from, k.stop, 0, fc);
+    TraceFit own;
+    for (const ClimbStep& step : k.trace) {
+      if (step.column > k.stop || !m.valid[static_cast<std::size_t>(step.column - from)]) continue;
+      own.points.push_back({step.column, static_cast<double>(step.lo), step.lo, step.hi, 1.0});
+    }
+    std::array<double, 3> theta{};
+    if (static_cast<int>(own.points.size()) < rules.f_min_echoes ||
+        !solve_trace(m, own.points, theta) || theta[1] < 10 || theta[1] > 400)
+      return out_here;
+    Candidate matched{fit_trace(ctx, usable, m, theta, x, 3), k.stop, 0};
+    if (matched.fit.ok && static_cast<int>(matched.fit.points.size()) >= rules.f_min_echoes &&
+        matched.fit.theta[1] >= 10 && matched.fit.theta[1] <= 400 && reaches(matched, k))
+      return matched;
+    own.ok = true;
+    own.theta = theta;
+    own.first_matched = own.points.front().column;
+    own.last_matched = own.points.back().column;
+    own.score = static_cast<double>(own.points.size());
+    return Candidate{std::move(own), k.stop, 0};
+  };
   // The cusps the traces climb into, found by following the echoes, and
   // labelled ordinary or extraordinary by pairing them (fx of each). Those
   // up to the E layer's extraordinary cusp that stay below the E cusps'
@@ -361,7 +391,7 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   std::vector<Cusp> cusps;
   for (const Cusp& k : find_cusps(ctx, usable, first + rules.f_min_echoes / 2, kColumns - 1))
     if (k.column > e_x_end || k.top_row > height_row(rules.e_cusps_top_km)) cusps.push_back(k);
-  label_cusps(cusps, gyrofrequency_at(ctx.gyro_120, rules.f_peak_km), rules);
+  label_cusps(cusps, usable, ctx.gyro_120, gyrofrequency_at(ctx.gyro_120, rules.f_peak_km), rules);
   out.cusps = cusps;
 
   Candidate best;
@@ -375,9 +405,6 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   // an ordinary cusp below it, an F1 cusp with the F2 trace of its own
   // coming down from the ledge's retardation). The fit checks the cusp: its
   // trace must reach it.
-  auto reaches = [&](const Candidate& c, const Cusp& k) {
-    return c.end >= 0 && c.fit.last_matched >= k.stop - rules.cusp_reach_columns;
-  };
   for (int k = static_cast<int>(cusps.size()) - 1; k >= 0 && f2_cusp < 0; --k) {
     const Cusp& c2 = cusps[static_cast<std::size_t>(k)];
     if (c2.extraordinary) continue;
@@ -391,26 +418,32 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
         below = j;
     }
     const CuspReading at2 = read_cusp(c2, rules);
-    Candidate whole = evaluate(c2.stop, 3, first, at2.fc);
+    // Past the F1 cusp the F2 trace is a trace of its own; otherwise the
+    // profile from the trace's start; otherwise the trace followed into the
+    // cusp alone (an F1 trace under it the profile cannot take).
+    Candidate chosen;
     if (below >= 0) {
       const Cusp& c1 = cusps[static_cast<std::size_t>(below)];
       Candidate own = evaluate(c2.stop, 3, c1.column + 1, at2.fc);
-      if (reaches(own, c2) && static_cast<int>(own.fit.points.size()) >= rules.f_min_echoes) {
-        Candidate under = evaluate(c1.stop, 3, first);
-        if (reaches(under, c1)) {
-          lower = std::move(under);
-          f1_cusp = f1_seen = c1.column;
-          best = std::move(own);
-          f2_cusp = k;
-          f2_read = at2;
-          break;
-        }
-      }
+      if (reaches(own, c2) && static_cast<int>(own.fit.points.size()) >= rules.f_min_echoes)
+        chosen = std::move(own);
     }
-    if (reaches(whole, c2)) {
-      best = std::move(whole);
-      f2_cusp = k;
-      f2_read = at2;
+    if (chosen.end < 0) {
+      Candidate whole = evaluate(c2.stop, 3, first, at2.fc);
+      if (reaches(whole, c2)) chosen = std::move(whole);
+    }
+    if (chosen.end < 0 && c2.followed >= rules.cusp_own_trace_columns)
+      chosen = from_trace(c2, at2.fc);
+    if (chosen.end < 0) continue;
+    best = std::move(chosen);
+    f2_cusp = k;
+    f2_read = at2;
+    if (below >= 0) {
+      // The F1 cusp under it, the ledge started from the trace up to it.
+      const Cusp& c1 = cusps[static_cast<std::size_t>(below)];
+      f1_cusp = f1_seen = c1.column;
+      Candidate under = evaluate(c1.stop, 3, first);
+      if (reaches(under, c1)) lower = std::move(under);
     }
   }
   if (best.end >= 0) {

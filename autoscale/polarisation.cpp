@@ -98,4 +98,48 @@ void label_cusps(std::vector<Cusp>& cusps, double gyro_f, const Rules& rules) {
   }
 }
 
+void label_cusps(std::vector<Cusp>& cusps, const ColumnRuns& usable, double gyro_120, double gyro_f,
+                 const Rules& rules) {
+  label_cusps(cusps, gyro_f, rules);
+  XMap x{true, gyro_120, rules.x_retard_share};
+  x.partner_at_same_height = true;
+  const double spread_rows = height_row(rules.spread_km);
+  for (Cusp& k : cusps) {
+    // (A cusp with its own extraordinary cusp where fx of it lies is an
+    // ordinary one.)
+    if (k.extraordinary || k.partner >= 0) continue;
+    int steps = 0, partners = 0;
+    for (const ClimbStep& step : k.trace) {
+      if (step.column <= k.column - rules.cusp_steep_columns || step.column > k.stop) continue;
+      ++steps;
+      const double tol = rules.fit_tolerance_rows + rules.fit_tolerance_share * step.lo;
+      const XEcho o = ordinary_echo(step.column, step.lo, tol, x);
+      if (o.column < 0) continue;
+      // A cloud of spread F (many echoes about the window) says nothing.
+      int near = 0;
+      for (const Run& r : usable[static_cast<std::size_t>(o.column)])
+        if (r.hi >= o.lo_row - spread_rows && r.lo <= o.hi_row + spread_rows) ++near;
+      if (near >= rules.spread_cloud_runs) {
+        --steps;
+        continue;
+      }
+      bool found = false;
+      for (int c = o.column - 1; c <= o.column + 1 && !found; ++c) {
+        if (c < 0 || c >= kColumns) continue;
+        // (A partner is a trace's echo: a cloud of spread F, echoes at every
+        // height over many km, would pass for the partner of anything.)
+        for (const Run& r : usable[static_cast<std::size_t>(c)])
+          if (r.lo <= o.hi_row && r.hi >= o.lo_row && r.thickness() <= spread_rows) {
+            found = true;
+            break;
+          }
+      }
+      if (found) ++partners;
+    }
+    if (steps >= rules.cusp_min_followed &&
+        partners >= rules.x_trace_share * static_cast<double>(steps))
+      k.extraordinary = true;
+  }
+}
+
 }  // namespace vx::autoscale

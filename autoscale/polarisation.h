@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "context.h"
 #include "cusps.h"
 #include "rules.h"
 
@@ -43,8 +44,16 @@ XEcho ordinary_echo(int x_column, double x_row, double tolerance_rows, const XMa
 // is that one's extraordinary cusp, fH that of the F layer's peak (gyro_f).
 // A cusp with its own extraordinary cusp where fx of it lies stays
 // ordinary, whatever lies to its left (an F2 cusp near fx of the F1 cusp).
-// Where only one cusp shows it stays ordinary: a sparse or missing
-// extraordinary trace never makes the ordinary cusp its copy.
+// Then the traces are mapped: a cusp whose trace climbing into it has, in
+// most of its last columns, the ordinary echo of the same level where the
+// other labelling puts it (at sqrt(f (f - fH)), at about its height, in
+// `usable`) is an extraordinary trace's, whatever cusp its ordinary partner
+// ends in (the extraordinary trace is often broken, and each break below
+// its cusp is a stop). Where only the ordinary trace shows it stays
+// ordinary: a sparse or missing extraordinary trace never makes the
+// ordinary cusp its copy.
 void label_cusps(std::vector<Cusp>& cusps, double gyro_f, const Rules& rules);
+void label_cusps(std::vector<Cusp>& cusps, const ColumnRuns& usable, double gyro_120, double gyro_f,
+                 const Rules& rules);
 
 }  // namespace vx::autoscale

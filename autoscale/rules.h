@@ -123,10 +123,20 @@ struct Rules {
   // climbs into its cusp (over them the layer's top is near enough a
   // parabola's).
   int cusp_fit_columns = 20;
+  // columns: a cusp whose trace was followed this far is a layer's cusp
+  // whatever the profile fitted from the trace's start makes of it (an F1
+  // trace under it that the profile cannot take): the profile is fitted to
+  // that trace of its own.
+  int cusp_own_trace_columns = 20;
   // columns: a cusp within this of fx (fx - fH = fo^2) of another's is that
   // one's extraordinary cusp (the cusps are read to a column or two, and fH
   // at the layer's peak is known to a few per cent).
   int x_cusp_columns = 5;
+  // share: a cusp's trace is the extraordinary one where this share of its
+  // last columns has the ordinary echo of the same level where the mapping
+  // puts it (an ordinary trace near its cusp maps onto its own lower part,
+  // far below).
+  double x_trace_share = 0.6;
   // km: the heights at which fH is taken for pairing the cusps of the F
   // layer (its peak, some 250-350 km) and of the E layer (its peak).
   double f_peak_km = 300, e_peak_km = 110;
@@ -213,6 +223,9 @@ struct Rules {
   // them) spread it (the spread's echoes stand a few km apart; a second
   // trace stands clear of it).
   int spread_gap_rows = 5;
+  // runs: this many separate echoes of one column within spread_km of a
+  // height are a cloud of spread F there, not a trace.
+  int spread_cloud_runs = 4;
   // columns: spread echoes beyond the extraordinary cusp over this many
   // columns: the spread runs well past the cusp (severe; no foF2).
   int spread_past_cusp_columns = 12;
