@@ -41,4 +41,14 @@ struct Cusp {
 // into the same cusp are one.
 std::vector<Cusp> find_cusps(const Context& ctx, const ColumnRuns& usable, int from, int to);
 
+// The F1 cusp, where the F1 trace ends its climb and the F2 trace starts
+// again above it, coming down from the ledge's retardation (the two meet at
+// the cusp's top, so the F1 trace does not stop there as a trace that runs
+// out does). Each trace starting in the sixty columns from `from` is
+// followed up in frequency as the eye follows it, never coming down by more
+// than a wobble (the F2 trace's descent is another trace), and the first
+// that climbs steeply into its end, clear of the F2 cusp at `f2_column`, is
+// the F1 trace. Its cusp's column is -1 where there is none.
+Cusp find_f1_cusp(const Context& ctx, const ColumnRuns& usable, int from, int f2_column);
+
 }  // namespace vx::autoscale

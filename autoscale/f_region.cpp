@@ -352,12 +352,25 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   auto reaches = [&](const Candidate& c, const Cusp& k) {
     return c.end >= 0 && c.fit.last_matched >= k.stop - rules.cusp_reach_columns;
   };
-  // The profile fitted to the trace followed into a cusp, from its own
-  // first column: started by the least squares of its echoes, then matched
+  // The column where the trace followed into a cusp stands lowest: from
+  // there it climbs into the cusp (before it, over an F1 cusp, the F2 trace
+  // comes down from the ledge's retardation, which an F2 layer alone does
+  // not give).
+  auto lowest_column = [](const Cusp& k) {
+    int at = k.trace.front().column, low = kRows;
+    for (const ClimbStep& step : k.trace)
+      if (step.column <= k.stop && step.lo < low) {
+        low = step.lo;
+        at = step.column;
+      }
+    return at;
+  };
+  // The profile fitted to the trace followed into a cusp, from where it
+  // stands lowest: started by the least squares of its echoes, then matched
   // to the picture; where the matching loses it, the trace's echoes alone.
   auto from_trace = [&](const Cusp& k, double fc) {
     Candidate out_here;
-    const int from = std::max(first, k.trace.front().column);
+    const int from = std::max(first, lowest_column(k));
     const LinearTrace m = models.model(from, k.stop, 0, fc);
     TraceFit own;
     for (const ClimbStep& step : k.trace) {
@@ -408,23 +421,26 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   for (int k = static_cast<int>(cusps.size()) - 1; k >= 0 && f2_cusp < 0; --k) {
     const Cusp& c2 = cusps[static_cast<std::size_t>(k)];
     if (c2.extraordinary) continue;
-    // The ordinary cusp below it that could be the F1 cusp: by day (over
-    // an E layer), climbing as a cusp does, clear of it.
-    int below = -1;
-    for (int j = k - 1; j >= 0 && below < 0; --j) {
-      const Cusp& c1 = cusps[static_cast<std::size_t>(j)];
-      if (!c1.extraordinary && e.present() && c1.column < c2.stop - rules.same_cusp_columns &&
-          c1.climb_rows() >= height_row(rules.f1_cusp_rise_km))
-        below = j;
+    // The F1 cusp under it: by day (over an E layer), where the F1 trace
+    // followed up from above foE ends its climb; else an ordinary cusp below
+    // it climbing as a cusp does, clear of it.
+    Cusp c1;
+    if (e.present()) {
+      c1 = find_f1_cusp(ctx, usable, first, c2.column);
+      for (int j = k - 1; j >= 0 && c1.column < 0; --j) {
+        const Cusp& below = cusps[static_cast<std::size_t>(j)];
+        if (!below.extraordinary && below.column < c2.stop - rules.same_cusp_columns &&
+            below.climb_rows() >= height_row(rules.f1_cusp_rise_km))
+          c1 = below;
+      }
     }
     const CuspReading at2 = read_cusp(c2, rules);
     // Past the F1 cusp the F2 trace is a trace of its own; otherwise the
     // profile from the trace's start; otherwise the trace followed into the
     // cusp alone (an F1 trace under it the profile cannot take).
     Candidate chosen;
-    if (below >= 0) {
-      const Cusp& c1 = cusps[static_cast<std::size_t>(below)];
-      Candidate own = evaluate(c2.stop, 3, c1.column + 1, at2.fc);
+    if (c1.column >= 0) {
+      Candidate own = evaluate(c2.stop, 3, std::max(c1.column + 1, lowest_column(c2) - 4), at2.fc);
       if (reaches(own, c2) && static_cast<int>(own.fit.points.size()) >= rules.f_min_echoes)
         chosen = std::move(own);
     }
@@ -438,9 +454,8 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
     best = std::move(chosen);
     f2_cusp = k;
     f2_read = at2;
-    if (below >= 0) {
+    if (c1.column >= 0) {
       // The F1 cusp under it, the ledge started from the trace up to it.
-      const Cusp& c1 = cusps[static_cast<std::size_t>(below)];
       f1_cusp = f1_seen = c1.column;
       Candidate under = evaluate(c1.stop, 3, first);
       if (reaches(under, c1)) lower = std::move(under);

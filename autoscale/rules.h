@@ -143,6 +143,20 @@ struct Rules {
   // km: an ordinary cusp below the F2 cusp is the F1 cusp when its trace
   // climbs this much into it (the F1 cusp stands well over the trace).
   double f1_cusp_rise_km = 40;
+  // The F1 trace followed up in frequency: from a start in the first this
+  // many columns above foE (it may first come down from the E cusp's
+  // retardation); at least this many echo columns long; ending this many
+  // columns clear of the F2 cusp; climbing f1_cusp_rise_km over its last
+  // f1_steep_columns columns.
+  int f1_start_columns = 60, f1_min_columns = 8, f1_clear_columns = 10, f1_steep_columns = 8;
+  // columns: the F1 cusp's steep columns past where its cleaned trace ends
+  // (the cusp is narrow: four columns below foF1 its trace is near upright).
+  int f1_climb_columns = 4;
+  // columns: how far ahead a trace's rise is looked at where traces cross.
+  int cusp_look_ahead = 8;
+  // rows: a trace followed up in frequency comes down by no more than this
+  // (the wobble of its foot); one coming down further is another trace.
+  int follow_wobble_rows = 3;
   // km: the F trace's foot, where the fit starts, is taken where the E
   // layer retards the wave by at most this (nearer foE the fitted E
   // parabola's retardation grows without bound and says little).
