@@ -113,15 +113,17 @@ std::vector<Cusp> find_cusps(const Context& ctx, const ColumnRuns& usable, int f
       found.push_back(k);
     }
   // Stops that climb into the same cusp (a thick trace's runs end one after
-  // the other), or a few columns apart, are one: the one followed furthest.
+  // the other), or a few columns apart, are one: the one that stops nearest
+  // the cusp (its trace is the cusp's own; one that climbed on from further
+  // back may have come from another trace), then the one followed furthest.
   std::sort(found.begin(), found.end(),
             [](const Cusp& a, const Cusp& b) { return a.column < b.column; });
   std::vector<Cusp> cusps;
   for (const Cusp& k : found) {
     if (!cusps.empty() && k.column - cusps.back().column <= rules.same_cusp_columns) {
       Cusp& last = cusps.back();
-      if (k.followed > last.followed ||
-          (k.followed == last.followed && k.climb_rows() > last.climb_rows()))
+      const int climbed = k.column - k.stop, last_climbed = last.column - last.stop;
+      if (climbed < last_climbed || (climbed == last_climbed && k.followed > last.followed))
         last = k;
       continue;
     }

@@ -714,6 +714,22 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
       }
     if (at >= 0) out.foF1 = column_frequency(at);
   }
+  // The F2 trace's echoes, column by column, above the F1 cusp: the trace
+  // followed into the cusp, and where it has none the fit's.
+  {
+    const int from_column = out.foF1 > 0 ? column_of(out.foF1) + 1 : first;
+    std::vector<ClimbStep> at(kColumns, ClimbStep{-1, 0, 0});
+    if (f2_cusp >= 0)
+      for (const ClimbStep& step : cusps[static_cast<std::size_t>(f2_cusp)].trace)
+        if (step.column <= cusps[static_cast<std::size_t>(f2_cusp)].stop)
+          at[static_cast<std::size_t>(step.column)] = step;
+    for (const FitPoint& p : fit.points)
+      if (p.weight >= 0.5 && at[static_cast<std::size_t>(p.column)].column < 0)
+        at[static_cast<std::size_t>(p.column)] = {p.column, p.lo, p.hi};
+    for (int c = from_column; c < kColumns; ++c)
+      if (at[static_cast<std::size_t>(c)].column >= 0)
+        out.f2_echoes.push_back(at[static_cast<std::size_t>(c)]);
+  }
   const LinearTrace final_model = models.model(first, model_last, foF1, out.foF2);
   std::array<double, 3> final_theta = theta;
   if (solve_trace(final_model, fit.points, final_theta) && final_theta[1] > 0) theta = final_theta;

@@ -40,6 +40,10 @@ struct FTrace {
   std::vector<FitPoint> points;
   std::vector<std::pair<int, int>> x_cells;  // the extraordinary echoes matched
   std::vector<Cusp> cusps;                   // the cusps the F traces climb into, labelled
+  // The ordinary F2 trace as the echoes show it (above the F1 cusp), each
+  // column's lowest row: the trace followed into the F2 cusp and the fit's
+  // echoes; M(3000)F2 is read over it.
+  std::vector<ClimbStep> f2_echoes;
 };
 
 FTrace find_f_region(const Context& ctx, const ERegion& e, int fmin_column);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "letters.h"
 #include "physics.h"
@@ -29,6 +31,29 @@ double m3000_of(const Profile& p, double from_mhz) {
     muf = std::max(muf, f * secant_3000(h));
   }
   return p.f2.fc > 0 ? muf / p.f2.fc : 0;
+}
+
+// MUF(3000)F2 / foF2 over the ordinary F2 trace as the echoes show it (the
+// highest f sec(phi) is reached on the upper part of the trace, where its
+// echoes are: the stacked-parabola profile misses layers of other shapes
+// there); nothing where too few echoes show, or where spread F has smeared
+// the trace's own echoes tens of km deep: near the cusp the extraordinary
+// trace lies below the ordinary one (at f it comes from the level of the
+// ordinary wave of sqrt(f (f - fH)), lower on the trace), and where both
+// are smeared into one echo its lower edge is the extraordinary wave's; the
+// fitted profile reads through it.
+std::optional<double> m3000_of_echoes(const FTrace& f, const Rules& rules) {
+  if (static_cast<int>(f.f2_echoes.size()) < rules.m3000_echoes || f.foF2 <= 0) return std::nullopt;
+  std::vector<int> depth;
+  for (const ClimbStep& step : f.f2_echoes) depth.push_back(step.hi - step.lo + 1);
+  std::nth_element(depth.begin(), depth.begin() + static_cast<long>(depth.size() / 2), depth.end());
+  if (f.spread && depth[depth.size() / 2] > height_row(rules.spread_km)) return std::nullopt;
+  double muf = 0;
+  for (const ClimbStep& step : f.f2_echoes) {
+    const double mhz = column_frequency(step.column);
+    if (mhz < f.foF2) muf = std::max(muf, mhz * secant_3000(row_height(step.lo)));
+  }
+  return muf / f.foF2;
 }
 
 Value banded(double x, double half_width, double confidence, const Rules& rules) {
@@ -120,7 +145,8 @@ void read_parameters(const Context& ctx, int fmin_column, const ERegion& region,
     }
     s[Parameter::foF2] = v;
     const double from = column_frequency(f.first_column);
-    Value m = value_of(m3000_of(f.profile, from), conf * rules.m3000_share, rules);
+    Value m = value_of(m3000_of_echoes(f, rules).value_or(m3000_of(f.profile, from)),
+                       conf * rules.m3000_share, rules);
     if (f.spread) m.dl = Descriptor::spread;
     s[Parameter::M3000] = m;
   }

@@ -276,6 +276,9 @@ struct Rules {
   // M(3000)F2 as sure as this share of foF2's confidence: it rests on foF2
   // and on the whole fitted trace below it.
   double m3000_share = 0.85;
+  // echoes: M(3000)F2 is read over the F2 trace's echoes where it has this
+  // many, else over the fitted profile's trace.
+  int m3000_echoes = 8;
   // The profile's hmF2, ymF2 and hmE: this share of their layer's
   // confidence. Below the 0.8 of a sure value for now: the stacked-parabola
   // profile with no field in the ordinary wave misses the peak by tens of km
