@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cusps.h"
+#include "magnetoionic.h"
 #include "physics.h"
 #include "polarisation.h"
 
@@ -110,22 +111,52 @@ struct FModels {
     }();
     return table;
   }
-  explicit FModels(const Layer& layer) : e(layer), mhz(kColumns), retard(kColumns, 0.0) {
+  // With the earth's field: the ordinary wave's tabulated delays, fH / f of
+  // the F layer at each column, and -ln(1 - x) by the columns from f to fc
+  // (x = f / fc, or fc / f), so that the trial models cost no logarithms.
+  Field field;
+  const OrdinaryDelays* delays = nullptr;
+  std::vector<double> y_f;  // [column]
+  const std::vector<double>& q_by_offset() const {
+    static const std::vector<double> t = [] {
+      std::vector<double> q(static_cast<std::size_t>(kColumns * kSteps + 2));
+      for (std::size_t k = 0; k < q.size(); ++k)
+        q[k] = OrdinaryDelays::q_of(std::exp2(-static_cast<double>(std::max<std::size_t>(k, 1)) /
+                                              kSteps / kColumnsPerOctave));
+      return q;
+    }();
+    return t;
+  }
+  FModels(const Layer& layer, const Field& f)
+      : e(layer), mhz(kColumns), retard(kColumns, 0.0), field(f), y_f(kColumns, 0.0) {
+    if (field.present()) delays = &OrdinaryDelays::at_dip(field.dip_degrees);
     for (int c = 0; c < kColumns; ++c) {
       const auto i = static_cast<std::size_t>(c);
       mhz[i] = column_frequency(c);
-      if (e.present())
-        retard[i] = mhz[i] <= e.fc * 1.0005 ? -1.0 : e.ym * layer_retardation(e.fc / mhz[i]);
+      y_f[i] = field.gyro_f / mhz[i];
+      if (!e.present()) continue;
+      if (mhz[i] <= e.fc * 1.0005)
+        retard[i] = -1.0;
+      else
+        retard[i] = e.ym * (delays ? delays->through(e.fc / mhz[i], field.gyro_e / mhz[i])
+                                   : layer_retardation(e.fc / mhz[i]));
     }
   }
   // G(f / fc) for column c below fc (columns_to_fc = frequency_column(fc) - c > 0).
-  double delay(double columns_to_fc) const {
+  double delay(std::size_t c, double columns_to_fc) const {
+    if (delays) return delays->reflected_at(look_up(q_by_offset(), columns_to_fc), y_f[c]);
     const double k = columns_to_fc * kSteps;
     const auto i = static_cast<std::size_t>(k);
     const std::vector<double>& t = delay_by_offset();
     if (i + 1 >= t.size()) return 0;
     const double w = k - static_cast<double>(i);
     return t[i] * (1 - w) + t[i + 1] * w;
+  }
+  // The retardation of a layer passed through, less its thickness, for
+  // column c above its fc (columns_from_fc = c - frequency_column(fc) > 0).
+  double passed(std::size_t c, double columns_from_fc) const {
+    if (delays) return delays->through_at(look_up(q_by_offset(), columns_from_fc), y_f[c]);
+    return look_up(retardation_by_offset(), columns_from_fc);
   }
 
   LinearTrace model(int first, int last, double foF1, double foF2) const {
@@ -146,7 +177,8 @@ struct FModels {
         // Below the ledge: h' = base + ymF1 G(f / foF1), the base hmF2 + z1
         // ymF2 - ymF1.
         const double r = foF1 / foF2;
-        m.basis[i] = {1.0, -std::sqrt(1 - r * r), delay(f1_column - static_cast<double>(c)) - 1.0};
+        m.basis[i] = {1.0, -std::sqrt(1 - r * r),
+                      delay(c, f1_column - static_cast<double>(c)) - 1.0};
       } else if (foF1 > 0) {
         // Above the ledge: through its lower half, then reflected in the F2
         // piece above it (its group path (1/y) acosh(|z1| / zr) in ymF2).
@@ -156,12 +188,10 @@ struct FModels {
         const double zr = std::sqrt(std::max(1e-18, 1.0 - 1.0 / (y * y)));
         const double u = std::max(1.0, -z1 / zr);
         const double a2 = z1 + std::log(u + std::sqrt(u * u - 1)) / y;
-        const double a1 =
-            0.5 * (look_up(retardation_by_offset(), static_cast<double>(c) - f1_column) + 2.0) -
-            1.0;
+        const double a1 = 0.5 * (passed(c, static_cast<double>(c) - f1_column) + 2.0) - 1.0;
         m.basis[i] = {1.0, a2, a1};
       } else {
-        m.basis[i] = {1.0, delay(fc_column - static_cast<double>(c)) - 1.0, 0.0};
+        m.basis[i] = {1.0, delay(c, fc_column - static_cast<double>(c)) - 1.0, 0.0};
       }
       m.offset[i] = retard[c];
       m.valid[i] = true;
@@ -236,7 +266,13 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   FTrace out;
   const ColumnRuns usable = f_runs(ctx, region);
   const Layer e = region.e.found ? region.e.layer : Layer{};
-  const FModels models(e);
+  // The earth's field in the ordinary wave's group delays: fH at the E and
+  // F layers' typical heights, the dip the scaling takes.
+  const Field field{gyrofrequency_at(ctx.gyro_120, rules.e_peak_km),
+                    gyrofrequency_at(ctx.gyro_120, rules.f_peak_km), rules.dip_degrees};
+  // The traces are found with the closed forms; the profile reported is
+  // fitted again with the field in the ordinary wave's group delays.
+  const FModels models(e, Field{});
   int first = fmin_column;
   if (e.present()) first = std::max(first, column_of(e.fc) + 1);
   if (first >= kColumns - rules.f_min_echoes) return out;
@@ -730,10 +766,29 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
       if (at[static_cast<std::size_t>(c)].column >= 0)
         out.f2_echoes.push_back(at[static_cast<std::size_t>(c)]);
   }
-  const LinearTrace final_model = models.model(first, model_last, foF1, out.foF2);
+  LinearTrace final_model = models.model(first, model_last, foF1, out.foF2);
   std::array<double, 3> final_theta = theta;
   if (solve_trace(final_model, fit.points, final_theta) && final_theta[1] > 0) theta = final_theta;
   out.profile.e = e;
+  // With the field in the ordinary wave's group delay the trace's shape
+  // changes most near fH (its foot at night); the profile is fitted to the
+  // same echoes with it, and kept where it explains them better (the
+  // station's FH(120km) may not be the field the echoes saw).
+  if (rules.field_in_profile) {
+    const FModels with_field(e, field);
+    const LinearTrace m = with_field.model(first, model_last, foF1, out.foF2);
+    std::array<double, 3> t = theta;
+    bool usable_points = true;
+    for (const FitPoint& p : fit.points)
+      if (!m.valid[static_cast<std::size_t>(p.column - m.first)]) usable_points = false;
+    if (usable_points && solve_trace(m, fit.points, t) && t[1] > 0 &&
+        residual_km2(m, fit.points, t) < residual_km2(final_model, fit.points, theta)) {
+      theta = t;
+      final_model = m;
+      out.profile.field = field;
+      // (The E layer's trace was fitted without it.)
+    }
+  }
   out.profile.f2 = {out.foF2, theta[0], theta[1]};
   if (foF1 > 0) out.profile.f1 = {foF1, 0, theta[2]};
   profile_errors(final_model, fit.points, theta, out.hmF2_sigma, out.ymF2_sigma);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "magnetoionic.h"
+
 namespace vx::autoscale {
 
 namespace {
@@ -63,28 +65,48 @@ double Profile::plasma_frequency(double km) const {
   return in(f2, f2.hm, km);  // the topside, as the mirror of the bottomside
 }
 
+namespace {
+
+// The pieces' delays at f: with the field tabulated, else in closed form.
+struct Delays {
+  const OrdinaryDelays* table = nullptr;
+  double f = 0;
+  Delays(const Field& field, double mhz)
+      : table(field.present() ? &OrdinaryDelays::at_dip(field.dip_degrees) : nullptr), f(mhz) {}
+  double reflected(double x, double gyro) const {
+    return table ? table->reflected(x, gyro / f) : parabolic_delay(x);
+  }
+  double through(double s, double gyro) const {
+    return table ? table->through(s, gyro / f) : layer_retardation(s);
+  }
+};
+
+}  // namespace
+
 double Profile::group_height(double f) const {
   if (f <= 0) return -1;
-  if (e.present() && f < e.fc) return e.hm - e.ym + e.ym * parabolic_delay(f / e.fc);
+  const Delays d(field, f);
+  if (e.present() && f < e.fc) return e.hm - e.ym + e.ym * d.reflected(f / e.fc, field.gyro_e);
   if (!f2.present() || f >= f2.fc) return -1;
   double path = f_base_km();
-  if (e.present()) path += e.ym * layer_retardation(e.fc / f);
+  if (e.present()) path += e.ym * d.through(e.fc / f, field.gyro_e);
   const double z1 = f2_start(*this);
   if (z1 > -1.0) {
-    if (f < f1.fc) return path + f1.ym * parabolic_delay(f / f1.fc);
+    if (f < f1.fc) return path + f1.ym * d.reflected(f / f1.fc, field.gyro_f);
     const double s = f1.fc / f;
-    path += f1.ym * 0.5 * (layer_retardation(s) + 2.0);
+    path += f1.ym * 0.5 * (d.through(s, field.gyro_f) + 2.0);
     return path + reflected_in_piece(f, f2, z1);
   }
-  return path + f2.ym * parabolic_delay(f / f2.fc);
+  return path + f2.ym * d.reflected(f / f2.fc, field.gyro_f);
 }
 
-FBasis f_basis(double f, double foF1, double foF2) {
+FBasis f_basis(double f, double foF1, double foF2, const Field& field) {
   FBasis b;
   if (f <= 0 || f >= foF2) return b;
   b.ok = true;
+  const Delays d(field, f);
   if (foF1 <= 0 || foF1 >= foF2) {
-    b.a2 = parabolic_delay(f / foF2) - 1.0;
+    b.a2 = d.reflected(f / foF2, field.gyro_f) - 1.0;
     return b;
   }
   const double r = foF1 / foF2;
@@ -92,12 +114,12 @@ FBasis f_basis(double f, double foF1, double foF2) {
   // h' = hmF2 + z1 ymF2 - ymF1 (the base) + the ledge's and F2's own paths.
   if (f < foF1) {
     b.a2 = z1;
-    b.a1 = parabolic_delay(f / foF1) - 1.0;
+    b.a1 = d.reflected(f / foF1, field.gyro_f) - 1.0;
     return b;
   }
   const Layer unit{foF2, 0, 1};
   b.a2 = z1 + reflected_in_piece(f, unit, z1);
-  b.a1 = 0.5 * (layer_retardation(foF1 / f) + 2.0) - 1.0;
+  b.a1 = 0.5 * (d.through(foF1 / f, field.gyro_f) + 2.0) - 1.0;
   return b;
 }
 

@@ -251,6 +251,13 @@ struct Rules {
   double hmF2_floor_km = 8, ymF2_floor_km = 15, hmE_floor_km = 3;
 
   // --- The magnetic field ----------------------------------------------------
+  // The ordinary wave's group delay in the profile is taken in the earth's
+  // field (false: without it, the closed forms), at this dip (degrees): the
+  // station table gives FH(120km) but no dip; 65 degrees is the dip of the
+  // mid-latitude stations such a table serves, and the fit's hmF2 moves by
+  // only a few km over 55-75 degrees (docs/autoscaling.md).
+  bool field_in_profile = true;
+  double dip_degrees = 65;
   // km: the height at which the station's gyrofrequency is given (FH(120km)),
   // scaled to other heights as a dipole, (R + 120)^3 / (R + h)^3.
   double gyro_reference_km = 120;
