@@ -76,12 +76,13 @@ bool stops(const ColumnRuns& usable, int c, const Run& r, int gap_columns) {
 
 }  // namespace
 
-std::vector<Cusp> find_cusps(const Context& ctx, const ColumnRuns& usable, int from, int to) {
+std::vector<Cusp> find_cusps(const Context& ctx, const ColumnRuns& usable, int from, int to,
+                             double rise_km) {
   const Rules& rules = ctx.rules;
   std::vector<Cusp> found;
   from = std::max(0, from);
   to = std::min(kColumns - 1, to);
-  const int rise = static_cast<int>(std::lround(height_row(rules.cusp_rise_km)));
+  const int rise = static_cast<int>(std::lround(height_row(rise_km)));
   const int top_margin =
       static_cast<int>(std::lround(height_row(kHighestKm - rules.picture_top_margin_km)));
   for (int c = from; c <= to; ++c)

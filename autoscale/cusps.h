@@ -39,7 +39,10 @@ struct Cusp {
 // The cusps of the traces in `usable` (the F echoes) whose stops lie in
 // columns from..to, in column order; stops a few columns apart that climb
 // into the same cusp are one.
-std::vector<Cusp> find_cusps(const Context& ctx, const ColumnRuns& usable, int from, int to);
+// rise_km: how far a cusp's trace climbs over its last columns (the F
+// layers' rules.cusp_rise_km; the thin E layer's less).
+std::vector<Cusp> find_cusps(const Context& ctx, const ColumnRuns& usable, int from, int to,
+                             double rise_km);
 
 // The F1 cusp, where the F1 trace ends its climb and the F2 trace starts
 // again above it, coming down from the ledge's retardation (the two meet at

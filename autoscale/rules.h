@@ -37,6 +37,9 @@ struct Rules {
   // may lie: the E peak is at 100-130 km, its trace starts below it; an F
   // layer lying low at night starts higher.
   double e_foot_high_km = 130;
+  // share: the E trace fitted into the ordinary E cusp is taken over the
+  // best fit into its extraordinary cusp where it scores this share of it.
+  double e_ordinary_share = 0.5;
   double f_low_km = 150, f_high_km = 780;  // the F traces
 
   // --- fmin ----------------------------------------------------------------

@@ -31,7 +31,7 @@ std::vector<Cusp> cusps_of(const EchoGrid& g) {
   for (int c = 0; c < kColumns; ++c)
     for (const Run& r : ctx.runs(c))
       if (!r.hop && f.holds(r.lo)) usable[static_cast<std::size_t>(c)].push_back(r);
-  std::vector<Cusp> cusps = find_cusps(ctx, usable, 0, kColumns - 1);
+  std::vector<Cusp> cusps = find_cusps(ctx, usable, 0, kColumns - 1, rules.cusp_rise_km);
   label_cusps(cusps, kF2Gyro, rules);
   return cusps;
 }
