@@ -877,6 +877,26 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
       low = std::min(low, cur);
     }
   }
+  // And the trace's lowest echo between the E cusp and the F2 cusp: an echo
+  // of the F band that goes on into a neighbouring column near its height
+  // (a lone speck does not), the sporadic E's hops and the E cusps' tops
+  // already left out of the F echoes. Where the fit and the trace it joins
+  // did not take the F1 trace's foot, that echo is there.
+  {
+    const int to = f2_cusp >= 0 ? cusps[static_cast<std::size_t>(f2_cusp)].stop : out.last_column;
+    for (int c = first; c <= std::min(to, kColumns - 1); ++c)
+      for (const Run& r : usable[static_cast<std::size_t>(c)]) {
+        if (r.extraordinary || r.lo >= low) continue;
+        bool continued = false;
+        for (int d : {-2, -1, 1, 2}) {
+          const int n = c + d;
+          if (n < 0 || n >= kColumns) continue;
+          for (const Run& o : usable[static_cast<std::size_t>(n)])
+            if (std::abs(o.lo - r.lo) <= rules.foot_continuity_rows) continued = true;
+        }
+        if (continued) low = r.lo;
+      }
+  }
   out.hF_km = row_height(low);
 
   // Spread F: the trace's echoes thicker than a trace is (each with the

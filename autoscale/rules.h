@@ -204,6 +204,9 @@ struct Rules {
   // may start this much lower or higher (the trace's slope below a cusp,
   // the wobble of its foot).
   int follow_drop_rows = 8, follow_rise_rows = 6;
+  // rows: the F trace's lowest echo goes on into a neighbouring column this
+  // close to its height (its foot is nearly flat; a speck has none there).
+  int foot_continuity_rows = 6;
 
   // share of h': the extraordinary echo of a level stands up to this much
   // higher than the ordinary one (it is slowed more on its way up, most near

@@ -178,6 +178,175 @@ TEST(Autoscale, F2CuspWhereTheTraceIsFollowedIntoIt) {
   }
 }
 
+// The extraordinary copy of a layer's ordinary trace from fo = from_mhz on,
+// one echo in `every` columns (absorption thins it), one row thick at the
+// ordinary echo's height 3 % higher.
+void draw_thin_extraordinary(EchoGrid& g, const ParabolicLayer& l, double from_mhz, int every) {
+  for (int c = 0; c < kColumns; c += every) {
+    const double fo = ordinary_frequency(column_frequency(c), kF2Gyro);
+    if (fo < from_mhz || fo >= l.fc) continue;
+    const double h = 1.03 * parabolic_virtual_height(fo, l.fc, l.hm, l.ym);
+    if (h < 790) g.set(c, static_cast<int>(height_row(h)));
+  }
+}
+
+// The height row the ordinary trace of a layer starts on at f.
+double foot_km(const ParabolicLayer& l, double f) {
+  return row_height(std::floor(
+      height_row(parabolic_virtual_height(column_frequency(column_of(f)), l.fc, l.hm, l.ym))));
+}
+
+// The hard cases of ionograms of other physics, each drawn with thin traces
+// (one row, as a weak echo leaves them) and each scaled as the traces say:
+// the ordinary F trace with its extraordinary copy in one column of four; F
+// clear above a sporadic E line with its second and third hops; the E trace
+// with a gap of three columns; a sporadic E line with many short gaps up to
+// 5.5 MHz; sporadic E coming flat out of the E cusp on to 5.77 MHz; a clear
+// F1 cusp under the F2 trace; and an F trace whose foot stands above the
+// second hop of sporadic E (h'F is the F trace's, never the hop's).
+TEST(Autoscale, HardCasesOfThinTracesGapsAndSporadicE) {
+  struct Expect {
+    Parameter p;
+    double value;  // MHz, or km
+    double within;
+  };
+  const struct {
+    const char* what;
+    std::function<EchoGrid()> make;
+    std::vector<Expect> expect;
+  } cases[] = {
+      {"the ordinary trace with a sparse extraordinary copy",
+       [] {
+         const ParabolicLayer f{4.45, 330, 70};
+         EchoGrid g;
+         vxtest::draw_ordinary(g, f, 1.6, 1);
+         draw_thin_extraordinary(g, f, 1.6, 4);
+         return g;
+       },
+       {{Parameter::foF2, 4.45, 0.03}}},
+      {"F clear above a sporadic E line and its hops",
+       [] {
+         const ParabolicLayer f{5.31, 340, 70};
+         EchoGrid g;
+         vxtest::draw_ordinary(g, f, 2.7, 2);
+         draw_thin_extraordinary(g, f, 2.7, 1);
+         vxtest::draw_flat(g, 120, column_of(1.0), column_of(3.1));
+         for (int c = column_of(1.0); c <= column_of(3.1); c += 2) {
+           g.set(c, static_cast<int>(height_row(240)));
+           g.set(c, static_cast<int>(height_row(360)));
+         }
+         return g;
+       },
+       {{Parameter::foF2, 5.31, 0.03},
+        {Parameter::foEs, 3.1, 0.05},
+        {Parameter::hF, foot_km({5.31, 340, 70}, 2.7), 2.5}}},
+      {"the E trace with a gap of three columns",
+       [] {
+         const ParabolicLayer e{2.67, 115, 20};
+         Profile p;
+         p.e = {e.fc, e.hm, e.ym};
+         p.f2 = {4.75, 330, 80};
+         EchoGrid g;
+         vxtest::draw_ordinary(g, e, 1.58, 1);
+         for (int c = column_of(2.10); c < column_of(2.10) + 3; ++c) g.clear_column(c);
+         vxtest::draw_profile_f(g, p, 2.8, 1, kF2Gyro);
+         return g;
+       },
+       {{Parameter::foE, 2.67, 0.03}}},
+      {"a sporadic E line with many short gaps",
+       [] {
+         const ParabolicLayer f{4.69, 300, 80};
+         EchoGrid g;
+         vxtest::draw_ordinary(g, f, 1.5, 1);
+         draw_thin_extraordinary(g, f, 1.5, 1);
+         const int row = static_cast<int>(height_row(115));
+         for (int c = column_of(1.0); c <= column_of(5.5); ++c)
+           if (c <= column_of(1.6) || (c % 9 > 1 && c % 13 != 5)) g.set(c, row);
+         return g;
+       },
+       {{Parameter::foEs, 5.5, 0.05}, {Parameter::foF2, 4.69, 0.03}}},
+      {"sporadic E coming out of the E cusp",
+       [] {
+         const ParabolicLayer e{2.41, 110, 18};
+         Profile p;
+         p.e = {e.fc, e.hm, e.ym};
+         p.f2 = {4.39, 330, 80};
+         EchoGrid g;
+         vxtest::draw_ordinary(g, e, 1.33, 2);
+         vxtest::draw_profile_f(g, p, 2.5, 2, kF2Gyro);
+         for (int c = column_of(2.41); c <= column_of(5.77); ++c)
+           g.set(c, static_cast<int>(height_row(103)));
+         return g;
+       },
+       {{Parameter::foEs, 5.77, 0.05}, {Parameter::foE, 2.41, 0.03}}},
+      {"a clear F1 cusp",
+       [] {
+         Profile p;
+         p.e = {3.38, 115, 20};
+         p.f1 = {5.04, 0, 50};
+         p.f2 = {6.40, 300, 80};
+         EchoGrid g;
+         vxtest::draw_ordinary(g, {3.38, 115, 20}, 2.23, 2);
+         vxtest::draw_profile_f(g, p, 3.45, 2, kF2Gyro);
+         return g;
+       },
+       {{Parameter::foF1, 5.04, 0.06}, {Parameter::foF2, 6.40, 0.04}}},
+      {"the F trace's foot above the second hop of sporadic E",
+       [] {
+         const ParabolicLayer f{4.97, 330, 60};
+         EchoGrid g;
+         vxtest::draw_ordinary(g, f, 2.5, 1);
+         draw_thin_extraordinary(g, f, 2.5, 1);
+         vxtest::draw_flat(g, 110, column_of(1.0), column_of(4.56));
+         for (int c = column_of(1.0); c <= column_of(4.56); ++c) {
+           g.set(c, static_cast<int>(height_row(220)));
+           if (c % 2) g.set(c, static_cast<int>(height_row(330)));
+         }
+         return g;
+       },
+       {{Parameter::hF, foot_km({4.97, 330, 60}, 2.5), 2.5}, {Parameter::foEs, 4.56, 0.05}}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const Scaling s = autoscale(k.make(), Station{kGyro});
+    for (const Expect& e : k.expect) {
+      SCOPED_TRACE(std::string(parameter_name(e.p)));
+      ASSERT_TRUE(s[e.p].value.has_value());
+      EXPECT_NEAR(*s[e.p].value, e.value, e.within);
+    }
+  }
+}
+
+// Under an F2 cusp the F1 trace (a ledge's, one row thick) is a trace of its
+// own; h'F is its foot, the least height of the whole F trace, not the
+// lowest echo of the F2 trace coming down from the ledge; and foF1 is the
+// F1 cusp.
+TEST(Autoscale, HFIsTheFootOfTheF1TraceUnderTheF2Cusp) {
+  const struct {
+    double foF1, foF2, hmF2, ymF1;
+  } cases[] = {{4.2, 5.5, 260, 30}, {5.0, 6.5, 300, 30}, {4.6, 8.0, 340, 50}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << "foF1 " << k.foF1 << " foF2 " << k.foF2);
+    Profile p;
+    p.e = {3.0, 112, 18};
+    p.f1 = {k.foF1, 0, k.ymF1};
+    p.f2 = {k.foF2, k.hmF2, 70};
+    EchoGrid g;
+    vxtest::draw_ordinary(g, {3.0, 112, 18}, 1.8, 2);
+    vxtest::draw_profile_f(g, p, 3.05, 1, kF2Gyro);
+    double foot = 1e9;
+    for (int c = column_of(3.05); column_frequency(c) < k.foF2; ++c) {
+      const double h = p.group_height(column_frequency(c));
+      if (h > 0 && h < 790) foot = std::min(foot, row_height(std::floor(height_row(h))));
+    }
+    const Scaling s = autoscale(g, Station{kGyro});
+    ASSERT_TRUE(s[Parameter::hF].value.has_value());
+    EXPECT_NEAR(*s[Parameter::hF].value, foot, 2.5);
+    ASSERT_TRUE(s[Parameter::foF1].value.has_value());
+    EXPECT_NEAR(*s[Parameter::foF1].value, k.foF1, 0.1);
+  }
+}
+
 // The extraordinary copy confirms the end of the ordinary trace: the scaling is
 // surer of foF2 with it than without it.
 TEST(Autoscale, ExtraordinaryCopyRaisesConfidence) {
