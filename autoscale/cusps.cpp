@@ -41,7 +41,8 @@ std::vector<ClimbStep> follow_down(const Context& ctx, const ColumnRuns& usable,
     const int drop = std::max(rules.cusp_climb_rows, cur.thickness());
     for (int d = 0; d <= rules.cusp_gap_columns + 1 && c - d >= from; ++d)
       for (const Run& r : usable[static_cast<std::size_t>(c - d)]) {
-        if (r.hi < cur.lo - drop || r.lo > cur.lo + rules.follow_rise_rows) continue;
+        if (r.hi < cur.lo - drop * std::max(1, d) || r.lo > cur.lo + rules.follow_rise_rows)
+          continue;
         if (d == 0 && r.hi >= cur.lo) continue;  // this one, or one above it
         if (!next || gap(r, cur) < gap(*next, cur) ||
             (gap(r, cur) == gap(*next, cur) && c - d == at &&

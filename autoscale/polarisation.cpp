@@ -109,8 +109,12 @@ void label_cusps(std::vector<Cusp>& cusps, const ColumnRuns& usable, double gyro
     // ordinary one.)
     if (k.extraordinary || k.partner >= 0) continue;
     int steps = 0, partners = 0;
+    // The climbing part only: on a flat stretch the trace maps onto itself.
+    const int climbing = k.foot_row + static_cast<int>(height_row(0.5 * rules.cusp_rise_km));
     for (const ClimbStep& step : k.trace) {
-      if (step.column <= k.column - rules.cusp_steep_columns || step.column > k.stop) continue;
+      if (step.column <= k.column - rules.cusp_steep_columns || step.column > k.stop ||
+          step.lo < climbing)
+        continue;
       ++steps;
       const double tol = rules.fit_tolerance_rows + rules.fit_tolerance_share * step.lo;
       const XEcho o = ordinary_echo(step.column, step.lo, tol, x);
