@@ -48,10 +48,15 @@ std::optional<double> m3000_of_echoes(const FTrace& f, const Rules& rules) {
   for (const ClimbStep& step : f.f2_echoes) depth.push_back(step.hi - step.lo + 1);
   std::nth_element(depth.begin(), depth.begin() + static_cast<long>(depth.size() / 2), depth.end());
   if (f.spread && depth[depth.size() / 2] > height_row(rules.spread_km)) return std::nullopt;
+  // (An echo far below the fitted trace is another's: the extraordinary
+  // trace near the cusp lies lower.)
   double muf = 0;
   for (const ClimbStep& step : f.f2_echoes) {
     const double mhz = column_frequency(step.column);
-    if (mhz < f.foF2) muf = std::max(muf, mhz * secant_3000(row_height(step.lo)));
+    if (mhz >= f.foF2) continue;
+    const double km = row_height(step.lo), fitted = f.profile.group_height(mhz);
+    if (fitted > 0 && km < fitted - rules.m3000_below_fit_km) continue;
+    muf = std::max(muf, mhz * secant_3000(km));
   }
   return muf / f.foF2;
 }

@@ -292,6 +292,10 @@ struct Rules {
   // echoes: M(3000)F2 is read over the F2 trace's echoes where it has this
   // many, else over the fitted profile's trace.
   int m3000_echoes = 8;
+  // km: an echo this far below the fitted ordinary trace is not taken for
+  // M(3000)F2 (the extraordinary trace lies lower near the cusp; the
+  // stacked-parabola trace misses the true one by a few km to tens).
+  double m3000_below_fit_km = 25;
   // The profile's hmF2, ymF2 and hmE: this share of their layer's
   // confidence. Below the 0.8 of a sure value for now: the stacked-parabola
   // profile with no field in the ordinary wave misses the peak by tens of km
