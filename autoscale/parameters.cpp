@@ -70,6 +70,34 @@ Value banded(double x, double half_width, double confidence, const Rules& rules)
 
 }  // namespace
 
+// Below where the trace goes on, it may fade in: at the lowest
+// frequencies the noise, or the absorption, lets its echo through only now
+// and then, so that the speck cleaning leaves little of it. Its echoes still
+// lie at its height (or a little lower: a trace comes down toward lower
+// frequencies), in the grid as drawn: where three of the next five columns
+// hold such an echo the trace has begun (a speck seldom has two more at its
+// height beside it), across gaps of up to fmin_fade_gap columns.
+int fading_start(const Context& ctx, int column, int row) {
+  const Rules& rules = ctx.rules;
+  const EchoGrid& g = ctx.echoes.unspeckled;
+  auto at_height = [&](int c) {
+    if (c < 0 || ctx.interference(c)) return false;
+    for (int r = row - rules.fmin_fade_below_rows; r <= row + rules.fmin_fade_above_rows; ++r)
+      if (g.test(c, r)) return true;
+    return false;
+  };
+  int start = column;
+  for (int c = column - 1; c >= 0 && start - c <= rules.fmin_fade_gap; --c) {
+    if (!at_height(c)) continue;
+    int after = 0;
+    for (int d = 1; d <= 5; ++d) after += at_height(c + d) ? 1 : 0;
+    // (A start beside interference is no surer: the trace may go on under
+    // it.)
+    if (after >= rules.fmin_followed && !ctx.interference(c - 1)) start = c;
+  }
+  return start;
+}
+
 int find_fmin(const Context& ctx) {
   const Band any = band_of(ctx.rules.lowest_echo_km, ctx.rules.f_high_km);
   for (int c = 0; c < kColumns; ++c) {
@@ -84,7 +112,7 @@ int find_fmin(const Context& ctx) {
             break;
           }
       }
-      if (followed >= ctx.rules.fmin_followed) return c;
+      if (followed >= ctx.rules.fmin_followed) return fading_start(ctx, c, r.lo);
     }
   }
   return -1;
@@ -94,7 +122,24 @@ void read_parameters(const Context& ctx, int fmin_column, const ERegion& region,
                      Scaling& s) {
   const Rules& rules = ctx.rules;
   {
-    Value v = value_of(column_frequency(fmin_column), rules.fmin_confidence, rules);
+    // Where the trace fades in (its echo missing in many of its first
+    // columns: the noise or the absorption lets it through only now and
+    // then), where it starts is less sure.
+    int filled = 0, height = -1;
+    for (const Run& r : ctx.runs(fmin_column))
+      if (!r.hop) {
+        height = r.lo;
+        break;
+      }
+    for (int c = fmin_column; c < fmin_column + rules.fmin_fill_columns && c < kColumns; ++c)
+      for (const Run& r : ctx.runs(c))
+        if (!r.hop && std::abs(r.lo - height) <= rules.fmin_fill_rows) {
+          ++filled;
+          break;
+        }
+    const bool fading_in = filled < rules.fmin_fill_share * rules.fmin_fill_columns;
+    Value v = value_of(column_frequency(fmin_column),
+                       fading_in ? rules.fmin_faint_confidence : rules.fmin_confidence, rules);
     if (fmin_column == 0) {
       v.ql = Qualifier::less_than;
       v.dl = Descriptor::below_range;

@@ -272,6 +272,15 @@ struct Rules {
   // Below this confidence a value carries U (uncertain).
   double uncertain_below = 0.5;
   double fmin_confidence = 0.9;
+  // fmin where the trace fades in: its echo near its starting height in
+  // fewer than fmin_fill_share of its first fmin_fill_columns columns
+  // (within fmin_fill_rows) has this confidence.
+  double fmin_faint_confidence = 0.6, fmin_fill_share = 0.8;
+  // Where the trace fades in below fmin: its echoes lie up to this many rows
+  // below or above its starting height, with gaps of up to this many
+  // columns between.
+  int fmin_fade_below_rows = 8, fmin_fade_above_rows = 3, fmin_fade_gap = 40;
+  int fmin_fill_columns = 12, fmin_fill_rows = 8;
   // foEs: below the 0.8 of a sure value, the end of an Es line may be its
   // extraordinary component's (the sheet reflects both waves, up to fxEs).
   double es_confidence = 0.75;

@@ -347,6 +347,42 @@ TEST(Autoscale, HFIsTheFootOfTheF1TraceUnderTheF2Cusp) {
   }
 }
 
+// Where a night trace fades in at the lowest frequencies, a few echoes at
+// its height show below where it goes on: fmin is where they begin (three
+// of the next five columns hold its echo), whatever the speck cleaning
+// leaves of them; lone specks at that height, one in a column now and then,
+// do not move it; and the fading start is less sure.
+TEST(Autoscale, FminWhereAFadingTraceBegins) {
+  const ParabolicLayer f{3.4, 340, 80};
+  const int start = column_of(1.65);
+  auto night = [&] {
+    EchoGrid g;
+    vxtest::draw_ordinary(g, f, 1.65, 1);
+    draw_thin_extraordinary(g, f, 1.65, 2);
+    return g;
+  };
+  const double row = height_row(parabolic_virtual_height(1.4, f.fc, f.hm, f.ym));
+  {
+    SCOPED_TRACE("five columns of the trace thirty columns below");
+    EchoGrid g = night();
+    const int from = start - 30;
+    for (int c = from; c < from + 5; ++c) g.set(c, static_cast<int>(row));
+    const Scaling s = autoscale(g, Station{kGyro});
+    ASSERT_TRUE(s[Parameter::fmin].value.has_value());
+    EXPECT_LE(columns_between(*s[Parameter::fmin].value, column_frequency(from)), 1.0);
+    EXPECT_LT(s[Parameter::fmin].confidence, 0.8);
+  }
+  {
+    SCOPED_TRACE("lone specks at the trace's height");
+    EchoGrid g = night();
+    for (int c = start - 40; c < start; c += 4) g.set(c, static_cast<int>(row));
+    const Scaling s = autoscale(g, Station{kGyro});
+    ASSERT_TRUE(s[Parameter::fmin].value.has_value());
+    EXPECT_LE(columns_between(*s[Parameter::fmin].value, column_frequency(start)), 1.0);
+    EXPECT_GE(s[Parameter::fmin].confidence, 0.8);
+  }
+}
+
 // The extraordinary copy confirms the end of the ordinary trace: the scaling is
 // surer of foF2 with it than without it.
 TEST(Autoscale, ExtraordinaryCopyRaisesConfidence) {
