@@ -121,8 +121,13 @@ std::vector<Cusp> find_cusps(const Context& ctx, const ColumnRuns& usable, int f
   std::sort(found.begin(), found.end(),
             [](const Cusp& a, const Cusp& b) { return a.column < b.column; });
   std::vector<Cusp> cusps;
+  // (Two traces stopping a few columns apart at heights far apart, the
+  // ordinary cusp's top over the extraordinary trace's gap, are two; the
+  // pieces of one steep column are one.)
   for (const Cusp& k : found) {
-    if (!cusps.empty() && k.column - cusps.back().column <= rules.same_cusp_columns) {
+    if (!cusps.empty() && k.column - cusps.back().column <= rules.same_cusp_columns &&
+        (k.column - cusps.back().column <= 1 ||
+         std::abs(k.top_row - cusps.back().top_row) <= rules.same_cusp_rows)) {
       Cusp& last = cusps.back();
       const int climbed = k.column - k.stop, last_climbed = last.column - last.stop;
       if (climbed < last_climbed || (climbed == last_climbed && k.followed > last.followed))

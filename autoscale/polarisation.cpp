@@ -102,46 +102,53 @@ void label_cusps(std::vector<Cusp>& cusps, const ColumnRuns& usable, double gyro
                  const Rules& rules) {
   label_cusps(cusps, gyro_f, rules);
   XMap x{true, gyro_120, rules.x_retard_share};
-  x.partner_at_same_height = true;
   const double spread_rows = height_row(rules.spread_km);
+  // An echo of a trace (not a cloud of spread F, echoes at every height over
+  // many km, which would pass for the partner of anything) in columns
+  // column-1 .. column+1 within rows lo..hi.
+  auto echo_in = [&](int column, double lo, double hi) {
+    for (int c = column - 1; c <= column + 1; ++c) {
+      if (c < 0 || c >= kColumns) continue;
+      for (const Run& r : usable[static_cast<std::size_t>(c)])
+        if (r.lo <= hi && r.hi >= lo && r.thickness() <= spread_rows) return true;
+    }
+    return false;
+  };
+  auto cloud_at = [&](int column, double lo, double hi) {
+    int near = 0;
+    for (const Run& r : usable[static_cast<std::size_t>(column)])
+      if (r.hi >= lo - spread_rows && r.lo <= hi + spread_rows) ++near;
+    return near >= rules.spread_cloud_runs;
+  };
   for (Cusp& k : cusps) {
     // (A cusp with its own extraordinary cusp where fx of it lies is an
     // ordinary one.)
     if (k.extraordinary || k.partner >= 0) continue;
-    int steps = 0, partners = 0;
-    // The climbing part only: on a flat stretch the trace maps onto itself.
+    // Both labellings of the trace climbing into the cusp: as the
+    // extraordinary trace, each echo's ordinary partner at sqrt(f (f - fH))
+    // at its height; as the ordinary trace, its extraordinary copy at fx.
+    // The climbing part only: on a flat stretch a trace maps onto itself.
+    int steps = 0, as_x = 0, as_o = 0;
     const int climbing = k.foot_row + static_cast<int>(height_row(0.5 * rules.cusp_rise_km));
     for (const ClimbStep& step : k.trace) {
       if (step.column <= k.column - rules.cusp_steep_columns || step.column > k.stop ||
           step.lo < climbing)
         continue;
-      ++steps;
       const double tol = rules.fit_tolerance_rows + rules.fit_tolerance_share * step.lo;
-      const XEcho o = ordinary_echo(step.column, step.lo, tol, x);
-      if (o.column < 0) continue;
-      // A cloud of spread F (many echoes about the window) says nothing.
-      int near = 0;
-      for (const Run& r : usable[static_cast<std::size_t>(o.column)])
-        if (r.hi >= o.lo_row - spread_rows && r.lo <= o.hi_row + spread_rows) ++near;
-      if (near >= rules.spread_cloud_runs) {
-        --steps;
-        continue;
-      }
-      bool found = false;
-      for (int c = o.column - 1; c <= o.column + 1 && !found; ++c) {
-        if (c < 0 || c >= kColumns) continue;
-        // (A partner is a trace's echo: a cloud of spread F, echoes at every
-        // height over many km, would pass for the partner of anything.)
-        for (const Run& r : usable[static_cast<std::size_t>(c)])
-          if (r.lo <= o.hi_row && r.hi >= o.lo_row && r.thickness() <= spread_rows) {
-            found = true;
-            break;
-          }
-      }
-      if (found) ++partners;
+      XMap same = x;
+      same.partner_at_same_height = true;
+      const XEcho o = ordinary_echo(step.column, step.lo, tol, same);
+      if (o.column < 0 || cloud_at(o.column, o.lo_row, o.hi_row)) continue;
+      ++steps;
+      if (echo_in(o.column, o.lo_row, o.hi_row)) ++as_x;
+      const XEcho xe = extraordinary_echo(step.column, step.lo, tol, x);
+      if (xe.column > step.column && xe.column < kColumns &&
+          echo_in(xe.column, xe.lo_row, xe.hi_row))
+        ++as_o;
     }
-    if (steps >= rules.cusp_min_followed &&
-        partners >= rules.x_trace_share * static_cast<double>(steps))
+    // The extraordinary labelling where it explains the trace clearly, and
+    // better than the ordinary one.
+    if (steps >= rules.cusp_min_followed && as_x >= rules.x_trace_share * steps && as_x > as_o)
       k.extraordinary = true;
   }
 }

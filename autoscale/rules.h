@@ -175,6 +175,9 @@ struct Rules {
   // columns: stops this close are one cusp (a cusp's steep columns stop one
   // after the other).
   int same_cusp_columns = 6;
+  // rows: and reach tops this close (a cusp's steep columns end at about
+  // one height).
+  int same_cusp_rows = 40;
   // columns: how far beyond the last echo on the trace the fitted cusp may
   // lie (a gap or interference before the cusp, or a cusp too faint to show).
   double cusp_beyond_columns = 8;
