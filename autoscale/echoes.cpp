@@ -52,7 +52,12 @@ bool is_multiple_of(const Run& upper, const Run& lower, const std::vector<Run>& 
 // hundred kilometres of it (its second hop aside).
 bool at_all_heights(const std::vector<Run>& runs, const Rules& rules) {
   if (runs.empty()) return false;
-  if (runs.front().lo < height_row(rules.lowest_layer_km)) return true;
+  // (Echoes, not one speck, below any layer: over a cloud of spread F the
+  // noise leaves a speck low down now and then.)
+  int low = 0;
+  for (const Run& r : runs)
+    if (r.lo < height_row(rules.lowest_layer_km)) ++low;
+  if (low >= rules.interference_low_runs) return true;
   return runs.front().lo < height_row(rules.interference_bottom_km) &&
          runs.back().hi > height_row(rules.interference_top_km);
 }

@@ -905,28 +905,46 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   // Spread F: the trace's echoes thicker than a trace is (each with the
   // echoes that stand on it, a few rows apart: range spread behind the
   // trace); severe where the spread runs on well past the extraordinary cusp.
-  std::vector<int> thickness;
+  // Or by the many separate echoes scattered behind it (a trace has its
+  // extraordinary copy and hops, a handful; spread F tens).
+  std::vector<int> thickness, behind;
+  const double band = height_row(rules.spread_band_km);
   for (const FitPoint& p : fit.points) {
     if (p.weight < 0.5) continue;
-    int top = p.hi;
-    for (const Run& r : usable[static_cast<std::size_t>(p.column)])
+    int top = p.hi, scattered = 0;
+    for (const Run& r : ctx.echoes.columns[static_cast<std::size_t>(p.column)])
       if (r.lo > top && r.lo <= top + rules.spread_gap_rows) top = r.hi;
+    // (In the grid as drawn: the speck cleaning takes the scattered echoes.)
+    for (const Run& r : column_runs(ctx.echoes.unspeckled, p.column, 1))
+      if (r.lo > p.hi && r.lo <= p.lo + band) ++scattered;
     thickness.push_back(top - p.lo + 1);
+    behind.push_back(scattered);
   }
   if (thickness.size() >= 10) {
-    std::nth_element(thickness.begin(), thickness.begin() + static_cast<long>(thickness.size() / 2),
-                     thickness.end());
-    out.spread = thickness[thickness.size() / 2] > height_row(rules.spread_km);
+    const auto mid = static_cast<long>(thickness.size() / 2);
+    std::nth_element(thickness.begin(), thickness.begin() + mid, thickness.end());
+    std::nth_element(behind.begin(), behind.begin() + mid, behind.end());
+    out.spread = thickness[thickness.size() / 2] > height_row(rules.spread_km) ||
+                 behind[behind.size() / 2] >= rules.spread_cloud_runs;
   }
+  // Past the cusp, the spread's echoes: a trace's run there (the cleaned
+  // echoes), or, where the spread is scattered, several separate echoes of
+  // the grid as drawn in one column (the speck cleaning takes them; a speck
+  // or two is noise).
   if (out.spread) {
     int past = 0;
-    const int top = static_cast<int>(height_row(out.hF_km)) + static_cast<int>(height_row(300));
-    for (int c = x_expected + 3; c < std::min(kColumns, x_expected + 60); ++c)
+    const int foot = static_cast<int>(height_row(out.hF_km));
+    const int top = foot + static_cast<int>(height_row(300));
+    for (int c = x_expected + 3; c < std::min(kColumns, x_expected + 60); ++c) {
+      if (ctx.interference(c)) continue;
+      bool echo = false;
       for (const Run& r : usable[static_cast<std::size_t>(c)])
-        if (r.lo <= top) {
-          ++past;
-          break;
-        }
+        if (r.lo <= top) echo = true;
+      int scattered = 0;
+      for (const Run& r : column_runs(ctx.echoes.unspeckled, c, 1))
+        if (r.lo >= foot && r.lo <= top) ++scattered;
+      if (echo || scattered >= rules.spread_cloud_runs - 1) ++past;
+    }
     out.severe_spread = past >= rules.spread_past_cusp_columns;
   }
   return out;

@@ -28,6 +28,9 @@ struct Rules {
   // km: a column lit from below this to above interference_top_km is a
   // transmitter heard at every delay (spread F stays above the F foot).
   double interference_bottom_km = 150, interference_top_km = 650;
+  // runs: a column of many echoes is a transmitter's when this many lie
+  // below lowest_layer_km.
+  int interference_low_runs = 2;
 
   // --- Height bands of the traces (virtual heights) ------------------------
   double lowest_echo_km = 60;
@@ -249,6 +252,8 @@ struct Rules {
   // runs: this many separate echoes of one column within spread_km of a
   // height are a cloud of spread F there, not a trace.
   int spread_cloud_runs = 4;
+  // km: how far behind a trace's echo (above it) spread F scatters echoes.
+  double spread_band_km = 150;
   // columns: spread echoes beyond the extraordinary cusp over this many
   // columns: the spread runs well past the cusp (severe; no foF2).
   int spread_past_cusp_columns = 12;
