@@ -17,6 +17,7 @@
 #include "names.h"
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "stations.h"
 #include "varnox.h"
 
 namespace varnox {
@@ -178,6 +179,7 @@ Outcome load(Varnox& v, Ionogram& ionogram) {
   if (vx::read_record(f, r) != vx::ReadResult::ok) return Outcome::short_read;
   const vx::fhead fh = vx::decode_fhead(r);
   v.year = fh.fyear;
+  const vx::Site station = vx::getsite(fh.fsite, vx::SiteVariant::varnox);
 
   const int number = chosen(v, fh.fnum);
   if (const Outcome o = seek(v, f, number); o != Outcome::done)
@@ -192,6 +194,7 @@ Outcome load(Varnox& v, Ionogram& ionogram) {
   if (vx::read_blocks(f, echoes.get(), blocks) < blocks) return damaged(v, number);
   f.close();
 
+  v.loaded_station = station;
   v.loaded_month = h.imonth;
   v.loaded_day = h.iday;
   v.loaded_hour = h.ihour;

@@ -1,20 +1,24 @@
 // The results table VARNOX.DAT and the scaling's small dialogues.
 //
-// VARNOX.DAT is a DOS text table that grows across runs and day files: a header
-// block (station, date of scaling, data month, gyrofrequency, column headings)
-// whenever the number of active cursors has changed since the last one, then
-// one row per saved ionogram with its day, time and the value and qualifying
-// letters of each active cursor. Every line begins with its break (CR LF) and
-// every piece reaches the disk as it is written.
+// VARNOX.DAT is a DOS text table that grows across runs and day files (its
+// layout is common/results_table.h's): a header block (station, date of
+// scaling, data month, gyrofrequency, column headings) before a row whenever
+// what the last block of this run describes no longer holds for it (another
+// station's or month's day file, or other active cursors), then one row per
+// saved ionogram with its day, time and the value and qualifying letters of
+// each active cursor. Every line begins with its break (CR LF) and every piece
+// reaches the disk as it is written.
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "names.h"
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "results_table.h"
 #include "scaling.h"
 #include "text.h"
 #include "varnox.h"
@@ -28,7 +32,8 @@ namespace {
 void results_failed(Scaling& s, const char* what, int error) {
   vx::print("\nCan't %s results file %s (%s)", what, kResultsFile, std::strerror(error));
   s.results = vx::DosText{};
-  s.active_at_header = -1;
+  s.block_written.reset();
+  s.header_owed = true;
 }
 
 // The table open for appending; false, and the operator told, when it cannot be.
@@ -47,34 +52,79 @@ bool write_results(Scaling& s, const std::string& text) {
   return false;
 }
 
+namespace table = vx::results_table;
+
+// The station of the ionogram on show: that of the day file it was loaded
+// from, or the surveyed one before any load.
+vx::Site station_of_row(const Varnox& v) {
+  if (v.loaded_station) return *v.loaded_station;
+  vx::Site surveyed;
+  surveyed.row = v.station_row;
+  surveyed.site_number = v.site_number;
+  surveyed.name = v.station_name.c_str();
+  return surveyed;
+}
+
+// What the header block above the row of the ionogram on show must describe.
+HeaderBlockKey block_key(const Varnox& v) {
+  const vx::Site station = station_of_row(v);
+  HeaderBlockKey key;
+  key.site_number = station.site_number;
+  key.station_name = station.name;
+  key.month = v.loaded_month;
+  key.year = v.year;
+  key.active = v.scaling.active;
+  return key;
+}
+
+// A header block is due when the last one written in this run describes
+// another station, month or set of columns. Before the first, a row with no
+// column has no headings to go under and is written alone; after a failed
+// write a block is due whatever the row holds.
+bool header_block_due(const Scaling& s, const HeaderBlockKey& key) {
+  if (s.block_written) return *s.block_written != key;
+  if (s.header_owed) return true;
+  for (int l = 1; l <= kLayers; ++l)
+    if (key.active[static_cast<std::size_t>(l)]) return true;
+  return false;
+}
+
+table::Column column_of(int l) {
+  return static_cast<table::Column>(l - 1);
+}
+
 std::string header_block(Varnox& v) {
   const Scaling& s = v.scaling;
+  const vx::Site station = station_of_row(v);
   vx::date today{};
   vx::getdate(&today);
-  std::string h =
-      vx::format("\nVARNOX.DATA for  Station%3d =  %s", v.site_number, v.station_name.c_str());
-  h += vx::format("  Scaled on: %d-%s-%d.", today.da_day, vx::month_heading(today.da_mon).c_str(),
-                  today.da_year);
-  h += vx::format("\n       DATA for  %s  %d.", vx::month_heading(v.loaded_month).c_str(), v.year);
-  h += vx::format("   FH(120km)=%6.3f", static_cast<double>(station_gyrofrequency(v)));
-  h += "\nDay  Hr:Min ";
+  table::HeaderBlock block;
+  block.station_number = station.site_number;
+  block.station_name = station.name;
+  block.scaled_day = today.da_day;
+  block.scaled_month = today.da_mon;
+  block.scaled_year = today.da_year;
+  block.data_month = v.loaded_month;
+  block.data_year = v.year;
+  // The entry of the day file's station: its gyrofrequency as the operator
+  // may have changed it in this run.
+  const auto& gyrofrequencies = s.gyrofrequency_120km;
+  const std::size_t row =
+      station.row >= 0 && static_cast<std::size_t>(station.row) < gyrofrequencies.size()
+          ? static_cast<std::size_t>(station.row)
+          : 0;
+  block.gyrofrequency = static_cast<double>(gyrofrequencies[row]);
   for (int l = 1; l <= kLayers; ++l)
-    if (s.active[l]) h += vx::format("  %s ", kLayerHeadings[l]);
-  return h;
+    if (s.active[l]) block.columns.push_back(column_of(l));
+  return table::header_block_text(block);
 }
 
 std::string result_row(const Varnox& v) {
   const Scaling& s = v.scaling;
-  std::string r = vx::format("\n%3d  %02d:%02d   ", v.loaded_day, v.loaded_hour, v.loaded_minute);
-  for (int l = 1; l <= kLayers; ++l) {
-    if (!s.active[l]) continue;
-    const double value = s.value[l];
-    if (l == layer::h1 || l == layer::H2)
-      r += vx::format("%6.1f%2.2s", value, s.qualifiers[l].c_str());  // km
-    else
-      r += vx::format("%6.2f%2.2s", value, s.qualifiers[l].c_str());  // MHz, M(3000)
-  }
-  return r;
+  std::vector<table::RowValue> values;
+  for (int l = 1; l <= kLayers; ++l)
+    if (s.active[l]) values.push_back({column_of(l), s.value[l], s.qualifiers[l]});
+  return table::row_text(v.loaded_day, v.loaded_hour, v.loaded_minute, values);
 }
 
 // A typed reply read as "%f" reads it: leading blanks, then a number. Only a
@@ -101,9 +151,11 @@ std::string saved_event(const Varnox& v) {
 bool write_row(Varnox& v) {
   Scaling& s = v.scaling;
   if (s.active[layer::M3000]) s.value[layer::M3000] = m3000_of(s);
-  if (s.active_count != s.active_at_header) {
+  HeaderBlockKey key = block_key(v);
+  if (header_block_due(s, key)) {
     if (!write_results(s, header_block(v))) return false;
-    s.active_at_header = s.active_count;
+    s.block_written = std::move(key);
+    s.header_owed = false;
   }
   if (!write_results(s, result_row(v))) return false;
   v.event = saved_event(v);
@@ -161,8 +213,7 @@ void gyrofrequency_dialogue(Varnox& v) {
   if (reply.empty()) return;
   gyrofrequency_of(reply, fh);  // no number: the entry stays as it was
   s.half_gyrofrequency = fh * 0.5f;
-  write_results(s, vx::format("\n%31sFH(120km) changed to%6.3f.", " ",
-                              static_cast<double>(s.half_gyrofrequency * 2.0f)));
+  write_results(s, table::gyrofrequency_note(static_cast<double>(s.half_gyrofrequency * 2.0f)));
 }
 
 int qualify_dialogue(Varnox& v, int l, int letter) {

@@ -19,9 +19,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "file.h"
+#include "results_table.h"
 #include "stations.h"
 
 namespace varnox {
@@ -40,8 +42,14 @@ inline constexpr float kColumnsPerLogMHz = 184.665f;
 
 // The layer table: column headings of the results table, labels on the
 // picture, cursor colours.
-inline constexpr std::array<const char*, 8> kLayerHeadings = {" ",     "  foE", "  foF",  " fmin",
-                                                              "  fEs", "  h1",  "   H2 ", "M3000"};
+inline constexpr std::array<const char*, 8> kLayerHeadings = {" ",
+                                                              vx::results_table::kHeadingFields[0],
+                                                              vx::results_table::kHeadingFields[1],
+                                                              vx::results_table::kHeadingFields[2],
+                                                              vx::results_table::kHeadingFields[3],
+                                                              vx::results_table::kHeadingFields[4],
+                                                              vx::results_table::kHeadingFields[5],
+                                                              vx::results_table::kHeadingFields[6]};
 inline constexpr std::array<const char*, 8> kLayerLabels = {"", "E", "F", "m", "s", "h", "H", "M"};
 inline constexpr std::array<int, 8> kLayerColours = {0, 2, 4, 1, 11, 7, 3, 13};
 
@@ -65,6 +73,19 @@ inline constexpr float kEightColumnsRight = 1.044274f;
 // The results table, in the current directory.
 inline constexpr const char* kResultsFile = "VARNOX.DAT";
 
+// What a header block of the results table describes, as far as the rows
+// under it depend on it: the station (number and name) of the day file the
+// ionogram came from, the month and year of the data, and which layers are
+// active (the columns).
+struct HeaderBlockKey {
+  int site_number = 0;
+  std::string station_name;
+  int month = 0;
+  int year = 0;
+  std::array<bool, 8> active = {};
+  bool operator==(const HeaderBlockKey&) const = default;
+};
+
 struct Scaling {
   // The keyboard loop.
   std::int16_t layer = 0;       // current layer, the one the arrow keys move (0: none)
@@ -87,7 +108,14 @@ struct Scaling {
   std::array<std::string, 8> qualifiers = {"  ", "  ", "  ", "  ", "  ", "  ", "  ", "  "};
 
   std::int16_t last_drawn_layer = 0;
-  std::int16_t active_at_header = 0;  // active layers when the last header block was written
+
+  // What the last header block written in this run describes: none before the
+  // first. A row whose station, data month or active layers differ from it
+  // begins with a new header block.
+  std::optional<HeaderBlockKey> block_written;
+  // A write to the table failed: the next row begins with a header block,
+  // whatever it holds, since the table may have lost the last one.
+  bool header_owed = false;
 
   float half_gyrofrequency = 0.0f;  // half the gyrofrequency at 120 km, MHz
 

@@ -11,12 +11,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "exit_status.h"
 #include "file.h"
 #include "scaling.h"
 #include "selection.h"
+#include "stations.h"
 
 namespace varnox {
 
@@ -71,6 +73,11 @@ struct Varnox {
   // The loader: the ionogram last loaded.
   int last_loaded = 0;
   std::uint8_t loaded_month = 0, loaded_day = 0, loaded_hour = 0, loaded_minute = 0;
+  // The station of the day file the loaded ionogram came from. A day step
+  // reaches another file without a survey, so it may differ from the station
+  // above; the results table heads the ionogram's row with this one. None
+  // before the first load.
+  std::optional<vx::Site> loaded_station;
   EchoAllocator echo_allocator = default_echo_allocator;
 
   // The locator's memory: the ionogram last located, and three anchors behind it

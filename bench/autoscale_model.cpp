@@ -1,11 +1,14 @@
 #include "autoscale_model.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
+#include "atomic_file.h"
 #include "dayfile.h"
-#include "file.h"
+#include "synth.h"
 #include "text.h"
 
 namespace vxmodel {
@@ -60,6 +63,25 @@ double profile_peak(const Ionosphere& ion) {
   for (double h = 50; h <= ion.f2.hm + 1; h += 0.25) top = std::max(top, ion.fn2(h));
   return std::sqrt(top);
 }
+// The summed profile's peak: its height and the semi-thickness of the
+// parabola of the same peak curvature. Each parabolic layer fc^2 (1 - z^2)
+// inside its extent has the curvature -2 fc^2 / ym^2; above the F2 peak only
+// the F2 layer counts.
+struct F2Peak {
+  double height = 0, semi_thickness = 0;
+};
+F2Peak f2_peak(const Ionosphere& ion) {
+  double top = 0, at = 50;
+  for (double h = 50; h <= ion.f2.hm + 1; h += 0.25)
+    if (ion.fn2(h) > top) top = ion.fn2(h), at = h;
+  double curvature = 0;
+  for (const Layer* layer : {&ion.e, &ion.f1, &ion.f2}) {
+    if (at > ion.f2.hm && layer != &ion.f2) continue;
+    if (layer->fn2(at) > 0) curvature += 2 * layer->fc * layer->fc / (layer->ym * layer->ym);
+  }
+  return {at, curvature > 0 ? std::sqrt(2 * top / curvature) : 0};
+}
+
 double profile_ledge(const Ionosphere& ion) {
   if (ion.f1.fc <= 0) return 0;
   // Up from below the F1 peak: where the profile stops rising (a true F1
@@ -77,12 +99,26 @@ double profile_ledge(const Ionosphere& ion) {
   return std::sqrt(ion.fn2(best_h));
 }
 
+// The largest plasma frequency squared on the heights virtual_height steps
+// through (50 km and every 0.25 km above, to just past the F2 layer's top):
+// a wave above it passes through every layer.
+double stepped_peak(const Ionosphere& ion) {
+  double top = 0;
+  for (double h = 50; h < 1000;) {
+    top = std::max(top, ion.fn2(h + 0.25));
+    h += 0.25;
+    if (h > ion.f2.hm + ion.f2.ym) break;
+  }
+  return top;
+}
+
 // Group path of a vertical ordinary echo: integral of dh / sqrt(1 - fN^2/f^2)
 // up to the first height where fN reaches f, in small steps, the last one
 // taken with fN^2 linear (which integrates in closed form). Negative when the
-// wave escapes.
-double virtual_height(const Ionosphere& ion, double f) {
+// wave escapes (at once when f^2 lies above `peak`, the profile's stepped_peak).
+double virtual_height(const Ionosphere& ion, double peak, double f) {
   const double f2 = f * f;
+  if (peak / f2 < 1) return -1;
   constexpr double kStep = 0.25;
   double h = 50, path = 50;
   double x0 = ion.fn2(h) / f2;
@@ -117,48 +153,19 @@ double secant_3000(double km) {
   return 1 / std::sqrt(1 - s * s);
 }
 
+// The echo cells, in vxsynth's picture of 64-byte columns (coded by its one
+// encoder of echo data).
 struct Picture {
-  std::vector<std::uint8_t> cells = std::vector<std::uint8_t>(kColumns * kCells, 0);
+  vx::synth::Ionogram cells{64};
   void set(int column, int cell) {
     if (column < 1 || column > kColumns || cell < 0 || cell >= kCells) return;
-    cells[static_cast<std::size_t>((column - 1) * kCells + cell)] = 1;
+    cells.set(column, cell);
   }
   void fill(int column, double lo_km, double hi_km) {
     for (int c = static_cast<int>(lo_km * 0.56); c <= static_cast<int>(hi_km * 0.56); ++c)
       set(column, c);
   }
 };
-
-std::vector<std::uint8_t> run_length_code(const Picture& p) {
-  std::vector<std::uint8_t> out;
-  int empty = 0;
-  auto flush = [&] {
-    while (empty > 0) {
-      const int n = std::min(empty, 255);
-      out.push_back(0);
-      out.push_back(static_cast<std::uint8_t>(n));
-      empty -= n;
-    }
-  };
-  for (int column = 0; column < kColumns; ++column) {
-    for (int slot = 0; slot < 64; ++slot) {
-      std::uint8_t b = 0;
-      for (int j = 0; j < 7; ++j)
-        if (p.cells[static_cast<std::size_t>(column * kCells + slot * 7 + j)])
-          b = static_cast<std::uint8_t>(b | (0x80 >> j));
-      if (b == 0) {
-        ++empty;
-      } else {
-        flush();
-        out.push_back(b);
-      }
-    }
-  }
-  out.push_back(0);
-  out.push_back(0);
-  out.resize((out.size() + 15) / 16 * 16, 0);
-  return out;
-}
 
 }  // namespace
 
@@ -198,6 +205,7 @@ Sweep make_sweep(double hour, int day, bool busy, std::uint64_t seed) {
   const bool spread = rnd.chance(busy ? 0.25 : 0.05) && sun < 0.3;
 
   // The traces, sampled at four frequencies per column.
+  const double peak = stepped_peak(ion);
   Picture pic;
   const int thick = 1 + static_cast<int>(rnd.next() * 3);  // cells: 1..3
   double hE = 1e9, hF = 1e9, muf = 0, lowest_echo = 1e9, foF2_seen = 0;
@@ -211,7 +219,7 @@ Sweep make_sweep(double hour, int day, bool busy, std::uint64_t seed) {
       const double f = column_frequency(column) * std::exp2((j - 1.5) / 4.0 / 128.0);
       if (f < fmin || blackout) continue;
       const bool below_es = blanket && f < fes;
-      const double h = virtual_height(ion, f);
+      const double h = virtual_height(ion, peak, f);
       if (h > 0) {
         const bool in_e = ion.e.fc > 0 && f < ion.e.fc;
         if (!(below_es && !in_e)) {
@@ -233,7 +241,7 @@ Sweep make_sweep(double hour, int day, bool busy, std::uint64_t seed) {
       // with more group delay, much more close to the gyrofrequency.
       if (f > kGyro) {
         const double fo = std::sqrt(f * (f - kGyro));
-        const double hx = virtual_height(ion, fo);
+        const double hx = virtual_height(ion, peak, fo);
         const bool in_e = ion.e.fc > 0 && fo < ion.e.fc;
         const double delay = 1.04 + 0.6 * std::pow(kGyro / f, 3);
         if (hx > 0 && x_here && !(below_es && !in_e))
@@ -262,7 +270,7 @@ Sweep make_sweep(double hour, int day, bool busy, std::uint64_t seed) {
     for (int cell = static_cast<int>(rnd.next() * 100); cell < kCells; ++cell)
       if (rnd.chance(fill)) pic.set(column, cell);
   }
-  sweep.echo_data = run_length_code(pic);
+  sweep.echo_data = vx::synth::encode_echoes(pic.cells);
 
   // The truth.
   auto give = [&](int p, double v, bool scalable, char dl = 0) {
@@ -287,16 +295,42 @@ Sweep make_sweep(double hour, int day, bool busy, std::uint64_t seed) {
   give(5, e_seen ? hE : -1, e_seen, e_seen ? 0 : 'G');
   give(6, any_f ? hF : -1, any_f, any_f ? spread_letter : 'B');
   give(7, f_seen ? muf / foF2 : -1, f_seen, f_seen ? spread_letter : 'B');
+  // h'Es: the Es line is drawn flat at its height. The profile's F2 peak is
+  // the summed profile's highest point (on the 0.25 km steps profile_peak
+  // takes); its semi-thickness, that of the parabola of the same curvature,
+  // sqrt(2 Nm / |N''|), comes from the curvatures of the parabolic layers
+  // that add there. The E peak is the E layer's own (the F layers begin
+  // above its top).
+  give(8, es_seen ? hes : -1, es_seen, es_seen ? 0 : 'G');
+  const F2Peak peak_f2 = f2_peak(ion);
+  give(9, f_seen ? peak_f2.height : -1, f_seen, t.dl[2]);
+  give(10, f_seen ? peak_f2.semi_thickness : -1, f_seen, t.dl[2]);
+  give(11, e_seen ? ion.e.hm : -1, e_seen, t.dl[0]);
   return sweep;
 }
 
-bool write_month(const std::string& dir, const std::string& base, int days, int interval, bool busy,
-                 std::uint64_t seed, const std::string& truth_path) {
+std::optional<vx::FileError> write_month(const std::string& dir, const std::string& base, int days,
+                                         int interval, bool busy, std::uint64_t seed,
+                                         const std::string& truth_path) {
   std::string truth = "file,inum,day,hour,minute,param,value,dl,scalable\n";
+  const int count = 24 * 60 / interval;
   for (int day = 1; day <= days; ++day) {
     const std::string name = base + vx::format(".%02d", day);
-    std::vector<std::uint8_t> bytes(16, 0);
-    const int count = 24 * 60 / interval;
+    // The sweeps are independent of one another: made side by side.
+    std::vector<Sweep> sweeps(static_cast<std::size_t>(count));
+    std::atomic<int> next{1};
+    auto work = [&] {
+      for (int k; (k = next++) <= count;)
+        sweeps[static_cast<std::size_t>(k - 1)] =
+            make_sweep((k - 1) * interval / 60.0, day, busy,
+                       seed * 1000003u + static_cast<std::uint64_t>(day * 10000 + k));
+    };
+    std::vector<std::thread> pool;
+    for (unsigned w = 1; w < std::max(1u, std::thread::hardware_concurrency()); ++w)
+      pool.emplace_back(work);
+    work();
+    for (auto& worker : pool) worker.join();
+
     vx::fhead fh;
     fh.fnum = static_cast<std::int16_t>(count);
     fh.fsite = 1;
@@ -304,12 +338,10 @@ bool write_month(const std::string& dir, const std::string& base, int days, int 
     fh.fmonth = 6;
     fh.fday = static_cast<std::uint8_t>(day);
     fh.fflags = 9;
-    const vx::Record head = vx::encode(fh);
-    std::copy(head.begin(), head.end(), bytes.begin());
+    std::vector<vx::synth::CodedIonogram> coded;
     for (int k = 1; k <= count; ++k) {
       const int minutes = (k - 1) * interval;
-      const Sweep s = make_sweep(minutes / 60.0, day, busy,
-                                 seed * 1000003u + static_cast<std::uint64_t>(day * 10000 + k));
+      Sweep& s = sweeps[static_cast<std::size_t>(k - 1)];
       vx::ihead ih;
       ih.inum = static_cast<std::int16_t>(k);
       ih.ilcol = 1;
@@ -321,10 +353,7 @@ bool write_month(const std::string& dir, const std::string& base, int days, int 
       ih.ihour = static_cast<std::uint8_t>(minutes / 60);
       ih.iminute = static_cast<std::uint8_t>(minutes % 60);
       ih.iflags = 9;
-      const vx::Record r = vx::encode(ih);
-      bytes.insert(bytes.end(), r.begin(), r.end());
-      bytes.insert(bytes.end(), s.echo_data.begin(), s.echo_data.end());
-      for (int p = 0; p < 8; ++p) {
+      for (int p = 0; p < kParams; ++p) {
         const double v = s.truth.value[p];
         truth +=
             vx::format("%s,%d,%d,%d,%d,%s,%s,%s,%d\n", name.c_str(), k, day, minutes / 60,
@@ -332,12 +361,15 @@ bool write_month(const std::string& dir, const std::string& base, int days, int 
                        s.truth.dl[p] ? std::string(1, s.truth.dl[p]).c_str() : "",
                        s.truth.scalable[p] ? 1 : 0);
       }
+      coded.push_back({ih, std::move(s.echo_data)});
     }
-    vx::File f = vx::File::create(dir + "/" + name);
-    if (!f.is_open() || !f.write_all(bytes.data(), bytes.size()) || !f.close()) return false;
+    const std::vector<std::uint8_t> bytes = vx::synth::day_file_bytes(fh, coded);
+    if (auto error = vx::write_file_atomically(
+            dir + "/" + name,
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+      return error;
   }
-  vx::File t = vx::File::create(truth_path);
-  return t.is_open() && t.write_all(truth.data(), truth.size()) && t.close();
+  return vx::write_file_atomically(truth_path, truth);
 }
 
 }  // namespace vxmodel

@@ -24,8 +24,9 @@ int main(int argc, char** argv) {
     else if (a == "--truth" && i + 1 < argc)
       truth = argv[++i];
   }
-  if (!vxmodel::write_month(argv[1], argv[2], std::atoi(argv[3]), 15, busy, seed, truth)) {
-    std::perror("autoscale_model");
+  if (auto error =
+          vxmodel::write_month(argv[1], argv[2], std::atoi(argv[3]), 15, busy, seed, truth)) {
+    std::fprintf(stderr, "autoscale_model: %s\n", error->message().c_str());
     return 2;
   }
   return 0;

@@ -1,5 +1,6 @@
 // Times vxtab's tables of a busy month against vxmend's check of the same
-// month, in one run.
+// month, in one run; and the reading of one month out of a results table
+// that holds 36 months against the reading of the month's own table.
 //
 // The month: 31 busy day files JUL93.01 to JUL93.31 made by vxsynth (an
 // ionogram every 5 minutes, 288 a day), the operator's VARNOX.DAT with a row
@@ -9,6 +10,12 @@
 // few letters, so that the medians have work to do.
 // Both programs run several times in turn in the month's directory; the
 // medians are compared. The goal: vxtab --no-plots well under a second.
+//
+// The long table: the same rows for each month from January 1992 to December
+// 1994 (36 months, July 1993 the 19th), in a folder of its own without the
+// autoscaler's CSV; `vxtab JUL93 --results` of it and of July's table alone
+// run in turn, their medians and peak memory compared. The goal: within 1.5
+// times the month alone.
 //
 //   build/bench/bench_vxtab_month [--runs N] [--keep DIR]
 #include <fcntl.h>
@@ -29,6 +36,7 @@
 
 #include "busy_day.h"
 #include "file.h"
+#include "names.h"
 #include "synth.h"
 #include "text.h"
 #include "whole_program.h"
@@ -80,16 +88,18 @@ Values values_at(int day, int hour, int minute) {
   return v;
 }
 
-void write_results_table(const std::string& path) {
+// The rows of one month as varnox writes them, `days` days of header blocks.
+std::string month_of_results(const std::string& month_heading, int year, int days) {
   std::string text;
-  for (int d = 1; d <= kDays; ++d) {
+  for (int d = 1; d <= days; ++d) {
     // Days of seven cursors and days of two, so that header blocks change. At
     // night the operator's foE cursor stays at the sounder's lowest
     // frequency, marked E (less than) and G (no E layer).
     const bool all = d % 3 != 0;
     text +=
         vx::format("\r\nVARNOX.DATA for  Station  1 =  NORVIK BAY  N.R.  Scaled on: 7-MARCH-1996.");
-    text += "\r\n       DATA for  JULY  1993.   FH(120km)= 1.450";
+    text +=
+        vx::format("\r\n       DATA for  %s  %d.   FH(120km)= 1.450", month_heading.c_str(), year);
     text += all ? "\r\nDay  Hr:Min     foE     foF    fmin     fEs     h1      H2    M3000 "
                 : "\r\nDay  Hr:Min     foF    fmin ";
     for (int i = 0; i < 24 * 60 / kInterval; ++i) {
@@ -105,7 +115,22 @@ void write_results_table(const std::string& path) {
         text += vx::format("%6.2f%2.2s%6.2f  ", v.foF2, spread, v.fmin);
     }
   }
-  std::ofstream(path, std::ios::binary) << text;
+  return text;
+}
+
+void write_results_table(const std::string& path) {
+  std::ofstream(path, std::ios::binary) << month_of_results("JULY", 1993, kDays);
+}
+
+// January 1992 to December 1994, each month of its own length.
+void write_long_results_table(const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  for (int year = 1992; year <= 1994; ++year)
+    for (int month = 1; month <= 12; ++month) {
+      const bool leap = year % 4 == 0;
+      const int days[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+      out << month_of_results(vx::month_heading(month), year, days[month - 1]);
+    }
 }
 
 void write_autoscaler_csv(const std::string& path) {
@@ -168,6 +193,42 @@ int main(int argc, char** argv) {
   std::printf("vxmend JUL93:            %7.1f ms (median of %d)\n", m * 1e3, runs);
   std::printf("vxtab JUL93 --no-plots:  %7.1f ms (median of %d)\n", t * 1e3, runs);
   std::printf("ratio vxtab / vxmend: %.2f (goal: vxtab well under a second)\n", t / m);
+
+  // One month out of 36, in a folder without the autoscaler's CSV.
+  const std::string tables = dir + "/tables";
+  std::filesystem::create_directories(tables);
+  write_results_table(tables + "/VARNOX.DAT");
+  write_long_results_table(tables + "/VARNOX36.DAT");
+  std::vector<double> alone, out_of_36;
+  long alone_kib = 0, out_of_36_kib = 0;
+  const auto tabulate = [&](const char* table, long* peak) {
+    long kib = 0;
+    const double seconds = vxbench::timed(
+        tables, {vxtab, "JUL93", "--results", table, "--no-plots", "--code", "NV449"}, &st, false,
+        &kib);
+    *peak = std::max(*peak, kib);
+    if (st != 0) {
+      std::fprintf(stderr, "vxtab --results %s ended with status %d\n", table, st);
+      std::exit(1);
+    }
+    return seconds;
+  };
+  tabulate("VARNOX36.DAT", &out_of_36_kib);  // into the page cache
+  for (int r = 0; r < runs; ++r) {
+    alone.push_back(tabulate("VARNOX.DAT", &alone_kib));
+    out_of_36.push_back(tabulate("VARNOX36.DAT", &out_of_36_kib));
+  }
+  const double a = vxbench::median(alone), l = vxbench::median(out_of_36);
+  std::printf("results tables: July alone %.1f MB, 36 months %.1f MB\n",
+              std::filesystem::file_size(tables + "/VARNOX.DAT") / 1e6,
+              std::filesystem::file_size(tables + "/VARNOX36.DAT") / 1e6);
+  std::printf("vxtab JUL93 of July's table:      %7.1f ms, peak %6.1f MiB (median of %d)\n",
+              a * 1e3, alone_kib / 1024.0, runs);
+  std::printf("vxtab JUL93 of the 36-month table: %7.1f ms, peak %6.1f MiB (median of %d)\n",
+              l * 1e3, out_of_36_kib / 1024.0, runs);
+  std::printf(
+      "ratio 36 months / the month alone: %.2f in time, %.2f in memory (goal: at most 1.5)\n",
+      l / a, static_cast<double>(out_of_36_kib) / static_cast<double>(alone_kib));
   if (!run.kept) std::filesystem::remove_all(dir);
   return 0;
 }

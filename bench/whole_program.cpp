@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +16,8 @@ extern char** environ;
 
 namespace vxbench {
 
-double timed(const std::string& dir, std::vector<std::string> args, int* status, bool keep_stderr) {
+double timed(const std::string& dir, std::vector<std::string> args, int* status, bool keep_stderr,
+             long* peak_kib) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
@@ -29,11 +31,14 @@ double timed(const std::string& dir, std::vector<std::string> args, int* status,
   const auto t0 = std::chrono::steady_clock::now();
   pid_t pid = 0;
   int st = -1;
-  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) waitpid(pid, &st, 0);
+  struct rusage usage {};
+  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0)
+    wait4(pid, &st, 0, &usage);
   const auto t1 = std::chrono::steady_clock::now();
   std::filesystem::current_path(was);
   posix_spawn_file_actions_destroy(&fa);
   *status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+  if (peak_kib != nullptr) *peak_kib = usage.ru_maxrss;
   return std::chrono::duration<double>(t1 - t0).count();
 }
 

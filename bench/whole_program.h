@@ -10,9 +10,10 @@ namespace vxbench {
 
 // Runs argv in dir with standard input and output on /dev/null (standard
 // error too unless keep_stderr); the seconds taken, and its exit status in
-// *status (128 when it did not exit).
+// *status (128 when it did not exit). The program's peak memory (its largest
+// resident set, KiB) goes to *peak_kib when asked for.
 double timed(const std::string& dir, std::vector<std::string> args, int* status,
-             bool keep_stderr = true);
+             bool keep_stderr = true, long* peak_kib = nullptr);
 
 double median(std::vector<double> v);
 

@@ -80,7 +80,7 @@ void AtomicFile::discard() {
 }
 
 bool AtomicFile::write(std::string_view bytes) {
-  if (failure_) return false;
+  if (failure_ || finished_ || committed_) return false;
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t w = os::ops().write(fd_, bytes.data() + done, bytes.size() - done);
@@ -95,9 +95,9 @@ bool AtomicFile::write(std::string_view bytes) {
   return true;
 }
 
-bool AtomicFile::commit() {
+bool AtomicFile::finish() {
   if (failure_) return false;
-  if (committed_) return true;
+  if (finished_ || committed_) return true;
   // A file system that cannot sync (EINVAL) still gets the rename: the bytes
   // are whole in the system's cache, which is what a later reader sees.
   if (os::ops().fsync(fd_) != 0 && errno != EINVAL) {
@@ -112,6 +112,14 @@ bool AtomicFile::commit() {
     discard();
     return false;
   }
+  finished_ = true;
+  return true;
+}
+
+bool AtomicFile::commit() {
+  if (failure_) return false;
+  if (committed_) return true;
+  if (!finish()) return false;
   if (os::ops().rename(temporary_.c_str(), path_.c_str()) != 0) {
     failure_ = FileError{FileAction::write, path_, errno};
     discard();

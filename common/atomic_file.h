@@ -31,10 +31,16 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  // Appends bytes; false (and failed() set) when they cannot all be written.
+  // Appends bytes; false (and failed() set) when they cannot all be written,
+  // and false when the file is finished.
   bool write(std::string_view bytes);
-  // Flushes the bytes to the disk and gives the file its final name; false on
-  // failure, with the temporary file removed.
+  // Flushes the bytes to the disk and closes the temporary file, which stays
+  // under its own name: the final name keeps the earlier file until commit().
+  // A writer of several files finishes them all first, so that renaming them
+  // is all that is left to do. False on failure, with the temporary removed.
+  bool finish();
+  // Finishes the file when that is not done yet, and gives it its final name;
+  // false on failure, with the temporary file removed.
   bool commit();
 
   // The first failure, with the final name as the file's name.
@@ -49,6 +55,7 @@ class AtomicFile {
   std::string path_;
   std::string temporary_;
   int fd_ = -1;
+  bool finished_ = false;
   bool committed_ = false;
   std::optional<FileError> failure_;
 };

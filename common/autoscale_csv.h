@@ -39,8 +39,11 @@ struct AutoscaleParam {
 };
 
 // Every parameter the CSV can hold. New ones are appended; a reader knows a
-// parameter by its name, never by its place here.
-inline constexpr std::array<AutoscaleParam, 8> kAutoscaleParams = {{
+// parameter by its name, never by its place here. After the eight standard
+// parameters: h'Es, the height of the Es trace; the fitted profile's hmF2,
+// ymF2 (the F2 peak's semi-thickness) and hmE, each with the low and high end
+// of its 95 % band (hmF2lo, hmF2hi, ...).
+inline constexpr std::array<AutoscaleParam, 18> kAutoscaleParams = {{
     {"foE", CsvValueFormat::mhz},
     {"foF1", CsvValueFormat::mhz},
     {"foF2", CsvValueFormat::mhz},
@@ -49,6 +52,16 @@ inline constexpr std::array<AutoscaleParam, 8> kAutoscaleParams = {{
     {"hE", CsvValueFormat::km},
     {"hF", CsvValueFormat::km},
     {"M3000", CsvValueFormat::factor},
+    {"hEs", CsvValueFormat::km},
+    {"hmF2", CsvValueFormat::km},
+    {"ymF2", CsvValueFormat::km},
+    {"hmE", CsvValueFormat::km},
+    {"hmF2lo", CsvValueFormat::km},
+    {"hmF2hi", CsvValueFormat::km},
+    {"ymF2lo", CsvValueFormat::km},
+    {"ymF2hi", CsvValueFormat::km},
+    {"hmElo", CsvValueFormat::km},
+    {"hmEhi", CsvValueFormat::km},
 }};
 
 // The parameter of this name, or nullptr.

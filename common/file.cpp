@@ -1,11 +1,14 @@
 #include "file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "filenames.h"
 #include "os.h"
@@ -229,6 +232,66 @@ bool DosText::print(const char* fmt, ...) {
   const std::string s = vformat(fmt, args);
   va_end(args);
   return write(s);
+}
+
+namespace {
+
+// What a path names, as the system's stat sees it through links.
+enum class PathKind { directory, other, missing, unknown };
+
+PathKind kind_of(const std::filesystem::path& path, int& reason) {
+  struct stat st {};
+  if (os::ops().stat(path.c_str(), &st) == 0) {
+    reason = 0;
+    return S_ISDIR(st.st_mode) ? PathKind::directory : PathKind::other;
+  }
+  reason = errno;
+  return reason == ENOENT || reason == ENOTDIR ? PathKind::missing : PathKind::unknown;
+}
+
+// More missing folders than this on one path is a name gone wrong.
+constexpr std::size_t kMostMissingFolders = 1000;
+
+}  // namespace
+
+int make_directories(const std::string& dir_name) {
+  const std::filesystem::path dir = dir_name;
+  if (dir.empty()) return ENOENT;
+  int reason = 0;
+  PathKind kind = kind_of(dir, reason);
+  if (kind == PathKind::directory) return 0;
+  if (kind == PathKind::unknown) return reason;
+  if (kind == PathKind::other) return ENOTDIR;
+
+  // The missing folders, the deepest first.
+  std::vector<std::filesystem::path> missing;
+  std::filesystem::path above = dir;
+  if (above.has_relative_path() && !above.has_filename()) above = above.parent_path();
+  do {
+    const std::filesystem::path name = above.filename();
+    if (name == "." || name == "..") {
+      above = above.parent_path();
+    } else {
+      missing.push_back(above);
+      if (missing.size() > kMostMissingFolders) return ENAMETOOLONG;
+      above = missing.back().parent_path();
+    }
+    if (above.empty()) break;
+    kind = kind_of(above, reason);
+    if (kind == PathKind::other) return ENOTDIR;
+  } while (kind == PathKind::missing);
+
+  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+    if (os::ops().mkdir(folder->c_str(), 0777) == 0) continue;
+    const int refused = errno;
+    int ignored = 0;
+    if (refused != EEXIST || kind_of(*folder, ignored) != PathKind::directory) return refused;
+  }
+  // A name that ends in "." or ".." steps back over what was made: it is there
+  // only if it names a folder now.
+  kind = kind_of(dir, reason);
+  if (kind == PathKind::directory) return 0;
+  return kind == PathKind::other ? ENOTDIR : (reason != 0 ? reason : ENOENT);
 }
 
 }  // namespace vx

@@ -1,4 +1,4 @@
-// Files, through the system-call table of os.h.
+// Files, through the system-call table of os.h, and the making of folders.
 //
 // Day files are binary and read in whole 16-byte records; the results table and
 // the check report are DOS text files appended to. File reports every failure
@@ -106,6 +106,11 @@ class BufferedReader {
   std::int64_t pos_ = 0;        // logical position; the file itself stands at
                                 // buf_start_ + buf_len_
 };
+
+// Makes the folder `dir` and the folders above it that are missing, from the
+// top down, through the OS seam (stat and mkdir): 0 when it is there as a
+// folder afterwards, else the reason (ENOTDIR for a file on the way).
+int make_directories(const std::string& dir);
 
 // A DOS text file opened for appending: every "\n" written becomes CR LF, and
 // every write reaches the file at once (no buffer to lose if the program is

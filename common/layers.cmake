@@ -9,13 +9,13 @@
 set(vx_layer_0 os.h exit_status.h)
 set(vx_layer_1 atomic_file.h text.h file.h filenames.h data_dir.h status_line.h month_manifest.h
                progress_line.h)
-set(vx_layer_2 dayfile.h names.h stations.h header_search.h autoscale_csv.h sao.h sao_xml.h
-               archive_tree.h)
+set(vx_layer_2 dayfile.h names.h stations.h header_search.h autoscale_csv.h results_table.h sao.h
+               sao_xml.h archive_tree.h)
 set(vx_layer_3 font8x8.h raster.h png_write.h sixel.h kitty.h picture_fit.h text_picture.h text_spans.h)
 set(vx_layer_4 platform/keys.h platform/screen.h platform/redraw.h platform/backend.h platform/headless.h
                platform/terminal.h platform/window_sdl.h platform/console.h window_frame.h)
 set(vx_layer_5 graphics.h platform/program.h cli.h)
-set(vx_layer_names "OS seam" "text and files" "day files, names, stations and exchange records"
+set(vx_layer_names "OS seam" "text and files" "day files, names, stations and the shared file formats"
                    "pictures" "devices and console" "drawing and the program runner")
 
 cmake_minimum_required(VERSION 3.25)

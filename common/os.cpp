@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -37,6 +38,7 @@ Ops make_system_ops() {
   o.rename = [](const char* from, const char* to) { return std::rename(from, to); };
   o.unlink = [](const char* path) { return ::unlink(path); };
   o.fsync = [](int fd) { return ::fsync(fd); };
+  o.flock = [](int fd, int operation) { return ::flock(fd, operation); };
   o.list_directory = sys_list_directory;
   return o;
 }

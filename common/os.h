@@ -42,6 +42,9 @@ struct Ops {
   // Asks the system to put the file's data on the disk before it answers:
   // 0, or -1 with errno set.
   std::function<int(int fd)> fsync;
+  // An advisory lock on an open file or folder (flock's LOCK_EX, LOCK_UN...),
+  // held until it is let go or the descriptor is closed: 0, or -1 with errno.
+  std::function<int(int fd, int operation)> flock;
 };
 
 // The table in use. Starts as the real system calls.

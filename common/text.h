@@ -1,5 +1,6 @@
 // Text helpers every layer above the OS seam uses: printf into a string of any
-// length, and reading a decimal number the way the C library's atoi does.
+// length, reading a decimal number the way the C library's atoi does, and a
+// field without the blanks around it.
 #pragma once
 
 #include <cstdarg>
@@ -16,5 +17,13 @@ std::string vformat(const char* fmt, va_list args) __attribute__((format(printf,
 // optional sign, digits; anything else ends it; no digits give 0. Saturates
 // instead of overflowing.
 long read_decimal(std::string_view text);
+
+// The text without the blanks and tabs at its ends. (Inline: the readers of
+// the text files call it for every line and field.)
+inline std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
 
 }  // namespace vx

@@ -159,7 +159,7 @@ inline void show(int status, const std::string& output) {
 
 // The day files of June 1993 the targets use: JUN93.01, JUN93.02, ...
 inline std::string day_name(int day) {
-  char buf[16];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "JUN93.%02d", day);
   return buf;
 }

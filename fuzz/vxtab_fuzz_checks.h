@@ -22,7 +22,8 @@ inline void require(bool ok) {
 
 inline void tally_adds_up(const vxtab::ReadTally& t, std::size_t line_count) {
   require(t.lines == static_cast<int>(line_count));
-  require(t.blank + t.structure + t.taken + t.other_months + t.reported == t.lines);
+  require(t.blank + t.structure + t.taken + t.other_months + t.other_stations + t.reported ==
+          t.lines);
 }
 
 // A value's text is a plain decimal number and reads as the value kept.

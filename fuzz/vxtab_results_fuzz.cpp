@@ -1,5 +1,6 @@
 // vxtab's reader of the operator's results table on arbitrary text: no crash
-// or hang, every line accounted for (a bad one reported), and every value
+// or hang, every line accounted for (a bad one reported, the rows of another
+// station's block reported together), and every value
 // taken is the whole value field of a well-formed row of its line, so that a
 // damaged or half-written line never reaches a median.
 #include <cstdint>
@@ -19,9 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const vxtab::ReadTally tally = vxtab::read_results_table(text, "VARNOX.DAT", month);
   const std::vector<std::string_view> lines = vxtab::split_lines(text);
   vxfuzz::tally_adds_up(tally, lines.size());
-  vxfuzz::require(static_cast<int>(month.problems.size()) == tally.reported);
-  for (const vxtab::Problem& p : month.problems)
+  // A reported line is one problem; the rows of another station's block are
+  // one problem for the block (at least one row each).
+  const int runs = static_cast<int>(month.problems.size()) - tally.reported;
+  vxfuzz::require(runs >= 0 && runs <= tally.other_stations);
+  vxfuzz::require((runs == 0) == (tally.other_stations == 0));
+  for (const vxtab::Problem& p : month.problems) {
     vxfuzz::require(p.line >= 1 && p.line <= static_cast<int>(lines.size()));
+    vxfuzz::require(p.last_line == 0 ||
+                    (p.last_line > p.line && p.last_line <= static_cast<int>(lines.size())));
+  }
   for (const auto& [key, ionogram] : month.ionograms) {
     vxfuzz::require(ionogram.in_results && !ionogram.in_auto);
     vxfuzz::require(ionogram.day >= 1 && ionogram.day <= 30 && ionogram.hour < 24 &&

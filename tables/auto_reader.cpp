@@ -93,6 +93,11 @@ ReadTally read_autoscaler_csv(std::string_view text, const std::string& file_nam
     v.descriptive = letter(row.dl);
     v.confidence = std::string(r.conf_text);
     v.line = number;
+    if (month.autoscaled_day_file.empty()) {
+      const std::size_t slash = file_name.find_last_of('/');
+      month.autoscaled_day_file =
+          (slash == std::string::npos ? std::string() : file_name.substr(0, slash + 1)) + row.file;
+    }
     Ionogram& ionogram = month.ionogram(row.day, row.hour, row.minute);
     ionogram.in_auto = true;
     ionogram.auto_values[static_cast<std::size_t>(index_of(*c))] = std::move(v);

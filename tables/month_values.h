@@ -48,20 +48,30 @@ struct Ionogram {
   const ScaledValue* merged(Characteristic c) const;
 };
 
-// A line that could not be taken, with where it was.
+// A line that could not be taken, with where it was; or the rows of one
+// header block left out for one reason (the lines line to last_line).
 struct Problem {
   std::string file;
   int line = 0;
   std::string what;
+  int last_line = 0;  // the last line of a run of several; 0 for one line
+  int lines = 1;      // the lines left out that it tells of
 };
 
 struct StationMonth {
   int month = 0;  // 1..12
   int year = 0;   // four digits
   int days_in_month = 0;
-  // From the results table's header blocks of this month, when there were any.
-  int station_number = 0;
+  // The station of the products: the one asked for, else the station of the
+  // first header block of this month in the results tables; rows under a
+  // block of any other station are left out. Its name is that of its first
+  // block of this month.
+  std::optional<int> station_number;
   std::string station_name;
+  // A day file the autoscaler's rows of this month were scaled from, as the
+  // CSV names it, looked for in the CSV's folder: where no results table
+  // names the station, its file header does.
+  std::string autoscaled_day_file;
   // Ionograms by minute of the month: (day - 1) * 1440 + hour * 60 + minute.
   std::map<int, Ionogram> ionograms;
   std::vector<Problem> problems;

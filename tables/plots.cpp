@@ -10,7 +10,6 @@
 #include <functional>
 
 #include "day_plot_layout.h"
-#include "file.h"
 #include "names.h"
 
 namespace vxtab {
@@ -338,74 +337,56 @@ void draw_month(cairo_t* cr, const MonthProducts& p) {
   text_at(cr, x + 32, y, "each day's hourly value", font + 1);
 }
 
-// cairo hands its bytes to this writer, which sends them to the file through
-// the suite's file layer and remembers the first failure.
-struct StreamTarget {
-  vx::File file;
-  int error = 0;
-};
-
-cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned int length) {
-  auto* target = static_cast<StreamTarget*>(closure);
-  if (target->error != 0) return CAIRO_STATUS_WRITE_ERROR;
-  if (!target->file.write_all(data, length)) {
-    target->error = target->file.error() != 0 ? target->file.error() : EIO;
-    return CAIRO_STATUS_WRITE_ERROR;
-  }
+// cairo hands its bytes to this writer, which keeps them in memory: the
+// program writes the files when every product of the month is made.
+cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
   return CAIRO_STATUS_SUCCESS;
 }
 
-std::optional<vx::FileError> finish(StreamTarget& target, const std::string& path, bool drawn) {
-  if (target.error != 0) return vx::FileError{vx::FileAction::write, path, target.error};
-  if (!drawn) return vx::FileError{vx::FileAction::write, path, EIO};
-  if (!target.file.close()) return vx::FileError{vx::FileAction::close, path, target.file.error()};
-  return std::nullopt;
-}
-
-std::optional<vx::FileError> write_both(const std::string& base, double width, double height,
-                                        const std::function<void(cairo_t*)>& draw) {
+// The drawing as a PNG and as an SVG; a drawing cairo could not finish (it
+// ran out of memory) is a write of that file that failed.
+std::optional<vx::FileError> render_both(const std::string& base, double width, double height,
+                                         const std::function<void(cairo_t*)>& draw,
+                                         PlotImages& out) {
+  out = PlotImages{};
   {
-    const std::string path = base + ".png";
-    StreamTarget target{vx::File::create(path)};
-    if (!target.file.is_open())
-      return vx::FileError{vx::FileAction::create, path, target.file.error()};
     cairo_surface_t* surface = cairo_image_surface_create(
         CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height));
     cairo_t* cr = cairo_create(surface);
     draw(cr);
     cairo_destroy(cr);
     const bool drawn =
-        cairo_surface_write_to_png_stream(surface, write_to_file, &target) == CAIRO_STATUS_SUCCESS;
+        cairo_surface_write_to_png_stream(surface, append_bytes, &out.png) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
-    if (auto failure = finish(target, path, drawn)) return failure;
+    if (!drawn) return vx::FileError{vx::FileAction::write, base + ".png", EIO};
   }
   {
-    const std::string path = base + ".svg";
-    StreamTarget target{vx::File::create(path)};
-    if (!target.file.is_open())
-      return vx::FileError{vx::FileAction::create, path, target.file.error()};
     cairo_surface_t* surface =
-        cairo_svg_surface_create_for_stream(write_to_file, &target, width, height);
+        cairo_svg_surface_create_for_stream(append_bytes, &out.svg, width, height);
     cairo_t* cr = cairo_create(surface);
     draw(cr);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     const bool drawn = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
-    if (auto failure = finish(target, path, drawn)) return failure;
+    if (!drawn) return vx::FileError{vx::FileAction::write, base + ".svg", EIO};
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<vx::FileError> write_day_plot(const MonthProducts& p, int day,
-                                            const std::string& base) {
-  return write_both(base, kDayWidth, kDayHeight, [&](cairo_t* cr) { draw_day(cr, p, day); });
+std::optional<vx::FileError> render_day_plot(const MonthProducts& p, int day,
+                                             const std::string& base, PlotImages& out) {
+  return render_both(
+      base, kDayWidth, kDayHeight, [&](cairo_t* cr) { draw_day(cr, p, day); }, out);
 }
 
-std::optional<vx::FileError> write_month_plot(const MonthProducts& p, const std::string& base) {
-  return write_both(base, kMonthWidth, kMonthHeight, [&](cairo_t* cr) { draw_month(cr, p); });
+std::optional<vx::FileError> render_month_plot(const MonthProducts& p, const std::string& base,
+                                               PlotImages& out) {
+  return render_both(
+      base, kMonthWidth, kMonthHeight, [&](cairo_t* cr) { draw_month(cr, p); }, out);
 }
 
 }  // namespace vxtab

@@ -16,9 +16,18 @@
 
 namespace vxtab {
 
-// Writes BASE.png and BASE.svg; the first file that cannot be written ends it.
-std::optional<vx::FileError> write_day_plot(const MonthProducts& p, int day,
-                                            const std::string& base);
-std::optional<vx::FileError> write_month_plot(const MonthProducts& p, const std::string& base);
+// A plot's two files, made in memory: the program writes them with the other
+// products, all or nothing.
+struct PlotImages {
+  std::string png;
+  std::string svg;
+};
+
+// Draws the plot whose files are BASE.png and BASE.svg; a drawing that cannot
+// be finished is reported as a failed write of its file.
+std::optional<vx::FileError> render_day_plot(const MonthProducts& p, int day,
+                                             const std::string& base, PlotImages& out);
+std::optional<vx::FileError> render_month_plot(const MonthProducts& p, const std::string& base,
+                                               PlotImages& out);
 
 }  // namespace vxtab

@@ -33,11 +33,26 @@ bool set_station_value(StationInfo& station, std::string_view key, std::string_v
                        std::string& why);
 
 // A station file: `key = value` lines; blank lines and lines starting with #
-// are comments. Refused lines are reported with their line number.
-void read_station_file(std::string_view text, const std::string& file_name, StationInfo& station,
-                       std::vector<Problem>& problems);
+// are comments. Refused lines are reported with their line number; a name,
+// code or sounder holding a control character is returned instead, and the
+// program refuses the file.
+std::optional<Problem> read_station_file(std::string_view text, const std::string& file_name,
+                                         StationInfo& station, std::vector<Problem>& problems);
+
+// A station number as --station-number gives it: 0 to 999, or none.
+std::optional<int> station_number_of(std::string_view text);
 
 // The name for the products: the given one, else the results table's, else "unknown".
 std::string station_name(const StationInfo& station, const StationMonth& month);
+
+// Where no results table named the month's station: the station number in the
+// file header of a day file the autoscaler scaled, and its name in the station
+// table. Nothing changes when that day file cannot be read.
+void take_station_from_day_file(StationMonth& month);
+
+// The first control character of a text (a byte below 32, or DEL), in words
+// ("a tab", "a line break"), or nothing. A station's name, code or sounder
+// holding one would break the lines of the fixed-format products.
+std::optional<std::string> control_character_in(std::string_view text);
 
 }  // namespace vxtab

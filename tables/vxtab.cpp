@@ -9,6 +9,7 @@
 #include "file.h"
 #include "os.h"
 #include "plots.h"
+#include "product_files.h"
 #include "products.h"
 #include "readers.h"
 #include "station.h"
@@ -30,12 +31,13 @@ struct Options {
   std::string out_dir = ".";
   std::optional<std::string> station_file;
   std::vector<std::pair<std::string, std::string>> station_values;  // in the order given
+  std::optional<int> station_number;
   bool plots = true;
+  bool verbose = false;  // every product written is named
 };
 
 std::string message_of(const vx::FileError& e) {
-  return std::string("vxtab: cannot ") + vx::action_name(e.action) + " " + e.name + ": " +
-         e.reason() + "\n";
+  return "vxtab: " + e.message() + "\n";
 }
 
 std::optional<vx::FileError> read_whole(const std::string& path, std::string& text) {
@@ -49,15 +51,6 @@ std::optional<vx::FileError> read_whole(const std::string& path, std::string& te
     if (n < sizeof buffer) break;
   }
   if (file.error() != 0) return vx::FileError{vx::FileAction::read, path, file.error()};
-  return std::nullopt;
-}
-
-std::optional<vx::FileError> write_whole(const std::string& path, const std::string& text) {
-  vx::File file = vx::File::create(path);
-  if (!file.is_open()) return vx::FileError{vx::FileAction::create, path, file.error()};
-  if (!file.write_all(text.data(), text.size()))
-    return vx::FileError{vx::FileAction::write, path, file.error()};
-  if (!file.close()) return vx::FileError{vx::FileAction::close, path, file.error()};
   return std::nullopt;
 }
 
@@ -90,8 +83,17 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
     } else if (a == "--station") {
       if (!value(v)) return false;
       o.station_file = v;
+    } else if (a == "--station-number") {
+      if (!value(v)) return false;
+      o.station_number = station_number_of(v);
+      if (!o.station_number) {
+        why = "--station-number needs a station number from 0 to 999, not " + v;
+        return false;
+      }
     } else if (a == "--no-plots") {
       o.plots = false;
+    } else if (a == "-v" || a == "--verbose") {
+      o.verbose = true;
     } else if (a.starts_with("--") &&
                std::find(std::begin(kStationKeys), std::end(kStationKeys),
                          std::string_view(a).substr(2)) != std::end(kStationKeys)) {
@@ -126,11 +128,15 @@ std::string help_text() {
          "  A value the operator scaled wins over the autoscaler's for the same ionogram;\n"
          "  within the inputs the last row of an ionogram wins. Lines that cannot be read\n"
          "  are reported on stderr with their line numbers and skipped.\n"
+         "  --station-number N  the station whose rows are taken (default: the station\n"
+         "                   of the month's first header block in the results tables);\n"
+         "                   rows of any other station are reported and left out\n"
          "\n"
          "station (unknown values are written as unknown):\n"
          "  --station FILE   a station file of key = value lines, # for comments; keys:\n"
          "                   name, code, latitude, longitude, meridian, sounder\n"
-         "  --name TEXT      station name (up to 30 characters; default: the results table's)\n"
+         "  --name TEXT      station name (up to 30 characters; default: the results table's,\n"
+         "                   else the one the day files' headers name)\n"
          "  --code TEXT      URSI station code (up to 5 characters)\n"
          "  --latitude DEG   geographic latitude, degrees north\n"
          "  --longitude DEG  geographic longitude, degrees east\n"
@@ -146,15 +152,82 @@ std::string help_text() {
          "  MONTH-DD.png/.svg   each recorded day's parameter plot\n"
          "  MONTH.png/.svg      the month's medians and quartiles\n"
          "  --no-plots          make the tables only\n"
+         "  Every product is written whole or not at all: a run that fails leaves the\n"
+         "  products of the month as they were. DIR is made when it is not there.\n"
+         "  -v, --verbose       name every product written (else one line says how\n"
+         "                      many, and where)\n"
          "\n"
          "Hourly values: the ionogram at the full hour, else the nearest within 7 minutes\n"
          "(the earlier when two are as near); else none, written C when neither input\n"
          "lists any ionogram in that clock hour and empty otherwise.\n"
          "\n"
-         "exit status: 0 done, 1 nothing to read, 2 an argument refused or a file that\n"
-         "could not be read or written.\n"
+         "exit status: 0 done, 1 nothing to read (no ionogram of MONTH in the inputs;\n"
+         "nothing is written), 2 an argument refused or a file that could not be read\n"
+         "or written.\n"
          "  --help, --version\n";
 }
+
+namespace {
+
+// "VARNOX.DAT line 7: ..." or, for a run of lines, "VARNOX.DAT lines 7 to 9: ...".
+std::string problem_text(const Problem& p) {
+  const std::string where = p.last_line > p.line ? " lines " + std::to_string(p.line) + " to " +
+                                                       std::to_string(p.last_line)
+                                                 : " line " + std::to_string(p.line);
+  return "vxtab: " + p.file + where + ": " + p.what + "\n";
+}
+
+// The names of the inputs, for the message that they hold nothing of the month.
+std::string input_names(const Options& o) {
+  std::string names;
+  std::vector<std::string> all = o.results;
+  all.insert(all.end(), o.autoscaled.begin(), o.autoscaled.end());
+  for (std::size_t i = 0; i < all.size(); ++i)
+    names += (i == 0 ? "" : i + 1 == all.size() ? " and " : ", ") + all[i];
+  return names;
+}
+
+// Every product of the month, made in memory and written all or nothing.
+std::optional<vx::FileError> write_products(const Options& o, const MonthProducts& products,
+                                            std::vector<std::string>& written) {
+  if (const int reason = vx::make_directories(o.out_dir); reason != 0)
+    return vx::FileError{vx::FileAction::create, o.out_dir, reason};
+  ProductFiles files(o.out_dir);
+  const std::string base = o.out_dir + "/" + o.month_name;
+  const std::pair<std::string, std::string> texts[] = {
+      {base + ".bulletin.txt", bulletin_text(products)},
+      {base + ".iiwg", iiwg_text(products)},
+      {base + ".hourly.txt", hourly_records_text(products)},
+      {base + ".values.csv", tidy_csv_text(products)},
+  };
+  for (const auto& [path, content] : texts)
+    if (auto failure = files.add(path, content)) return failure;
+  if (o.plots) {
+    const StationMonth& month = products.month;
+    std::vector<bool> recorded(static_cast<std::size_t>(month.days_in_month) + 1, false);
+    for (const auto& [key, ionogram] : month.ionograms)
+      recorded[static_cast<std::size_t>(ionogram.day)] = true;
+    PlotImages images;
+    auto add_plot = [&](const std::string& plot_base) -> std::optional<vx::FileError> {
+      if (auto failure = files.add(plot_base + ".png", images.png)) return failure;
+      return files.add(plot_base + ".svg", images.svg);
+    };
+    for (int day = 1; day <= month.days_in_month; ++day) {
+      if (!recorded[static_cast<std::size_t>(day)]) continue;
+      char suffix[16];
+      std::snprintf(suffix, sizeof suffix, "-%02d", day);
+      if (auto failure = render_day_plot(products, day, base + suffix, images)) return failure;
+      if (auto failure = add_plot(base + suffix)) return failure;
+    }
+    if (auto failure = render_month_plot(products, base, images)) return failure;
+    if (auto failure = add_plot(base)) return failure;
+  }
+  if (auto failure = files.commit()) return failure;
+  written = files.paths();
+  return std::nullopt;
+}
+
+}  // namespace
 
 vx::ExitStatus run_vxtab(const std::vector<std::string>& args, std::string& out, std::string& err) {
   Options o;
@@ -177,6 +250,7 @@ vx::ExitStatus run_vxtab(const std::vector<std::string>& args, std::string& out,
   month.month = month_name->month;
   month.year = month_name->year;
   month.days_in_month = days_in_month(month.month, month.year);
+  month.station_number = o.station_number;
 
   StationInfo station;
   std::string text;
@@ -185,7 +259,10 @@ vx::ExitStatus run_vxtab(const std::vector<std::string>& args, std::string& out,
       err += message_of(*failure);
       return vx::ExitStatus::error;
     }
-    read_station_file(text, *o.station_file, station, month.problems);
+    if (const auto refused = read_station_file(text, *o.station_file, station, month.problems)) {
+      err += problem_text(*refused);
+      return vx::ExitStatus::error;
+    }
   }
   for (const auto& [key, value] : o.station_values)
     if (!set_station_value(station, key, value, why)) {
@@ -200,13 +277,11 @@ vx::ExitStatus run_vxtab(const std::vector<std::string>& args, std::string& out,
            " here, and no --results or --auto given\n";
     return vx::ExitStatus::stopped;
   }
-  for (const std::string& path : o.results) {
-    if (auto failure = read_whole(path, text)) {
+  for (const std::string& path : o.results)
+    if (auto failure = read_results_file(path, month)) {
       err += message_of(*failure);
       return vx::ExitStatus::error;
     }
-    read_results_table(text, path, month);
-  }
   for (const std::string& path : o.autoscaled) {
     if (auto failure = read_whole(path, text)) {
       err += message_of(*failure);
@@ -214,53 +289,56 @@ vx::ExitStatus run_vxtab(const std::vector<std::string>& args, std::string& out,
     }
     read_autoscaler_csv(text, path, month);
   }
-  for (const Problem& problem : month.problems)
-    err += "vxtab: " + problem.file + " line " + std::to_string(problem.line) + ": " +
-           problem.what + "\n";
+  take_station_from_day_file(month);
+  int skipped = 0;
+  for (const Problem& problem : month.problems) {
+    err += problem_text(problem);
+    skipped += problem.lines;
+  }
+
+  // No row of the month: nothing is written, and earlier products stay.
+  if (month.ionograms.empty()) {
+    const std::string whose =
+        o.station_number ? " of station " + std::to_string(*o.station_number) : std::string();
+    err += "vxtab: nothing to read: no ionogram" + whose + " of " +
+           month_title(month.month, month.year) + " in " + input_names(o) +
+           "; no product is written\n";
+    return vx::ExitStatus::stopped;
+  }
 
   const HourlyTable table = hourly_table(month);
   const MonthProducts products{month, table, station};
-  const std::string base = o.out_dir + "/" + o.month_name;
-  const std::pair<std::string, std::string> texts[] = {
-      {base + ".bulletin.txt", bulletin_text(products)},
-      {base + ".iiwg", iiwg_text(products)},
-      {base + ".hourly.txt", hourly_records_text(products)},
-      {base + ".values.csv", tidy_csv_text(products)},
-  };
-  for (const auto& [path, content] : texts) {
-    if (auto failure = write_whole(path, content)) {
-      err += message_of(*failure);
-      return vx::ExitStatus::error;
-    }
-    out += "wrote " + path + "\n";
+  std::vector<std::string> written;
+  if (auto failure = write_products(o, products, written)) {
+    err += message_of(*failure);
+    return vx::ExitStatus::error;
   }
-  if (o.plots) {
-    std::vector<bool> recorded(static_cast<std::size_t>(month.days_in_month) + 1, false);
-    for (const auto& [key, ionogram] : month.ionograms)
-      recorded[static_cast<std::size_t>(ionogram.day)] = true;
-    for (int day = 1; day <= month.days_in_month; ++day) {
-      if (!recorded[static_cast<std::size_t>(day)]) continue;
-      char suffix[16];
-      std::snprintf(suffix, sizeof suffix, "-%02d", day);
-      if (auto failure = write_day_plot(products, day, base + suffix)) {
-        err += message_of(*failure);
-        return vx::ExitStatus::error;
-      }
-      out += "wrote " + base + suffix + ".png and .svg\n";
-    }
-    if (auto failure = write_month_plot(products, base)) {
-      err += message_of(*failure);
-      return vx::ExitStatus::error;
-    }
-    out += "wrote " + base + ".png and .svg\n";
-  }
+  if (o.verbose)
+    for (const std::string& path : written) out += "wrote " + path + "\n";
   const ScalingMix mix = scaling_mix(table);
-  out += o.month_name + ": " + std::to_string(month.ionograms.size()) +
-         " ionograms; hourly values " + std::to_string(mix.operator_values) + " by the operator, " +
+  const std::string folder = o.out_dir.ends_with('/') ? o.out_dir : o.out_dir + "/";
+  const std::string of_station = month.station_number
+                                     ? " of station " + std::to_string(*month.station_number) +
+                                           " (" + station_name(station, month) + ")"
+                                     : std::string();
+  out += o.month_name + ": " + std::to_string(written.size()) + " products in " + folder + "; " +
+         std::to_string(month.ionograms.size()) + " ionograms" + of_station + "; hourly values " +
+         std::to_string(mix.operator_values) + " by the operator, " +
          std::to_string(mix.autoscaler_values) + " by the autoscaler (" + mix.scaling_type + ", " +
-         mix.editing + "); " + std::to_string(month.problems.size()) + " lines skipped\n";
+         mix.editing + "); " + std::to_string(skipped) + " lines skipped\n";
   if (!station.code) err += "vxtab: station code unknown (give --code or a station file)\n";
   return vx::ExitStatus::success;
+}
+
+int vxtab_main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::string out, err;
+  const vx::ExitStatus status = run_vxtab(args, out, err);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+  std::fwrite(err.data(), 1, err.size(), stderr);
+  std::fflush(stderr);
+  return vx::exit_code(status);
 }
 
 }  // namespace vxtab

@@ -1,8 +1,8 @@
 // vxtab: a station month in, the products a data centre takes out.
 //
 //   vxtab MONTH [--results FILE]... [--auto FILE]... [--out DIR] [--station FILE]
-//         [--name T] [--code T] [--latitude D] [--longitude D] [--meridian D]
-//         [--sounder T] [--no-plots]
+//         [--station-number N] [--name T] [--code T] [--latitude D] [--longitude D]
+//         [--meridian D] [--sounder T] [--no-plots] [-v]
 #pragma once
 
 #include <string>
@@ -18,5 +18,9 @@ namespace vxtab {
 vx::ExitStatus run_vxtab(const std::vector<std::string>& args, std::string& out, std::string& err);
 
 std::string help_text();
+
+// The program's body for the program runner: run_vxtab on the arguments, its
+// output printed.
+int vxtab_main(int argc, char** argv);
 
 }  // namespace vxtab

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "varnox_support.h"
@@ -116,12 +117,28 @@ INSTANTIATE_TEST_SUITE_P(
                       "\r\n  5  12:00     2.83    8.00  " + station_lines() + kHeadings +
                       "    foE     foF    fmin " + "\r\n  5  12:15     2.83    8.00    1.41  "},
         // foE switched off (the first F1 makes it the last drawn, the second
-        // switches it off) and fmin on: still two layers, so the row of foF and
-        // fmin goes under the headings foE and foF.
-        TableCase{"ExchangedLayersKeepTheHeadings", 2,
+        // switches it off) and fmin on: still two layers, but other ones, so
+        // the row of foF and fmin goes under headings of its own.
+        TableCase{"ExchangedLayersWriteANewHeaderBlock", 2,
                   "<Return> <F1> <F2> <Down> <F1> <F1> <F3> <Down>",
                   station_lines() + kHeadings + "    foE     foF " +
-                      "\r\n  5  12:00     2.83    8.00  " + "\r\n  5  12:15     8.00    1.41  "},
+                      "\r\n  5  12:00     2.83    8.00  " + station_lines() + kHeadings +
+                      "    foF    fmin " + "\r\n  5  12:15     8.00    1.41  "},
+        // foE off and fEs on between two saves, as accepting proposals often
+        // does: again a new block.
+        TableCase{"FoEOffFEsOnWritesANewHeaderBlock", 2,
+                  "<Return> <F1> <F2> <Down> <F1> <F1> <F4> <Down>",
+                  station_lines() + kHeadings + "    foE     foF " +
+                      "\r\n  5  12:00     2.83    8.00  " + station_lines() + kHeadings +
+                      "    foF     fEs " + "\r\n  5  12:15     8.00    4.00  "},
+        // The same layers again after an exchange: the block of the new set
+        // stays in force, and the old set back makes one more.
+        TableCase{"EachChangeOfTheSetWritesOneBlock", 3,
+                  "<Return> <F1> <F2> <Down> <F1> <F1> <F3> <Down> <F3> <F1> <Down>",
+                  station_lines() + kHeadings + "    foE     foF " +
+                      "\r\n  5  12:00     2.83    8.00  " + station_lines() + kHeadings +
+                      "    foF    fmin " + "\r\n  5  12:15     8.00    1.41  " + station_lines() +
+                      kHeadings + "    foE     foF " + "\r\n  5  12:30     2.83    8.00  "},
         // F12 saves at once, whatever the flag, and the scaling goes on; with no
         // layer left active it writes a header block without headings and a
         // row of day and time only.
@@ -154,6 +171,66 @@ INSTANTIATE_TEST_SUITE_P(
         // Esc leaves the picture without saving.
         TableCase{"EscSavesNothing", 1, "<Return> <F2> <Esc> r <Down>",
                   station_lines() + kHeadings + "    foF " + "\r\n  5  12:00     8.00  "}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// --- Day steps into the file of another station or month ----------------------
+
+// The two ways from one day file to the next: PageDown at the question after
+// a file (the next day's file is surveyed), and Ctrl+End on the picture (the
+// loader steps to the next day's first ionogram without a survey). Each
+// leaves ionogram 1 of the 5th with its row written, and Down then leaves
+// ionogram 1 of the 6th, writing its row.
+const std::string kByPageDown = "<Return> <F2> <Down> <Esc> q <PageDown> <Return> <Down>";
+const std::string kByCtrlEnd = "<Return> <F2> <Ctrl+End> <Down>";
+
+struct StepCase {
+  const char* name;
+  std::string script;
+  Bytes next_day;     // JUN93.06
+  std::string block;  // the first two lines of the header block above its row, "" for none
+};
+
+void PrintTo(const StepCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DayStepRow : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(DayStepRow, TheRowOfTheNextFileGoesUnderAHeaderBlockOfItsOwn) {
+  const StepCase& c = GetParam();
+  TempDir dir;
+  write_file(dir / "JUN93.06", c.next_day);
+  const Scaled s = scale_day(noon_day(1), c.script + kLeave, "1996-03-07 10:00:00", &dir);
+  EXPECT_EQ(s.run.status, 0) << s.run.out;
+  const std::string second_block = c.block.empty() ? "" : c.block + kHeadings + "    foF ";
+  EXPECT_EQ(s.table, station_lines() + kHeadings + "    foF " + "\r\n  5  12:00     8.00  " +
+                         second_block + "\r\n  6  12:00     8.00  ");
+}
+
+const std::string kStation2 =
+    "\r\nVARNOX.DATA for  Station  2 =  CALDER POINT NR.  Scaled on: 7-MARCH-1996."
+    "\r\n       DATA for  JUNE  1993.   FH(120km)= 1.550";
+const std::string kJuly =
+    "\r\nVARNOX.DATA for  Station  1 =  NORVIK BAY  N.R.  Scaled on: 7-MARCH-1996."
+    "\r\n       DATA for  JULY  1993.   FH(120km)= 1.450";
+const std::string k1994 =
+    "\r\nVARNOX.DATA for  Station  1 =  NORVIK BAY  N.R.  Scaled on: 7-MARCH-1996."
+    "\r\n       DATA for  JUNE  1994.   FH(120km)= 1.450";
+
+Bytes sixth(int site, int month = 6, int year = 1993) {
+  return day_file(file_header(1, 6, month, year, site), {iono(1, 12, 0, 1, 6, month)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, DayStepRow,
+    ::testing::Values(StepCase{"PageDownToAnotherStation", kByPageDown, sixth(2), kStation2},
+                      StepCase{"CtrlEndToAnotherStation", kByCtrlEnd, sixth(2), kStation2},
+                      StepCase{"PageDownToAnotherMonth", kByPageDown, sixth(1, 7), kJuly},
+                      StepCase{"CtrlEndToAnotherMonth", kByCtrlEnd, sixth(1, 7), kJuly},
+                      StepCase{"CtrlEndToAnotherYear", kByCtrlEnd, sixth(1, 6, 1994), k1994},
+                      // The same station, month and year: the block stays in force.
+                      StepCase{"PageDownToTheSameStation", kByPageDown, sixth(1), ""},
+                      StepCase{"CtrlEndToTheSameStation", kByCtrlEnd, sixth(1), ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // --- Qualifying letters ---------------------------------------------------------

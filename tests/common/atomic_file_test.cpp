@@ -213,6 +213,42 @@ TEST(AtomicFile, AFileNeverCommittedLeavesNoTrace) {
   EXPECT_TRUE(listing(d.path()).empty());
 }
 
+TEST(AtomicFile, AFinishedFileIsOnTheDiskButTheFinalNameKeepsTheEarlierOne) {
+  vxtest::TempDir d;
+  vxtest::write_text(d / "JUN93.iiwg", "earlier");
+  {
+    vx::AtomicFile file(d / "JUN93.iiwg");
+    ASSERT_TRUE(file.write("later"));
+    ASSERT_TRUE(file.finish());
+    // Closed: the system holds no file of it open; its bytes are whole under
+    // the temporary name, and the product is still the earlier one.
+    EXPECT_EQ(vxtest::read_text(file.temporary_path()), "later");
+    EXPECT_EQ(vxtest::read_text(d / "JUN93.iiwg"), "earlier");
+    EXPECT_FALSE(file.write("more")) << "a finished file takes no more bytes";
+  }
+  // Never committed: the temporary goes, the product stays.
+  EXPECT_EQ(listing(d.path()), std::vector<std::string>{"JUN93.iiwg"});
+  EXPECT_EQ(vxtest::read_text(d / "JUN93.iiwg"), "earlier");
+
+  vx::AtomicFile file(d / "JUN93.iiwg");
+  ASSERT_TRUE(file.write("later"));
+  ASSERT_TRUE(file.finish());
+  // The rename alone is left: a sync or close that fails cannot come now.
+  vx::os::Ops ops = vx::os::system_ops();
+  ops.fsync = [](int) {
+    errno = EIO;
+    return -1;
+  };
+  ops.close = [](int) {
+    errno = EIO;
+    return -1;
+  };
+  vx::os::ScopedOps scoped(ops);
+  EXPECT_TRUE(file.commit());
+  EXPECT_EQ(vxtest::read_text(d / "JUN93.iiwg"), "later");
+  EXPECT_EQ(listing(d.path()), std::vector<std::string>{"JUN93.iiwg"});
+}
+
 TEST(AtomicFile, AFolderThatIsNotThereIsReported) {
   vxtest::TempDir d;
   const auto failure = vx::write_file_atomically(d / "missing/out.csv", "x");

@@ -26,6 +26,7 @@
 #include "support/png_read.h"
 #include "support/process.h"
 #include "support/tempdir.h"
+#include "support/xvfb.h"
 #include "text.h"
 
 namespace {
@@ -102,12 +103,10 @@ TEST_P(SixelTerminal, ShowsTheWholeFrame) {
   const std::string shots = dir / "shots";
   ASSERT_EQ(std::system(("mkdir -p " + shots).c_str()), 0);
 
-  // A display number of no server yet, apart from those of tests run beside.
-  int number = 140 + static_cast<int>(getpid() % 50);
-  while (access(vx::format("/tmp/.X11-unix/X%d", number).c_str(), F_OK) == 0) ++number;
-  const std::string display = vx::format(":%d", number);
+  std::string display;
   Group x;
-  x.pid = start({"Xvfb", display, "-screen", "0", c.screen, "-nolisten", "tcp"}, "");
+  x.pid = vxtest::start_xvfb(c.screen, display);
+  ASSERT_GT(x.pid, 0) << "Xvfb did not start";
   const std::string xdo = "DISPLAY=" + display + " xdotool ";
   ASSERT_TRUE(eventually([&] {
     return std::system((xdo + "getmouselocation >/dev/null 2>&1").c_str()) == 0;
@@ -178,13 +177,17 @@ TEST_P(SixelTerminal, ShowsTheWholeFrame) {
         box.left = std::min(box.left, xx);
         box.right = std::max(box.right, xx);
       }
-    // The image may still be on its way: whole once its bottom side is there.
+    // The image may still be on its way, or the terminal repainting it after
+    // an exposure: whole once all four sides are there.
     if (box.right - box.left < 200 || box.bottom - box.top < 150) return false;
-    int bottom_side = 0;
+    auto grey_at = [&](int xx, int y) {
+      return near(img.pixels[static_cast<std::size_t>(y * img.width + xx)], 0xAAAAAA);
+    };
     for (int xx = box.left; xx <= box.right; ++xx)
-      bottom_side +=
-          near(img.pixels[static_cast<std::size_t>(box.bottom * img.width + xx)], 0xAAAAAA);
-    return bottom_side == box.right - box.left + 1;
+      if (!grey_at(xx, box.top) || !grey_at(xx, box.bottom)) return false;
+    for (int y = box.top; y <= box.bottom; ++y)
+      if (!grey_at(box.left, y) || !grey_at(box.right, y)) return false;
+    return true;
   };
   const bool seen = eventually(frame_seen, 20000);
   if (const char* keep = std::getenv("VXTEST_SCREENSHOTS"); keep != nullptr && *keep != '\0')
@@ -231,14 +234,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "xterm",
                      "xterm",
                      {"-ti", "vt340", "-geometry", "80x24", "-bg", "black", "-fg", "white", "-xrm",
-                      "XTerm*numColorRegisters: 256"}},
+                      "XTerm*numColorRegisters: 256", "-xrm", "XTerm*allowSendEvents: true"}},
         // As maximised on a 1920 x 1200 screen: 320 x 90 cells of 6 x 13.
-        TerminalCase{"XtermVt340Large",
-                     "xterm",
-                     "xterm",
-                     {"-ti", "vt340", "-geometry", "320x90+0+0", "-bg", "black", "-fg", "white",
-                      "-xrm", "XTerm*numColorRegisters: 256"},
-                     "1940x1200x24"},
+        TerminalCase{
+            "XtermVt340Large",
+            "xterm",
+            "xterm",
+            {"-ti", "vt340", "-geometry", "320x90+0+0", "-bg", "black", "-fg", "white", "-xrm",
+             "XTerm*numColorRegisters: 256", "-xrm", "XTerm*allowSendEvents: true"},
+            "1940x1200x24"},
         TerminalCase{"Mlterm", "mlterm", "mlterm", {"-g", "80x24", "--bg=black", "--fg=white"}}),
     [](const ::testing::TestParamInfo<TerminalCase>& p) { return std::string(p.param.name); });
 

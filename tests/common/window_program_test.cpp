@@ -33,6 +33,7 @@
 #include "support/process.h"
 #include "support/tempdir.h"
 #include "support/x11_close.h"
+#include "support/xvfb.h"
 #include "text.h"
 #include "window_frame.h"
 
@@ -77,37 +78,10 @@ struct Child {
   }
 };
 
-// Starts a virtual X server of 1280 x 1024 (or `screen`); it says its display
-// number when it is ready to take clients.
+// Starts a virtual X server of 1280 x 1024 (or `screen`).
 bool start_xvfb(Child& x, std::string& display, const std::string& screen = "1280x1024x24") {
-  int p[2];
-  if (pipe(p) != 0) return false;
-  x.pid = fork();
-  if (x.pid == 0) {
-    setpgid(0, 0);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
-    close(p[0]);
-    const int devnull = open("/dev/null", O_RDWR);
-    dup2(devnull, 0);
-    dup2(devnull, 1);
-    dup2(devnull, 2);
-    const std::string fd = std::to_string(p[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-           "tcp", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(p[1]);
-  std::string number;
-  pollfd pf{p[0], POLLIN, 0};
-  while (poll(&pf, 1, 20000) > 0) {
-    char c;
-    if (read(p[0], &c, 1) != 1 || c == '\n') break;
-    number += c;
-  }
-  close(p[0]);
-  if (number.empty()) return false;
-  display = ":" + number;
-  return true;
+  x.pid = vxtest::start_xvfb(screen, display);
+  return x.pid > 0;
 }
 
 class WindowUnderXvfb : public ::testing::Test {

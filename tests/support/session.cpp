@@ -81,9 +81,20 @@ Session::Session(const SessionSpec& job) : spec_(job) {
 
   int in_pipe[2] = {-1, -1};
   int out_pipe[2] = {-1, -1};
-  if (job.terminal && job.output_to_closed_pipe && pipe(out_pipe) != 0) return;
+  if (job.terminal && job.output_to_closed_pipe) {
+    if (pipe(out_pipe) != 0) return;
+    // The reader goes before the program exists: were it closed only after the
+    // fork, a program that starts quickly while this process waits for the
+    // processor would write its first output into a pipe that still has a
+    // reader, and then wait for a key that never comes.
+    close(out_pipe[0]);
+    out_pipe[0] = -1;
+  }
   if (job.terminal) {
-    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
+      if (out_pipe[1] >= 0) close(out_pipe[1]);
+      return;
+    }
     tcgetattr(slave_, &initial_);
     fcntl(master_, F_SETFD, FD_CLOEXEC);
   } else {
@@ -103,7 +114,6 @@ Session::Session(const SessionSpec& job) : spec_(job) {
       close(master_);
       if (job.output_to_closed_pipe) {
         dup2(out_pipe[1], 1);
-        close(out_pipe[0]);
         close(out_pipe[1]);
       }
       unsetenv("DISPLAY");
@@ -125,9 +135,7 @@ Session::Session(const SessionSpec& job) : spec_(job) {
     _exit(127);
   }
   if (!job.terminal) close(in_pipe[0]);
-  // The reader of the output has gone before the program writes anything.
-  for (int fd : out_pipe)
-    if (fd >= 0) close(fd);
+  if (out_pipe[1] >= 0) close(out_pipe[1]);
   ::signal(SIGPIPE, SIG_IGN);
 }
 

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <set>
 
+#include "support/dayfile_builder.h"
 #include "support/process.h"
 #include "support/tempdir.h"
 #include "vxtab.h"
@@ -141,10 +142,8 @@ TEST(VxtabProgram, DefaultInputsInTheCurrentDirectoryAndSkippedLinesByNumber) {
             "vxtab: VARNOX.DAT line 6: not a line of the results table\n"
             "vxtab: VARNOX.DAT line 7: row cut short\n");
   EXPECT_EQ(r.out,
-            "wrote ./JUN93.bulletin.txt\nwrote ./JUN93.iiwg\nwrote ./JUN93.hourly.txt\n"
-            "wrote ./JUN93.values.csv\n"
-            "JUN93: 4 ionograms; hourly values 2 by the operator, 7 by the autoscaler (Automatic, "
-            "Mixed); 3 lines skipped\n");
+            "JUN93: 4 products in ./; 4 ionograms of station 1 (Norvik Bay); hourly values 2 by "
+            "the operator, 7 by the autoscaler (Automatic, Mixed); 3 lines skipped\n");
   const std::string iiwg = vxtest::read_text(dir / "JUN93.iiwg");
   EXPECT_TRUE(
       iiwg.starts_with("Norvik Bay                    NV449 105 52.5255.7Automatic Mixed"
@@ -173,10 +172,63 @@ TEST(VxtabProgram, OptionsWinOverTheStationFile) {
 TEST(VxtabProgram, AnOutputThatCannotBeWrittenIsStatusTwoWithTheReason) {
   vxtest::TempDir dir;
   vxtest::write_text(dir / "vxauto.csv", kAuto);
-  const VxtabRun r = vxtab({"JUN93", "--auto", dir / "vxauto.csv", "--out", dir / "missing"});
+  vxtest::write_text(dir / "afile", "");
+  const VxtabRun r = vxtab({"JUN93", "--auto", dir / "vxauto.csv", "--out", dir / "afile/out"});
   EXPECT_EQ(r.status, vx::ExitStatus::error);
-  EXPECT_EQ(r.err, "vxtab: cannot create " + dir / "missing/JUN93.bulletin.txt" +
-                       ": No such file or directory\n");
+  EXPECT_EQ(r.err, "vxtab: cannot create " + dir / "afile/out" + ": Not a directory\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(VxtabProgram, TheOutputFolderIsMadeWithTheFoldersAboveIt) {
+  vxtest::TempDir dir;
+  vxtest::write_text(dir / "vxauto.csv", kAuto);
+  const VxtabRun r = vxtab({"JUN93", "--auto", dir / "vxauto.csv", "--out",
+                            dir / "products/1993/june", "--no-plots", "--code", "NV449"});
+  ASSERT_EQ(r.status, vx::ExitStatus::success) << r.err;
+  EXPECT_TRUE(vxtest::file_exists(dir / "products/1993/june/JUN93.bulletin.txt"));
+  EXPECT_EQ(r.out, "JUN93: 4 products in " + dir / "products/1993/june/" +
+                       "; 4 ionograms; hourly values 0 by the operator, 7 by the autoscaler "
+                       "(Automatic, Non-edited); 0 lines skipped\n");
+}
+
+// With the autoscaler's CSV alone, the station is the one the day files'
+// headers name: station 2's name heads the bulletin, not "unknown". Without
+// the day file beside the CSV the station stays unknown.
+TEST(VxtabProgram, TheDayFilesNameTheStationWhereNoResultsTableDoes) {
+  vxtest::TempDir dir;
+  vxtest::write_text(dir / "vxauto.csv", kAuto);
+  const VxtabRun unknown =
+      vxtab({"JUN93", "--auto", dir / "vxauto.csv", "--out", dir.path(), "--no-plots"});
+  ASSERT_EQ(unknown.status, vx::ExitStatus::success) << unknown.err;
+  EXPECT_EQ(unknown.out.find(" of station "), std::string::npos) << unknown.out;
+  EXPECT_NE(vxtest::read_text(dir / "JUN93.bulletin.txt").find("station unknown"),
+            std::string::npos);
+
+  vxtest::write_file(dir / "JUN93.05", vxtest::day_file(vxtest::file_header(1, 5, 6, 1993, 2),
+                                                        {vxtest::iono(1, 10, 0, 1, 5)}));
+  const VxtabRun named =
+      vxtab({"JUN93", "--auto", dir / "vxauto.csv", "--out", dir.path(), "--no-plots"});
+  ASSERT_EQ(named.status, vx::ExitStatus::success) << named.err;
+  EXPECT_NE(named.out.find("; 4 ionograms of station 2 (CALDER POINT NR.); "), std::string::npos)
+      << named.out;
+  const std::string bulletin = vxtest::read_text(dir / "JUN93.bulletin.txt");
+  EXPECT_NE(bulletin.find("CALDER POINT NR."), std::string::npos) << bulletin;
+  EXPECT_EQ(bulletin.find("station unknown"), std::string::npos) << bulletin;
+}
+
+TEST(VxtabProgram, VerboseNamesEveryProductWritten) {
+  vxtest::TempDir dir;
+  vxtest::write_text(dir / "vxauto.csv", kAuto);
+  const VxtabRun r =
+      vxtab({"JUN93", "--auto", dir / "vxauto.csv", "--out", dir.path(), "-v", "--code", "NV449"});
+  ASSERT_EQ(r.status, vx::ExitStatus::success) << r.err;
+  std::string listed;
+  for (const char* name : {".bulletin.txt", ".iiwg", ".hourly.txt", ".values.csv", "-05.png",
+                           "-05.svg", "-06.png", "-06.svg", ".png", ".svg"})
+    listed += "wrote " + dir / (std::string("JUN93") + name) + "\n";
+  EXPECT_EQ(r.out, listed + "JUN93: 10 products in " + dir.path() +
+                       "/; 4 ionograms; hourly values 0 by the operator, 7 by the autoscaler "
+                       "(Automatic, Non-edited); 0 lines skipped\n");
 }
 
 struct Picture {

@@ -168,10 +168,11 @@ TEST(MonthMode, MakesEveryDayOfTheMonth) {
       ASSERT_EQ(d.ionos.size(), 2u);
       EXPECT_EQ(d.ionos[1].h.iday, day);
     }
-    // Eight truth rows, one per parameter, for each ionogram of the month,
-    // after the header line.
+    // Twelve truth rows, one per parameter (the eight standard ones, h'Es
+    // and the three of the profile), for each ionogram of the month, after
+    // the header line.
     const std::string truth = vxtest::read_text(dir / "t.csv");
-    EXPECT_EQ(vxtest::occurrences(truth, "\n"), 1 + 8 * 2 * c.days);
+    EXPECT_EQ(vxtest::occurrences(truth, "\n"), 1 + 12 * 2 * c.days);
 
     vxtest::TempDir one;
     const std::string name = std::string(c.base) + ".03";
@@ -216,7 +217,7 @@ TEST(SampleMonth, IsInTheBuildTree) {
   }
   EXPECT_FALSE(vxtest::file_exists(dir + "/JUN93.31"));
   const std::string truth = vxtest::read_text(dir + "/JUN93.truth.csv");
-  EXPECT_EQ(vxtest::occurrences(truth, "\n"), 1 + 8 * 30 * 96);
+  EXPECT_EQ(vxtest::occurrences(truth, "\n"), 1 + 12 * 30 * 96);
 }
 
 }  // namespace

@@ -16,7 +16,9 @@ const TruthValue& truth_at(const Truth& truth, Parameter p) {
 }
 
 // A tiny day, midnight and noon: the rows byte for byte. At midnight there is
-// no E or F1 layer and no Es (G); at noon every layer is there.
+// no E or F1 layer and no Es (G); at noon every layer is there. After the
+// eight standard rows of each ionogram come h'Es and the profile's hmF2,
+// ymF2 (twice the F2 layer's scale height of 40 km) and hmE.
 TEST(TruthTable, RowsOfATinyDayByteForByte) {
   vxtest::TempDir dir;
   const auto r = synthtest::vxsynth({"--dir", dir.path(), "--clean", "--interval", "720", "--count",
@@ -32,6 +34,10 @@ TEST(TruthTable, RowsOfATinyDayByteForByte) {
             "JUN93.05,1,5,0,0,hE,,G,0\n"
             "JUN93.05,1,5,0,0,hF,265.8,,1\n"
             "JUN93.05,1,5,0,0,M3000,2.688,,1\n"
+            "JUN93.05,1,5,0,0,hEs,,G,0\n"
+            "JUN93.05,1,5,0,0,hmF2,332.0,,1\n"
+            "JUN93.05,1,5,0,0,ymF2,80.0,,1\n"
+            "JUN93.05,1,5,0,0,hmE,,G,0\n"
             "JUN93.05,2,5,12,0,foE,3.284,,1\n"
             "JUN93.05,2,5,12,0,foF1,4.590,,1\n"
             "JUN93.05,2,5,12,0,foF2,8.766,,1\n"
@@ -39,10 +45,15 @@ TEST(TruthTable, RowsOfATinyDayByteForByte) {
             "JUN93.05,2,5,12,0,foEs,,G,0\n"
             "JUN93.05,2,5,12,0,hE,106.7,,1\n"
             "JUN93.05,2,5,12,0,hF,218.3,,1\n"
-            "JUN93.05,2,5,12,0,M3000,2.837,,1\n");
+            "JUN93.05,2,5,12,0,M3000,2.837,,1\n"
+            "JUN93.05,2,5,12,0,hEs,,G,0\n"
+            "JUN93.05,2,5,12,0,hmF2,287.0,,1\n"
+            "JUN93.05,2,5,12,0,ymF2,80.0,,1\n"
+            "JUN93.05,2,5,12,0,hmE,115.0,,1\n");
 }
 
-// The same tiny day under a blanketing Es layer: only fmin and foEs are left.
+// The same tiny day under a blanketing Es layer: only fmin, foEs and h'Es are
+// left.
 TEST(TruthTable, BlanketingEsLeavesOnlyFminAndFoEs) {
   vxtest::TempDir dir;
   const auto r =
@@ -59,6 +70,10 @@ TEST(TruthTable, BlanketingEsLeavesOnlyFminAndFoEs) {
             "JUN93.05,1,5,0,0,hE,,G,0\n"
             "JUN93.05,1,5,0,0,hF,,A,0\n"
             "JUN93.05,1,5,0,0,M3000,,A,0\n"
+            "JUN93.05,1,5,0,0,hEs,107.3,,1\n"
+            "JUN93.05,1,5,0,0,hmF2,,A,0\n"
+            "JUN93.05,1,5,0,0,ymF2,,A,0\n"
+            "JUN93.05,1,5,0,0,hmE,,G,0\n"
             "JUN93.05,2,5,12,0,foE,,A,0\n"
             "JUN93.05,2,5,12,0,foF1,,A,0\n"
             "JUN93.05,2,5,12,0,foF2,,A,0\n"
@@ -66,7 +81,11 @@ TEST(TruthTable, BlanketingEsLeavesOnlyFminAndFoEs) {
             "JUN93.05,2,5,12,0,foEs,10.949,,1\n"
             "JUN93.05,2,5,12,0,hE,,A,0\n"
             "JUN93.05,2,5,12,0,hF,,A,0\n"
-            "JUN93.05,2,5,12,0,M3000,,A,0\n");
+            "JUN93.05,2,5,12,0,M3000,,A,0\n"
+            "JUN93.05,2,5,12,0,hEs,109.0,,1\n"
+            "JUN93.05,2,5,12,0,hmF2,,A,0\n"
+            "JUN93.05,2,5,12,0,ymF2,,A,0\n"
+            "JUN93.05,2,5,12,0,hmE,,A,0\n");
 }
 
 // The values are the model's own: the layers' peaks, the absorption limit,
@@ -86,6 +105,34 @@ TEST(TruthOf, GivesTheModelsValuesOnAnOrdinarySweep) {
     EXPECT_EQ(truth_at(t, Parameter::foF1).value, L.foF1);
     EXPECT_EQ(truth_at(t, Parameter::foEs).value, L.es ? L.fEs : 0);
     for (const TruthValue& v : t) EXPECT_EQ(v.scalable, v.letter == 0);
+  }
+}
+
+// hmF2, ymF2 and hmE from their definitions on the profile itself: the
+// heights of the profile's F2 and E maxima, and the semi-thickness of the
+// parabola with the profile's curvature at the F2 peak, sqrt(2 Nm / |N''|),
+// here from second differences of the 1 km profile.
+TEST(TruthOf, ProfileParametersFollowTheirDefinitions) {
+  for (const int hour : {0, 9, 12, 15}) {
+    SCOPED_TRACE(hour);
+    const Sweep s = sweep_of(layers_at({1993, 6, 5, hour, 0}, kDefaultSeed));
+    const Profile p = profile_of(s.layers);
+    const Truth t = truth_of(s);
+    const auto height_of = [&](std::size_t i) { return p.h0 + static_cast<double>(i) * p.dh; };
+    std::size_t top = 0;
+    for (std::size_t i = 1; i + 1 < p.fn2.size(); ++i)
+      if (p.fn2[i] > p.fn2[top]) top = i;
+    EXPECT_EQ(truth_at(t, Parameter::hmF2).value, height_of(top));
+    const double curvature = (p.fn2[top + 1] - 2 * p.fn2[top] + p.fn2[top - 1]) / (p.dh * p.dh);
+    EXPECT_NEAR(truth_at(t, Parameter::ymF2).value, std::sqrt(2 * p.fn2[top] / -curvature), 0.1);
+    EXPECT_EQ(truth_at(t, Parameter::hmE).scalable, s.layers.foE > 0);
+    if (s.layers.foE > 0) {
+      // The E maximum: the highest point below 150 km.
+      std::size_t e_top = 0;
+      for (std::size_t i = 1; height_of(i) < 150; ++i)
+        if (p.fn2[i] > p.fn2[e_top]) e_top = i;
+      EXPECT_EQ(truth_at(t, Parameter::hmE).value, height_of(e_top));
+    }
   }
 }
 
@@ -210,7 +257,10 @@ TEST(TruthTable, BusyMonthHasEveryLetterAndValuesOnlyWhereScalable) {
   for (const auto& row : rows) {
     ++letters[row.param + ":" + row.letter];
     EXPECT_EQ(row.value.empty(), row.scalable == 0) << row.param;
-    if (row.scalable == 1 && row.param != "hE" && row.param != "hF" && row.param != "M3000") {
+    const bool frequency = row.param != "hE" && row.param != "hF" && row.param != "M3000" &&
+                           row.param != "hEs" && row.param != "hmF2" && row.param != "ymF2" &&
+                           row.param != "hmE";
+    if (row.scalable == 1 && frequency) {
       EXPECT_GE(row.number(), lowest_sounder_frequency());
       EXPECT_LE(row.number(), highest_sounder_frequency());
     }

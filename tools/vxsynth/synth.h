@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "dayfile.h"
+
 namespace vx::synth {
 
 // ---------------------------------------------------------------------------
@@ -222,6 +224,17 @@ Ionogram render(const Sweep& sweep, int iheight, const Parts& parts, Rng& rng);
 // Padded with zeros to whole 16-byte blocks.
 std::vector<std::uint8_t> encode_echoes(const Ionogram& ion);
 
+// One ionogram of a day file: its header and its coded echo data (whole
+// 16-byte blocks, isize of them).
+struct CodedIonogram {
+  ihead header;
+  std::vector<std::uint8_t> echoes;
+};
+// The bytes of a whole day file: the file header, its size field set to the
+// file's length, then each ionogram's header and echoes in the order given.
+// The one writer of day files for vxsynth and the benchmark's models.
+std::vector<std::uint8_t> day_file_bytes(fhead header, const std::vector<CodedIonogram>& ionograms);
+
 // Ionograms stay below this many blocks (the repair utility's size limit).
 inline constexpr int kMaxBlocks = 768;
 
@@ -300,11 +313,19 @@ int days_in_month(int month, int year);
 //   F spread echoes                     G layer too weak or absent
 //   L no cusp (F1 only an inflection)   S interference
 //   E below the sounder's range         D above the sounder's range
-enum class Parameter { foE, foF1, foF2, fmin, foEs, hE, hF, M3000 };
-inline constexpr int kParameters = 8;
+//
+// After the eight standard parameters come those of the true-height profile
+// and the Es height, each ionogram's rows in this order:
+//   hEs   h'Es, the virtual height of the Es trace
+//   hmF2  the height of the F2 peak
+//   ymF2  the F2 peak's semi-thickness: that of the parabola with the same
+//         curvature at the peak, sqrt(2 Nm / |N''(hm)|), 2H for a Chapman layer
+//   hmE   the height of the E peak
+enum class Parameter { foE, foF1, foF2, fmin, foEs, hE, hF, M3000, hEs, hmF2, ymF2, hmE };
+inline constexpr int kParameters = 12;
 // In the order of the truth table's rows.
 inline constexpr std::array<const char*, kParameters> kParameterNames = {
-    "foE", "foF1", "foF2", "fmin", "foEs", "hE", "hF", "M3000"};
+    "foE", "foF1", "foF2", "fmin", "foEs", "hE", "hF", "M3000", "hEs", "hmF2", "ymF2", "hmE"};
 
 struct TruthValue {
   bool scalable = false;  // a value can be read off the picture
@@ -315,7 +336,9 @@ using Truth = std::array<TruthValue, kParameters>;
 
 // foE, foF1, foF2: the layers' peak plasma frequencies; fmin: the lowest
 // frequency of an ionospheric echo; foEs: the top of the Es trace; h'E, h'F:
-// the lowest virtual heights of the E and F traces; M3000: MUF(3000)F2 / foF2.
+// the lowest virtual heights of the E and F traces; M3000: MUF(3000)F2 / foF2;
+// h'Es the height of the flat Es trace; hmF2, ymF2 and hmE from the profile,
+// given where the critical frequency of the same layer is.
 Truth truth_of(const Sweep& sweep);
 
 struct TruthRow {

@@ -93,6 +93,18 @@ Truth truth_of(const Sweep& sweep) {
     at(Parameter::M3000) = none('G');
   else
     at(Parameter::M3000) = value_of(sweep.muf3000 / foF2.value, spread);
+
+  // The Es trace is drawn flat at the layer's height; the profile's peaks
+  // are the layers' own (where layers overlap the denser one holds, so
+  // neither peak moves), and a Chapman layer's peak curvature is that of a
+  // parabola of semi-thickness twice its scale height.
+  const auto alongside = [](const TruthValue& critical, double value) {
+    return critical.scalable ? value_of(value, critical.letter) : none(critical.letter);
+  };
+  at(Parameter::hEs) = alongside(at(Parameter::foEs), layers.hEs);
+  at(Parameter::hmF2) = alongside(foF2, layers.hmF2);
+  at(Parameter::ymF2) = alongside(foF2, 2 * layers.scaleF2);
+  at(Parameter::hmE) = alongside(at(Parameter::foE), layers.hmE);
   return truth;
 }
 
@@ -100,8 +112,10 @@ std::string truth_lines(const TruthRow& row) {
   std::string lines;
   for (int p = 0; p < kParameters; ++p) {
     const TruthValue& t = row.truth[static_cast<std::size_t>(p)];
-    const bool height =
-        p == static_cast<int>(Parameter::hE) || p == static_cast<int>(Parameter::hF);
+    const auto parameter = static_cast<Parameter>(p);
+    const bool height = parameter == Parameter::hE || parameter == Parameter::hF ||
+                        parameter == Parameter::hEs || parameter == Parameter::hmF2 ||
+                        parameter == Parameter::ymF2 || parameter == Parameter::hmE;
     const std::string value = !t.scalable ? std::string()
                               : height    ? vx::format("%.1f", t.value)
                                           : vx::format("%.3f", t.value);

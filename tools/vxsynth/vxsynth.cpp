@@ -1,17 +1,15 @@
 // vxsynth [options] NAME: the program, writing the day files and the truth.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "atomic_file.h"
 #include "exit_status.h"
 #include "file.h"
-#include "os.h"
 #include "synth.h"
 #include "text.h"
 
@@ -24,15 +22,6 @@ std::string join(const std::string& dir, const std::string& name) {
   return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-// Writes the whole file, or says what failed.
-std::optional<FileError> write_whole(const std::string& path, const void* data, std::size_t size) {
-  File file = File::create(path);
-  if (!file.is_open()) return FileError{FileAction::create, path, file.error()};
-  if (!file.write_all(data, size)) return FileError{FileAction::write, path, file.error()};
-  if (!file.close()) return FileError{FileAction::write, path, file.error()};
-  return std::nullopt;
-}
-
 ExitStatus fail(const std::string& message) {
   std::fprintf(stderr, "vxsynth: %s\n", message.c_str());
   std::fflush(stderr);
@@ -40,73 +29,14 @@ ExitStatus fail(const std::string& message) {
 }
 
 ExitStatus fail(const FileError& error) {
-  const char* doing = error.action == FileAction::create ? "create" : "write";
-  return fail(std::string("cannot ") + doing + " " + error.name + ": " + error.reason());
-}
-
-// What a path names, as the system's stat sees it through links.
-enum class PathKind { directory, other, missing, unknown };
-
-PathKind kind_of(const std::filesystem::path& path, int& reason) {
-  struct stat st {};
-  if (os::ops().stat(path.c_str(), &st) == 0) {
-    reason = 0;
-    return S_ISDIR(st.st_mode) ? PathKind::directory : PathKind::other;
-  }
-  reason = errno;
-  return reason == ENOENT || reason == ENOTDIR ? PathKind::missing : PathKind::unknown;
-}
-
-// More missing folders than this on one path is a name gone wrong.
-constexpr std::size_t kMostMissingFolders = 1000;
-
-// Makes `dir` and the directories above it that are missing, as the C++
-// library's create_directories does: an existing file on the way is "not a
-// directory", "." and ".." are stepped over, and the folders are made from the
-// top down. 0, or the reason it failed.
-int make_directories(const std::filesystem::path& dir) {
-  if (dir.empty()) return EINVAL;
-  int reason = 0;
-  PathKind kind = kind_of(dir, reason);
-  if (kind == PathKind::directory) return 0;
-  if (kind == PathKind::unknown) return reason;
-  if (kind == PathKind::other) return ENOTDIR;
-
-  // The missing folders, the deepest first.
-  std::vector<std::filesystem::path> missing;
-  std::filesystem::path above = dir;
-  if (above.has_relative_path() && !above.has_filename()) above = above.parent_path();
-  do {
-    const std::filesystem::path name = above.filename();
-    if (name == "." || name == "..") {
-      above = above.parent_path();
-    } else {
-      missing.push_back(above);
-      if (missing.size() > kMostMissingFolders) return ENAMETOOLONG;
-      above = missing.back().parent_path();
-    }
-    if (above.empty()) break;
-    kind = kind_of(above, reason);
-    if (kind == PathKind::other) return ENOTDIR;
-  } while (kind == PathKind::missing);
-
-  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-    if (os::ops().mkdir(folder->c_str(), 0777) == 0) continue;
-    const int refused = errno;
-    int ignored = 0;
-    if (refused != EEXIST || kind_of(*folder, ignored) != PathKind::directory) return refused;
-  }
-  return 0;
+  return fail(error.message());
 }
 
 // Makes the run's directory, or says why it is not there.
 std::optional<std::string> make_directory(const std::string& dir) {
   const int reason = make_directories(dir);
-  int ignored = 0;
-  if (kind_of(dir, ignored) == PathKind::directory) return std::nullopt;
-  return "cannot make the directory " + dir +
-         (reason != 0 ? std::string(": ") + std::strerror(reason)
-                      : std::string(": not a directory"));
+  if (reason == 0) return std::nullopt;
+  return "cannot make the directory " + dir + ": " + std::strerror(reason);
 }
 
 // Every day file of the run, written with its damage; the truth rows gathered.
@@ -118,8 +48,9 @@ ExitStatus write_days(const Vxsynth& run, std::string& truth) {
     DayFile day_file = make_day(run, day);
     for (const Damage& damage : run.damage)
       if (auto refusal = apply_damage(day_file.bytes, damage)) return fail(refusal->reason);
-    if (auto error =
-            write_whole(join(run.dir, day_file.name), day_file.bytes.data(), day_file.bytes.size()))
+    const std::string_view bytes(reinterpret_cast<const char*>(day_file.bytes.data()),
+                                 day_file.bytes.size());
+    if (auto error = write_file_atomically(join(run.dir, day_file.name), bytes))
       return fail(*error);
     for (const TruthRow& row : day_file.truth) truth += truth_lines(row);
   }
@@ -142,7 +73,7 @@ ExitStatus vxsynth(int argc, char** argv) {
   if (const ExitStatus status = write_days(run, truth); status != ExitStatus::success)
     return status;
   if (!run.truth_file.empty())
-    if (auto error = write_whole(run.truth_file, truth.data(), truth.size())) return fail(*error);
+    if (auto error = write_file_atomically(run.truth_file, truth)) return fail(*error);
   return ExitStatus::success;
 }
 

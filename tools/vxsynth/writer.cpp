@@ -48,8 +48,7 @@ fhead file_header_of(const Vxsynth& run, int day, int ionograms) {
 
 // One sweep of the day, made: its header, coded echoes and truth.
 struct MadeIonogram {
-  ihead header;
-  std::vector<std::uint8_t> echoes;
+  CodedIonogram coded;
   Truth truth;
 };
 
@@ -76,19 +75,21 @@ MadeIonogram make_sweep(const Vxsynth& run, int day, int k) {
   const std::uint64_t key =
       static_cast<std::uint64_t>(run.year * 10000 + run.month * 100 + day) * 10000u +
       static_cast<std::uint64_t>(minutes);
-  made.echoes = make_ionogram(sweep, iheight, run.parts, mix(run.seed ^ 0x5EEDull, key));
+  std::vector<std::uint8_t>& echoes = made.coded.echoes;
+  echoes = make_ionogram(sweep, iheight, run.parts, mix(run.seed ^ 0x5EEDull, key));
 
-  made.header.inum = static_cast<std::int16_t>(k);
-  made.header.ilcol = kFirstColumn;
-  made.header.ircol = kLastColumn;
-  made.header.iheight = static_cast<std::int16_t>(iheight);
-  made.header.isize = static_cast<std::int16_t>(made.echoes.size() / kRecordSize);
-  made.header.imonth = static_cast<std::uint8_t>(run.month);
-  made.header.iday = static_cast<std::uint8_t>(day);
-  made.header.ihour = static_cast<std::uint8_t>(when.hour);
-  made.header.iminute = static_cast<std::uint8_t>(when.minute);
-  made.header.isecond = 0;
-  made.header.iflags = 9;
+  ihead& header = made.coded.header;
+  header.inum = static_cast<std::int16_t>(k);
+  header.ilcol = kFirstColumn;
+  header.ircol = kLastColumn;
+  header.iheight = static_cast<std::int16_t>(iheight);
+  header.isize = static_cast<std::int16_t>(echoes.size() / kRecordSize);
+  header.imonth = static_cast<std::uint8_t>(run.month);
+  header.iday = static_cast<std::uint8_t>(day);
+  header.ihour = static_cast<std::uint8_t>(when.hour);
+  header.iminute = static_cast<std::uint8_t>(when.minute);
+  header.isecond = 0;
+  header.iflags = 9;
   return made;
 }
 
@@ -113,22 +114,32 @@ std::vector<MadeIonogram> make_sweeps(const Vxsynth& run, int day) {
 
 }  // namespace
 
+std::vector<std::uint8_t> day_file_bytes(fhead header,
+                                         const std::vector<CodedIonogram>& ionograms) {
+  std::vector<std::uint8_t> bytes(kRecordSize);
+  for (const CodedIonogram& ionogram : ionograms) {
+    const Record r = encode(ionogram.header);
+    bytes.insert(bytes.end(), r.begin(), r.end());
+    bytes.insert(bytes.end(), ionogram.echoes.begin(), ionogram.echoes.end());
+  }
+  header.fsize = static_cast<std::int32_t>(bytes.size());
+  const Record r = encode(header);
+  std::copy(r.begin(), r.end(), bytes.begin());
+  return bytes;
+}
+
 DayFile make_day(const Vxsynth& run, int day) {
   DayFile out;
   out.name = run.base + day_extension(day);
-  const std::vector<MadeIonogram> made = make_sweeps(run, day);
-  fhead header = file_header_of(run, day, static_cast<int>(made.size()));
-  out.bytes.resize(kRecordSize);
-  for (const MadeIonogram& m : made) {
-    const Record r = encode(m.header);
-    out.bytes.insert(out.bytes.end(), r.begin(), r.end());
-    out.bytes.insert(out.bytes.end(), m.echoes.begin(), m.echoes.end());
-    out.truth.push_back(
-        {out.name, m.header.inum, m.header.iday, m.header.ihour, m.header.iminute, m.truth});
+  std::vector<MadeIonogram> made = make_sweeps(run, day);
+  std::vector<CodedIonogram> coded;
+  coded.reserve(made.size());
+  for (MadeIonogram& m : made) {
+    const ihead& h = m.coded.header;
+    out.truth.push_back({out.name, h.inum, h.iday, h.ihour, h.iminute, m.truth});
+    coded.push_back(std::move(m.coded));
   }
-  header.fsize = static_cast<std::int32_t>(out.bytes.size());
-  const Record r = encode(header);
-  std::copy(r.begin(), r.end(), out.bytes.begin());
+  out.bytes = day_file_bytes(file_header_of(run, day, static_cast<int>(coded.size())), coded);
   return out;
 }
 
