@@ -132,20 +132,6 @@ std::optional<std::string> output_refusal(const std::string& root, const std::st
   return std::nullopt;
 }
 
-int make_folders(const std::string& dir) {
-  struct stat st {};
-  if (dir.empty()) return ENOENT;
-  if (os::ops().stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-  const std::string parent = lexical_parent(dir);
-  if (parent != dir && parent != "." && parent != "/") {
-    if (const int why = make_folders(parent); why != 0) return why;
-  }
-  if (os::ops().mkdir(dir.c_str(), 0777) == 0) return 0;
-  const int refused = errno;
-  if (refused == EEXIST && os::ops().stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
-  return refused;
-}
-
 std::vector<FileError> remove_leftovers(const std::string& folder,
                                         const std::vector<std::string>& names,
                                         const std::vector<std::string>& products) {

@@ -55,11 +55,6 @@ std::optional<JobName> parse_job_name(std::string_view name);
 // by the nearest folder above it that is there.
 std::optional<std::string> output_refusal(const std::string& root, const std::string& out);
 
-// Makes `dir` and the folders above it that are missing, through the OS seam:
-// 0 when it is a folder afterwards, else the reason (ENOTDIR for a file on
-// the way).
-int make_folders(const std::string& dir);
-
 // Removes, from `folder` (whose names are `names`), the temporary files that
 // AtomicFile made for one of `products` and that a process now gone left
 // behind (a run killed before it could remove them). Temporary files of

@@ -26,6 +26,7 @@ struct ArchiveOptions {
   std::string out;
   unsigned workers = 0;  // 0: one per core
   bool sao = false;      // the SAO and SAO.XML records of each day too
+  int meridian = 0;      // of the recorder's clock, degrees east (the records are in UT)
   bool force = false;    // every month made again, up to date or not
   bool list_jobs = false;
   std::optional<long> job_number;    // --job N: the Nth of --list-jobs, from 1

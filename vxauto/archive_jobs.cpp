@@ -141,7 +141,7 @@ vx::MonthManifest wanted_manifest(const MonthJob& job, const ArchiveOptions& o) 
   vx::MonthManifest m;
   m.program = "vxauto";
   m.version = std::string(vx::suite_version());
-  m.options = o.sao ? "--sao" : "";
+  m.options = o.sao ? "--sao --meridian " + std::to_string(o.meridian) : "";
   m.month = job.name;
   auto add = [&m](const std::string& typed) {
     const std::string path = vx::resolve_name(typed);

@@ -16,6 +16,7 @@
 #include "atomic_file.h"
 #include "autoscale_csv.h"
 #include "exchange_records.h"
+#include "file.h"
 #include "filenames.h"
 #include "names.h"
 #include "os.h"
@@ -47,6 +48,7 @@ struct MonthState {
   std::size_t days_left = 0;
   std::vector<std::string> report;  // the month's lines for standard error
   std::int64_t ionograms = 0;
+  bool results_unreadable = false;  // its results table could not be read
   bool finished = false;
 };
 
@@ -82,14 +84,17 @@ DayOutcome run_day(const MonthJob& job, std::size_t index, const ArchiveOptions&
   out.report = day_report(day);
   out.unreadable = day.status == DayStatus::unreadable;
   out.ionograms = static_cast<std::int64_t>(day.ionograms.size());
-  if (o.sao && !day.ionograms.empty()) {
-    if (const int why = vx::archive::make_folders(job.output_folder); why != 0) {
+  // Without the operator's values a record would give the autoscaler's as if
+  // none were scaled by hand: none is written (the month fails).
+  if (o.sao && !day.ionograms.empty() && !operator_values.error) {
+    if (const int why = vx::make_directories(job.output_folder); why != 0) {
       out.report.push_back(vx::FileError{vx::FileAction::create, job.output_folder, why}.message());
       out.failed = true;
       return out;
     }
-    ExchangeFiles files = write_exchange_records(job.output_folder, job.month, job.days[index], day,
-                                                 scalings, operator_values);
+    ExchangeFiles files =
+        write_exchange_records(job.output_folder, job.month, job.days[index], day, scalings,
+                               operator_values, RecorderClock{o.meridian});
     for (std::string& line : files.report) out.report.push_back(std::move(line));
     out.failed = files.failed;
     out.outputs = std::move(files.written);
@@ -101,7 +106,7 @@ DayOutcome run_day(const MonthJob& job, std::size_t index, const ArchiveOptions&
 // do once every day of it is done.
 void finish_month(MonthState& m) {
   const MonthJob& job = *m.job;
-  bool failed = false;
+  bool failed = m.results_unreadable;
   std::vector<std::string> outputs;
   std::string rows;
   for (DayOutcome& d : m.days) {
@@ -116,7 +121,7 @@ void finish_month(MonthState& m) {
     m.report.push_back(line);
     m.result = MonthResult::failed;
   };
-  if (const int why = vx::archive::make_folders(job.output_folder); why != 0)
+  if (const int why = vx::make_directories(job.output_folder); why != 0)
     return fail(vx::FileError{vx::FileAction::create, job.output_folder, why}.message());
   const std::string out = folder_path(job.output_folder);
   if (rows.empty()) {
@@ -316,7 +321,15 @@ vx::ExitStatus run_archive(const ArchiveOptions& o) {
       const MonthJob& job = *m.job;
       if (o.sao)
         std::call_once(operator_values_read[task.month], [&] {
-          operator_values[task.month] = read_operator_values(job.results_table, job.month);
+          OperatorValues& values = operator_values[task.month];
+          values = read_operator_values(job.results_table, job.month);
+          // (Only this call and, once every day is done, finish_month touch
+          // the month's lines.)
+          m.report.insert(m.report.end(), values.report.begin(), values.report.end());
+          if (values.error) {
+            m.report.push_back(values.error->message());
+            m.results_unreadable = true;
+          }
         });
       DayOutcome outcome = run_day(job, task.day, o, operator_values[task.month]);
       struct stat st {};

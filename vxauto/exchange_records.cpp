@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include "cli.h"
+#include "file.h"
 #include "names.h"
+#include "results_table.h"
 #include "stations.h"
 #include "vxauto.h"
 
@@ -145,10 +148,30 @@ saoxml::Trace xml_trace(const as::Trace& t) {
   return out;
 }
 
+// The ionogram's time in Universal Time.
+sao::Time universal_time(int year, int month, int day, int hour, int minute,
+                         const RecorderClock& clock) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute - clock.minutes_ahead();
+  const std::time_t seconds = ::timegm(&t);
+  std::tm u{};
+  ::gmtime_r(&seconds, &u);
+  return {u.tm_year + 1900, u.tm_mon + 1, u.tm_mday, u.tm_hour, u.tm_min, u.tm_sec};
+}
+
 }  // namespace
 
+int RecorderClock::minutes_ahead() const {
+  const int east = ((meridian_degrees % 360) + 540) % 360 - 180;
+  return east * 4;
+}
+
 IonogramRecords ionogram_records(const Day& day, const DayIonogram& ion, const as::Scaling& scaling,
-                                 const OperatorIonogram* manual) {
+                                 const OperatorIonogram* manual, const RecorderClock& clock) {
   IonogramRecords r;
   const vx::Site site = vx::getsite(day.site, vx::SiteVariant::varnox);
   const std::string station = trimmed(site.name);
@@ -163,7 +186,7 @@ IonogramRecords ionogram_records(const Day& day, const DayIonogram& ion, const a
   s.description = station + " (station " + std::to_string(day.site) + "), " + kSounder +
                   " ionosonde, scaled with VARNOX " + version;
   if (s.description.size() > 120) s.description.resize(120);
-  s.time = {year, month, ion.day, ion.hour, ion.minute, 0};
+  s.time = universal_time(year, month, ion.day, ion.hour, ion.minute, clock);
   s.sounder.receiver_station = std::clamp(day.site, 0, 999);
   s.sounder.transmitter_station = s.sounder.receiver_station;
   s.sounder.start_frequency_khz = kStartKhz;
@@ -171,7 +194,7 @@ IonogramRecords ionogram_records(const Day& day, const DayIonogram& ion, const a
   s.sounder.range_count = as::kRows;
 
   saoxml::Record& x = r.xml;
-  x.time = {year, month, ion.day, ion.hour, ion.minute, 0};
+  x.time = {s.time.year, s.time.month, s.time.day, s.time.hour, s.time.minute, s.time.second};
   x.station_name = station;
   x.sounder = kSounder;
   x.frequencies = saoxml::FrequencyRange{kStartMhz, kStopMhz};
@@ -209,7 +232,10 @@ IonogramRecords ionogram_records(const Day& day, const DayIonogram& ion, const a
   // either is.
   if (foF2.value && m3000.value) {
     Chosen muf;
-    muf.value = std::round(*foF2.value * *m3000.value * 1000.0) / 1000.0;
+    // Of the two values as the records write them (three decimals), so that
+    // the record agrees with itself.
+    const auto written = [](double v) { return std::round(v * 1000.0) / 1000.0; };
+    muf.value = written(written(*foF2.value) * written(*m3000.value));
     muf.manual = foF2.manual || m3000.manual;
     if (!muf.manual && foF2.confidence && m3000.confidence)
       muf.confidence = std::min(*foF2.confidence, *m3000.confidence);
@@ -231,23 +257,28 @@ IonogramRecords ionogram_records(const Day& day, const DayIonogram& ion, const a
 }
 
 std::vector<IonogramRecords> day_records(const Day& day, const std::vector<as::Scaling>& scalings,
-                                         const OperatorValues& operator_values) {
+                                         const OperatorValues& operator_values,
+                                         const RecorderClock& clock) {
   std::vector<IonogramRecords> out;
   for (std::size_t i = 0; i < day.ionograms.size() && i < scalings.size(); ++i) {
     const DayIonogram& ion = day.ionograms[i];
-    const auto found = operator_values.ionograms.find({day.site, ion.day, ion.hour, ion.minute});
-    out.push_back(
-        ionogram_records(day, ion, scalings[i],
-                         found == operator_values.ionograms.end() ? nullptr : &found->second));
+    // The station as varnox names it in the results table's header blocks.
+    const int station = vx::getsite(day.site, vx::SiteVariant::varnox).site_number;
+    const auto found = operator_values.ionograms.find({station, ion.day, ion.hour, ion.minute});
+    out.push_back(ionogram_records(
+        day, ion, scalings[i], found == operator_values.ionograms.end() ? nullptr : &found->second,
+        clock));
   }
   return out;
 }
 
 ExchangeFiles write_exchange_records(const std::string& folder, const std::string& month, int day,
                                      const Day& day_read, const std::vector<as::Scaling>& scalings,
-                                     const OperatorValues& operator_values) {
+                                     const OperatorValues& operator_values,
+                                     const RecorderClock& clock) {
   ExchangeFiles out;
-  const std::vector<IonogramRecords> records = day_records(day_read, scalings, operator_values);
+  const std::vector<IonogramRecords> records =
+      day_records(day_read, scalings, operator_values, clock);
   if (records.empty()) return out;
   std::vector<sao::Record> sao_records;
   std::vector<saoxml::Record> xml_records;
@@ -277,12 +308,114 @@ ExchangeFiles write_exchange_records(const std::string& folder, const std::strin
   return out;
 }
 
+namespace {
+
+OperatorColumn operator_column(vx::results_table::Column c) {
+  // The operator's cursors: foE, foF (the F2 critical frequency), fmin, fEs,
+  // h1 (h'E), H2 (h'F) and the transmission curve's M(3000).
+  switch (c) {
+    case vx::results_table::Column::foE:
+      return OperatorColumn::foE;
+    case vx::results_table::Column::foF:
+      return OperatorColumn::foF2;
+    case vx::results_table::Column::fmin:
+      return OperatorColumn::fmin;
+    case vx::results_table::Column::fEs:
+      return OperatorColumn::foEs;
+    case vx::results_table::Column::h1:
+      return OperatorColumn::hE;
+    case vx::results_table::Column::H2:
+      return OperatorColumn::hF;
+    case vx::results_table::Column::M3000:
+      return OperatorColumn::M3000;
+  }
+  return OperatorColumn::foF2;
+}
+
+// The rows of one month of a results table, read line by line.
+class OperatorRows {
+ public:
+  OperatorRows(const std::string& path, int month, int year, OperatorValues& out)
+      : path_(path), month_(month), year_(year), out_(out) {}
+
+  void line(std::string_view text) {
+    ++number_;
+    const vx::results_table::LineRead read = reader_.line(text);
+    const vx::results_table::ReadBlock& b = reader_.block();
+    const bool of_the_month = b.month == month_ && b.year == year_;
+    if (!of_the_month) return;
+    if (!read.problem.empty()) return report(read.problem);
+    if (read.kind != vx::results_table::LineKind::row) return;
+    if (read.day < 1 || read.day > 31 || read.hour > 23 || read.minute > 59)
+      return report("row with an impossible day or time");
+    const vx::results_table::RowValues row = reader_.values(text);
+    if (row.problem != vx::results_table::RowProblem::none)
+      return report("the row cannot be read whole; it is not taken");
+    OperatorIonogram values;
+    for (const vx::results_table::ReadValue& v : row.values)
+      values[static_cast<std::size_t>(operator_column(v.column))] =
+          OperatorValue{v.value, v.qualifying, v.descriptive};
+    // The last save of an ionogram wins whole: its row replaces the earlier one.
+    out_.ionograms[{b.station_number, read.day, read.hour, read.minute}] = values;
+  }
+
+ private:
+  void report(const std::string& what) {
+    out_.report.push_back(path_ + " line " + std::to_string(number_) + ": " + what);
+  }
+
+  const std::string& path_;
+  int month_, year_;
+  OperatorValues& out_;
+  vx::results_table::Reader reader_;
+  int number_ = 0;
+};
+
+}  // namespace
+
 OperatorValues read_operator_values(const std::optional<std::string>& path,
                                     const std::string& month) {
-  (void)month;
   OperatorValues values;
   if (!path) return values;
-  // The results table is read by the suite's one reader of it.
+  const vx::MonthYear my = vx::getmonth(month);
+  vx::File file = vx::File::open_read(*path);
+  if (!file.is_open()) {
+    values.error = vx::FileError{vx::FileAction::open, *path, file.error()};
+    return values;
+  }
+  OperatorRows rows(*path, my.month, my.year, values);
+  // A line that a piece of the file cuts waits for the rest of it.
+  std::string partial;
+  std::vector<char> buffer(1 << 16);
+  auto take = [&](std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    rows.line(line);
+  };
+  for (;;) {
+    const std::size_t n = file.read(buffer.data(), buffer.size());
+    std::string_view piece(buffer.data(), n);
+    while (!piece.empty()) {
+      const std::size_t end = piece.find('\n');
+      if (end == std::string_view::npos) {
+        partial.append(piece);
+        break;
+      }
+      if (partial.empty()) {
+        take(piece.substr(0, end));
+      } else {
+        partial.append(piece.substr(0, end));
+        take(partial);
+        partial.clear();
+      }
+      piece.remove_prefix(end + 1);
+    }
+    if (n < buffer.size()) break;
+  }
+  if (file.error() != 0) {
+    values.error = vx::FileError{vx::FileAction::read, *path, file.error()};
+    return values;
+  }
+  if (!partial.empty()) take(partial);
   return values;
 }
 

@@ -41,7 +41,8 @@ struct OperatorValue {
 };
 using OperatorIonogram = std::array<std::optional<OperatorValue>, kOperatorColumns>;
 
-// The operator's values of one month: by station number, day, hour and minute.
+// The operator's values of one month: by station number (as the results
+// table's header blocks give it), day, hour and minute.
 struct OperatorValues {
   std::map<std::tuple<int, int, int, int>, OperatorIonogram> ionograms;
   std::vector<std::string> report;  // what could not be read, for standard error
@@ -49,9 +50,22 @@ struct OperatorValues {
 };
 
 // The rows of `month` (JUN93) in the results table at `path` (none: no
-// table, no values).
+// table, no values), by the suite's one reader of the table. A row of the
+// month that cannot be read whole is reported and not taken; a table that
+// cannot be read is the error.
 OperatorValues read_operator_values(const std::optional<std::string>& path,
                                     const std::string& month);
+
+// The time of the recorder's clock: the meridian (degrees east) whose mean
+// time it keeps, 0 for Universal Time. The records give Universal Time: an
+// ionogram recorded at 12:00 on the clock of meridian 105 E was sounded at
+// 05:00 UT.
+struct RecorderClock {
+  int meridian_degrees = 0;
+  // Minutes the clock runs ahead of Universal Time (4 a degree, the meridian
+  // taken between 180 W and 180 E).
+  int minutes_ahead() const;
+};
 
 // One ionogram's records, from its scaling and the operator's values.
 struct IonogramRecords {
@@ -60,15 +74,18 @@ struct IonogramRecords {
 };
 IonogramRecords ionogram_records(const Day& day, const DayIonogram& ionogram,
                                  const vx::autoscale::Scaling& scaling,
-                                 const OperatorIonogram* operator_values);
+                                 const OperatorIonogram* operator_values,
+                                 const RecorderClock& clock = {});
 
 // The records of a day, in the order of its ionograms.
 std::vector<IonogramRecords> day_records(const Day& day,
                                          const std::vector<vx::autoscale::Scaling>& scalings,
-                                         const OperatorValues& operator_values);
+                                         const OperatorValues& operator_values,
+                                         const RecorderClock& clock = {});
 
-// Writes `folder`/MONTH-DD.SAO and .XML for the day (each whole or not at
-// all); nothing for a day without ionograms.
+// Writes `folder`/MONTH-DD.SAO and .XML for the day file MONTH.DD (each
+// whole or not at all), the records in the order of its ionograms; nothing
+// for a day without ionograms.
 struct ExchangeFiles {
   std::vector<std::string> written;  // the names written, in the folder
   std::vector<std::string> report;   // what went wrong, for standard error
@@ -77,6 +94,7 @@ struct ExchangeFiles {
 ExchangeFiles write_exchange_records(const std::string& folder, const std::string& month, int day,
                                      const Day& day_read,
                                      const std::vector<vx::autoscale::Scaling>& scalings,
-                                     const OperatorValues& operator_values);
+                                     const OperatorValues& operator_values,
+                                     const RecorderClock& clock = {});
 
 }  // namespace vxauto

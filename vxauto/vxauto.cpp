@@ -17,6 +17,7 @@
 #include "dayfile.h"
 #include "exchange_records.h"
 #include "exit_status.h"
+#include "file.h"
 #include "filenames.h"
 #include "header_search.h"
 #include "names.h"
@@ -30,9 +31,9 @@ namespace as = vx::autoscale;
 const vx::ProgramUsage kUsage{
     .name = "vxauto",
     .text =
-        "usage: vxauto NAME [--csv FILE] [--sao DIR [--results FILE]]\n"
-        "       vxauto --archive ROOT --out DIR [--sao] [--jobs N] [--force]\n"
-        "              [--list-jobs | --month FOLDER/MMMYY | --job N]\n"
+        "usage: vxauto NAME [--csv FILE] [--sao DIR [--results FILE] [--meridian DEG]]\n"
+        "       vxauto --archive ROOT --out DIR [--sao [--meridian DEG]] [--jobs N]\n"
+        "              [--force] [--list-jobs | --month FOLDER/MMMYY | --job N]\n"
         "\n"
         "Proposes the standard parameters of every ionogram of a day file, of\n"
         "every day of a month or of every day file of an archive, by autoscaling,\n"
@@ -52,6 +53,9 @@ const vx::ProgramUsage kUsage{
         "              operator's value wins over the autoscaler's (rows of the day\n"
         "              files' station and month; the last row of an ionogram wins);\n"
         "              default VARNOX.DAT beside the day files, when there\n"
+        "  --meridian DEG  the meridian (whole degrees east) whose time the recorder's\n"
+        "              clock keeps; the records give Universal Time (default 0: the\n"
+        "              clock keeps UT)\n"
         "  --help      this text;  --version  the suite's version\n"
         "\n"
         "vxauto writes the SAO records, not vxtab: a record is of one ionogram and\n"
@@ -112,6 +116,7 @@ struct Options {
   bool csv_given = false;
   std::optional<std::string> sao_dir;
   std::optional<std::string> results;
+  std::optional<int> meridian;
   bool archive = false;
   ArchiveOptions archive_options;
 };
@@ -126,6 +131,15 @@ std::optional<long> positive_number(const std::string& text) {
   }
   if (n < 1) return std::nullopt;
   return n;
+}
+
+// A meridian in whole degrees east, -360 to 360.
+std::optional<int> meridian_of(const std::string& text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::optional<long> n =
+      text == "0" || text == "-0" ? std::optional<long>(0) : positive_number(text.substr(negative));
+  if (!n || *n > 360) return std::nullopt;
+  return static_cast<int>(negative ? -*n : *n);
 }
 
 // Empty on success, else what was wrong.
@@ -153,6 +167,12 @@ std::string parse(int argc, char** argv, Options& o) {
     } else if (arg == "--results") {
       bad = value("a file name", v);
       o.results = v;
+    } else if (arg == "--meridian") {
+      bad = value("a meridian in degrees east", v);
+      o.meridian = meridian_of(v);
+      if (bad.empty() && !o.meridian)
+        bad = "--meridian needs a meridian in whole degrees east, -360 to 360: " + v;
+      if (o.meridian) a.meridian = *o.meridian;
     } else if (arg == "--archive") {
       bad = value("a folder", a.root);
     } else if (arg == "--out") {
@@ -200,10 +220,12 @@ std::string parse(int argc, char** argv, Options& o) {
     if (o.results)
       return "--results is for a day or a month; an archive takes each folder's VARNOX.DAT";
     if (a.out.empty() && !a.list_jobs) return "--archive needs --out DIR";
+    if (o.meridian && !a.sao) return "--meridian is for the SAO records: give --sao";
     return "";
   }
   if (!archive_option.empty()) return archive_option + " is for --archive";
   if (o.results && !o.sao_dir) return "--results is read for the SAO records: give --sao DIR";
+  if (o.meridian && !o.sao_dir) return "--meridian is for the SAO records: give --sao DIR";
   if (o.name.empty()) return "no NAME given";
   return "";
 }
@@ -409,19 +431,16 @@ int vxauto_main(int argc, char** argv) {
     say("cannot write " + o.csv + ": " + *why);
     return vx::exit_code(ExitStatus::error);
   }
-  // The exchange records' folder, and the operator's values they take.
+  // The exchange records' folder, and the operator's values they take (read
+  // once the month is known from the first day read).
   OperatorValues operator_values;
+  std::once_flag operator_values_read;
+  const std::optional<std::string> results_table = results_table_of(o);
   if (o.sao_dir) {
-    if (const int why = vx::archive::make_folders(*o.sao_dir); why != 0) {
+    if (const int why = vx::make_directories(*o.sao_dir); why != 0) {
       say(vx::FileError{vx::FileAction::create, *o.sao_dir, why}.message());
       return vx::exit_code(ExitStatus::error);
     }
-    operator_values = read_operator_values(results_table_of(o), "");
-    if (operator_values.error) {
-      say(operator_values.error->message());
-      return vx::exit_code(ExitStatus::error);
-    }
-    for (const std::string& line : operator_values.report) say(line);
   }
   // The CSV goes into a temporary file of its own beside the target, which
   // takes the target's name only once whole.
@@ -451,10 +470,18 @@ int vxauto_main(int argc, char** argv) {
       bool failed = day.status == DayStatus::unreadable;
       if (o.sao_dir) {
         const auto [month_name, day_number] = record_month_and_day(day);
-        ExchangeFiles files = write_exchange_records(*o.sao_dir, month_name, day_number, day,
-                                                     scalings, operator_values);
-        for (std::string& line : files.report) report.push_back(std::move(line));
-        failed = failed || files.failed;
+        std::call_once(operator_values_read, [&, month = month_name] {
+          operator_values = read_operator_values(results_table, month);
+        });
+        // Without the operator's values a record would give the
+        // autoscaler's as if none were scaled by hand: none is written.
+        if (!operator_values.error) {
+          ExchangeFiles files =
+              write_exchange_records(*o.sao_dir, month_name, day_number, day, scalings,
+                                     operator_values, RecorderClock{o.meridian.value_or(0)});
+          for (std::string& line : files.report) report.push_back(std::move(line));
+          failed = failed || files.failed;
+        }
       }
       std::lock_guard<std::mutex> held(lock);
       slots[i].rows = std::move(rows);
@@ -495,6 +522,11 @@ int vxauto_main(int argc, char** argv) {
   if (show_progress) std::fputc('\n', stderr);
 
   bool unreadable = false;
+  for (const std::string& line : operator_values.report) say(line);
+  if (operator_values.error) {
+    say(operator_values.error->message());
+    unreadable = true;
+  }
   for (const DaySlot& slot : slots) {
     for (const std::string& line : slot.report) say(line);
     unreadable = unreadable || slot.unreadable;

@@ -218,9 +218,10 @@ TEST(Vxauto, HelpAndVersion) {
   vxtest::TempDir dir;
   const vxtest::RunResult help = vxauto(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: vxauto NAME [--csv FILE] [--sao DIR [--results FILE]]\n"
-                           "       vxauto --archive ROOT --out DIR [--sao] [--jobs N] [--force]\n",
-                           0),
+  EXPECT_EQ(help.out.rfind(
+                "usage: vxauto NAME [--csv FILE] [--sao DIR [--results FILE] [--meridian DEG]]\n"
+                "       vxauto --archive ROOT --out DIR [--sao [--meridian DEG]] [--jobs N]\n",
+                0),
             0u);
   EXPECT_NE(help.out.find("  file,inum,day,hour,minute,param,value,ql,dl,conf\n"),
             std::string::npos);
