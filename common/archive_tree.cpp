@@ -32,20 +32,20 @@ void walk_folder(const std::string& root, const std::string& relative, int depth
   std::sort(names.begin(), names.end());
   const std::size_t index = out.folders.size();
   out.folders.push_back(Folder{relative, {}});
-  std::vector<std::string> below;
+  std::vector<std::pair<std::string, Identity>> below;
   for (const std::string& name : names) {
     struct stat st {};
     const std::string entry = path + "/" + name;
     if (os::ops().stat(entry.c_str(), &st) != 0) continue;  // a link to nothing
-    if (S_ISREG(st.st_mode)) {
+    if (S_ISREG(st.st_mode))
       out.folders[index].files.push_back(name);
-    } else if (S_ISDIR(st.st_mode) && depth < kDeepestFolder &&
-               seen.insert({st.st_dev, st.st_ino}).second) {
-      below.push_back(name);
-    }
+    else if (S_ISDIR(st.st_mode) && depth < kDeepestFolder)
+      below.push_back({name, {st.st_dev, st.st_ino}});
   }
-  for (const std::string& name : below)
-    walk_folder(root, relative.empty() ? name : relative + "/" + name, depth + 1, seen, out);
+  // Depth first: a folder is taken where the sorted walk first comes to it.
+  for (const auto& [name, id] : below)
+    if (seen.insert(id).second)
+      walk_folder(root, relative.empty() ? name : relative + "/" + name, depth + 1, seen, out);
 }
 
 bool identity_of(const std::string& path, Identity& id) {
