@@ -116,14 +116,16 @@ std::optional<std::string> output_refusal(const std::string& root, const std::st
   if (!identity_of(root, root_id)) return std::nullopt;  // the walk tells what is wrong with it
   std::string at = out.empty() ? "." : out;
   Identity id{};
+  bool made_later = false;  // `out` is not there yet: it would lie below `at`
   for (int i = 0; !identity_of(at, id); ++i) {
     if (i > kHighestClimb || at == "/" || at == ".") return std::nullopt;
     at = lexical_parent(at);
+    made_later = true;
   }
   for (int i = 0; i < kHighestClimb; ++i) {
     if (id == root_id)
-      return i == 0 ? "it is the archive " + root + " itself"
-                    : "it lies inside the archive " + root + ", which is only read";
+      return i == 0 && !made_later ? "it is the archive " + root + " itself"
+                                   : "it lies inside the archive " + root + ", which is only read";
     Identity above{};
     at += "/..";
     if (!identity_of(at, above) || above == id) return std::nullopt;  // the top

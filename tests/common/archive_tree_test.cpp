@@ -104,6 +104,8 @@ TEST(ArchiveTree, NoOutputInsideTheArchive) {
   for (const Case& k : cases)
     EXPECT_EQ(vx::archive::output_refusal(root, k.out).has_value(), k.refused) << k.out;
   EXPECT_EQ(*vx::archive::output_refusal(root, root), "it is the archive " + root + " itself");
+  EXPECT_EQ(*vx::archive::output_refusal(root, root + "/new"),
+            "it lies inside the archive " + root + ", which is only read");
 }
 
 }  // namespace
