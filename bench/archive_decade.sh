@@ -14,6 +14,7 @@
 #   vxauto --archive   the whole archive into a fresh folder, on every core
 #   vxauto --archive   again: every month up to date and skipped
 #   vxauto --archive --sao   into a fresh folder, with the SAO and XML records
+#   vxtab --archive    every month's tables, then with the plots too
 # and prints the wall times, the ionograms a second and the ratios to vxmend.
 set -euo pipefail
 
@@ -78,6 +79,16 @@ start=$(now)
 "$bin/vxauto" --archive "$root" --out "$data/out-sao" --sao 2>/dev/null
 sao=$(seconds "$start" "$(now)")
 
+rm -rf "$data/products"
+start=$(now)
+"$bin/vxtab" --archive "$data/out" --out "$data/products" --root "$root" --no-plots 2>/dev/null
+tables=$(seconds "$start" "$(now)")
+
+rm -rf "$data/products"
+start=$(now)
+"$bin/vxtab" --archive "$data/out" --out "$data/products" --root "$root" 2>/dev/null
+plots=$(seconds "$start" "$(now)")
+
 printf 'vxmend MONTH, each month in turn:    %8.2f s\n' "$mend"
 printf 'vxauto --archive:                    %8.2f s  %6.0f ionograms/s  %5.1f times vxmend\n' \
   "$auto" "$(ratio "$ionograms" "$auto")" "$(ratio "$auto" "$mend")"
@@ -85,4 +96,8 @@ printf 'vxauto --archive, all up to date:    %8.2f s  %5.2f times vxmend\n' \
   "$again" "$(ratio "$again" "$mend")"
 printf 'vxauto --archive --sao:              %8.2f s  %6.0f ionograms/s  %5.1f times vxmend\n' \
   "$sao" "$(ratio "$ionograms" "$sao")" "$(ratio "$sao" "$mend")"
+printf 'vxtab --archive --no-plots:          %8.2f s  %5.1f times vxmend\n' \
+  "$tables" "$(ratio "$tables" "$mend")"
+printf 'vxtab --archive, with the plots:     %8.2f s  %5.1f times vxmend\n' \
+  "$plots" "$(ratio "$plots" "$mend")"
 printf 'goal: a station-decade in under 600 s on 15 cores\n'

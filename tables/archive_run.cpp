@@ -47,6 +47,7 @@ struct MonthJob {
   std::string month;   // "JUN93"
   std::string csv;     // DIR/1993/JUN93.csv
   std::optional<std::string> results_table;
+  std::string day_files_folder;  // ROOT/1993, with --root
   std::string output_folder;
   std::int64_t bytes = 0;
 };
@@ -163,7 +164,10 @@ std::vector<MonthJob> jobs_of_folder(const ArchiveOptions& o, const std::string&
     job.name = vx::archive::job_name(relative, job.month);
     job.csv = vx::archive::join(o.dir, relative) + "/" + name;
     job.output_folder = vx::archive::join(o.out, relative);
-    if (!o.root.empty()) job.results_table = results_table_in(vx::archive::join(o.root, relative));
+    if (!o.root.empty()) {
+      job.day_files_folder = vx::archive::join(o.root, relative);
+      job.results_table = results_table_in(job.day_files_folder);
+    }
     struct stat st {};
     if (vx::os::ops().stat(job.csv.c_str(), &st) == 0) job.bytes = st.st_size;
     jobs.push_back(std::move(job));
@@ -250,6 +254,7 @@ void make(MonthState& m, const MonthOptions& base) {
   o.results.clear();
   if (job.results_table) o.results.push_back(*job.results_table);
   o.out_dir = job.output_folder;
+  if (!job.day_files_folder.empty()) o.day_files_folder = job.day_files_folder;
   std::string out, err;
   MonthMade made;
   const vx::ExitStatus status = make_month(o, out, err, &made);

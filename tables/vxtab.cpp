@@ -8,6 +8,7 @@
 
 #include "archive_run.h"
 #include "file.h"
+#include "names.h"
 #include "os.h"
 #include "plots.h"
 #include "product_files.h"
@@ -308,6 +309,10 @@ vx::ExitStatus make_month(const MonthOptions& o, std::string& out, std::string& 
       return vx::ExitStatus::error;
     }
     read_autoscaler_csv(text, path, month);
+  }
+  if (o.day_files_folder && !month.autoscaled_day_file.empty()) {
+    const vx::PathParts day = vx::fnsplit(month.autoscaled_day_file);
+    month.autoscaled_day_file = *o.day_files_folder + "/" + day.name + day.ext;
   }
   take_station_from_day_file(month);
   int skipped = 0;

@@ -26,6 +26,9 @@ struct MonthOptions {
   std::optional<int> station_number;
   bool plots = true;
   bool verbose = false;  // every product written is named
+  // Where the day files the autoscaler's CSV names lie, whose header names the
+  // station when nothing else does (none: beside the CSV).
+  std::optional<std::string> day_files_folder;
 };
 
 // The options of a month's run; false with the reason in `why`.

@@ -130,26 +130,25 @@ TEST(VxtabArchive, EachMonthAsVxtabMonthMakesIt) {
   for (const auto& [folder, month] : std::vector<std::pair<std::string, std::string>>{
            {"", "DEC92"}, {"1993", "JUN93"}, {"1993", "JUL93"}, {"1994", "JAN94"}}) {
     SCOPED_TRACE(month);
+    // The month as a station keeps it: its day files, vxauto.csv and the
+    // results table in one folder, and vxtab MONTH run there.
     const std::string in = folder.empty() ? "" : folder + "/";
-    std::vector<std::string> args = {month,
-                                     "--auto",
-                                     a.scaled + "/" + in + month + ".csv",
-                                     "--out",
-                                     a.dir / ("one-" + month),
-                                     "--code",
-                                     "NV449",
-                                     "--no-plots"};
-    if (folder == "1993") {
-      args.push_back("--results");
-      args.push_back(a.root + "/1993/VARNOX.DAT");
-    }
-    const vxtest::RunResult m = run("vxtab", a.dir.path(), args);
+    const std::string station = a.dir / ("station-" + month);
+    fs::create_directories(station);
+    for (const fs::directory_entry& e : fs::directory_iterator(a.root + "/" + in))
+      if (e.is_regular_file() && (e.path().filename().string().starts_with(month + ".") ||
+                                  e.path().filename() == "VARNOX.DAT"))
+        fs::copy_file(e.path(), station + "/" + e.path().filename().string());
+    fs::copy_file(a.scaled + "/" + in + month + ".csv", station + "/vxauto.csv");
+    const vxtest::RunResult m = run("vxtab", station, {month, "--code", "NV449", "--no-plots"});
     ASSERT_EQ(m.status, 0) << m.err;
     for (const char* product : {".bulletin.txt", ".iiwg", ".hourly.txt", ".values.csv"})
-      EXPECT_EQ(products.at(in + month + product),
-                vxtest::read_text(a.dir / ("one-" + month + "/" + month + product)))
+      EXPECT_TRUE(products.at(in + month + product) ==
+                  vxtest::read_text(station + "/" + month + product))
           << product;
   }
+  // The station named by the day files' header, found in the day files' folder.
+  EXPECT_NE(products.at("1994/JAN94.bulletin.txt").find("station NORVIK BAY"), std::string::npos);
   // June takes the operator's values from the results table.
   EXPECT_NE(products.at("1993/JUN93.values.csv").find(",operator,"), std::string::npos);
   EXPECT_EQ(products.at("1993/JUL93.values.csv").find(",operator,"), std::string::npos);
