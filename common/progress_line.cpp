@@ -1,5 +1,7 @@
 #include "progress_line.h"
 
+#include <sys/ioctl.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -53,7 +55,14 @@ ProgressLine::~ProgressLine() {
 }
 
 void ProgressLine::draw_locked() {
-  std::fputs(("\r" + program_ + ": " + shown_ + "\033[K").c_str(), stream_);
+  std::string line = program_ + ": " + shown_;
+  // A line longer than the terminal is wide would wrap, and the next drawing
+  // would begin on the line below: it is cut to the width.
+  winsize size{};
+  if (::ioctl(::fileno(stream_), TIOCGWINSZ, &size) == 0 && size.ws_col > 1 &&
+      line.size() >= size.ws_col)
+    line.resize(size.ws_col - 1u);
+  std::fputs(("\r" + line + "\033[K").c_str(), stream_);
   std::fflush(stream_);
   last_draw_ = std::chrono::steady_clock::now();
 }

@@ -2,9 +2,15 @@
 // a terminal and elsewhere.
 #include "progress_line.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -73,6 +79,45 @@ TEST(ProgressLine, DrawnInPlaceOnATerminalAndNotElsewhere) {
   }
   EXPECT_EQ(written(file), "vxauto: JUN93.05 is empty\n");
   std::fclose(file);
+}
+
+// On a terminal narrower than the line, the line is cut to its width, so
+// that it never wraps and is always drawn again in place.
+TEST(ProgressLine, CutToANarrowTerminal) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  winsize size{};
+  size.ws_col = 30;
+  size.ws_row = 5;
+  ASSERT_EQ(::ioctl(slave, TIOCSWINSZ, &size), 0);
+  std::FILE* terminal = ::fdopen(slave, "w");
+  ASSERT_NE(terminal, nullptr);
+  vx::ProgressCount c;
+  c.total = 120;
+  c.done = 12;
+  c.items = 34100;
+  c.seconds = 10;
+  {
+    vx::ProgressLine line(terminal, true, "vxauto");
+    line.show(c, true);
+  }
+  std::fflush(terminal);
+  std::string seen;
+  char buffer[256];
+  pollfd ready{master, POLLIN, 0};
+  while (::poll(&ready, 1, 200) > 0) {
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  std::fclose(terminal);
+  ::close(master);
+  // "vxauto: 12 of 120 months, 3,410 ionograms/s" cut to 29 characters.
+  EXPECT_EQ(seen, "\rvxauto: 12 of 120 months, 3,4\x1b[K\r\x1b[K");
 }
 
 }  // namespace
