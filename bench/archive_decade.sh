@@ -65,9 +65,16 @@ for folder in "$root"/*/; do
 done
 mend=$(seconds "$start" "$(now)")
 
+# The peak memory of a run, where GNU time is there to tell it.
+peak=""
 rm -rf "$data/out"
 start=$(now)
-"$bin/vxauto" --archive "$root" --out "$data/out" 2>/dev/null
+if [ -x /usr/bin/time ]; then
+  /usr/bin/time -f %M -o "$scratch/peak" "$bin/vxauto" --archive "$root" --out "$data/out" 2>/dev/null
+  peak=$(cat "$scratch/peak")
+else
+  "$bin/vxauto" --archive "$root" --out "$data/out" 2>/dev/null
+fi
 auto=$(seconds "$start" "$(now)")
 
 start=$(now)
@@ -92,6 +99,7 @@ plots=$(seconds "$start" "$(now)")
 printf 'vxmend MONTH, each month in turn:    %8.2f s\n' "$mend"
 printf 'vxauto --archive:                    %8.2f s  %6.0f ionograms/s  %5.1f times vxmend\n' \
   "$auto" "$(ratio "$ionograms" "$auto")" "$(ratio "$auto" "$mend")"
+[ -n "$peak" ] && printf 'vxauto --archive, peak memory:       %8.1f MiB\n' "$(ratio "$peak" 1024)"
 printf 'vxauto --archive, all up to date:    %8.2f s  %5.2f times vxmend\n' \
   "$again" "$(ratio "$again" "$mend")"
 printf 'vxauto --archive --sao:              %8.2f s  %6.0f ionograms/s  %5.1f times vxmend\n' \

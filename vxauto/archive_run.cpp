@@ -109,14 +109,17 @@ void finish_month(MonthState& m) {
   bool failed = m.results_unreadable;
   std::vector<std::string> outputs;
   std::string rows;
-  for (DayOutcome& d : m.days) {
+  for (DayOutcome& slot : m.days) {
+    // Taken out of its slot whole, so that its memory goes with it here (an
+    // emptied string would keep its buffer until the run ends).
+    DayOutcome d = std::move(slot);
     for (std::string& line : d.report) m.report.push_back(std::move(line));
     failed = failed || d.unreadable || d.failed;
     m.ionograms += d.ionograms;
     for (std::string& name : d.outputs) outputs.push_back(std::move(name));
     rows += d.rows;
-    d = DayOutcome{};
   }
+  m.days = {};
   auto fail = [&](const std::string& line) {
     m.report.push_back(line);
     m.result = MonthResult::failed;
