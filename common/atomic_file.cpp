@@ -165,7 +165,22 @@ std::optional<TemporaryName> temporary_name_of(std::string_view name) {
 
 bool process_is_gone(long process) {
   if (process <= 0 || process == static_cast<long>(::getpid())) return false;
-  return ::kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH;
+  if (::kill(static_cast<pid_t>(process), 0) != 0) return errno == ESRCH;
+  // A process that has ended but was not yet waited for (a zombie) is still
+  // there for kill(); its state in /proc says it is gone. (A system without
+  // /proc, or one that will not say, leaves it there.)
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%ld/stat", process);
+  const int fd = os::ops().open(path, O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) return false;
+  char stat[512];
+  const ssize_t n = os::ops().read(fd, stat, sizeof stat - 1);
+  os::ops().close(fd);
+  if (n <= 0) return false;
+  // "PID (COMMAND) STATE ...": the command may hold blanks and parentheses.
+  const std::string_view line(stat, static_cast<std::size_t>(n));
+  const std::size_t end = line.rfind(')');
+  return end != std::string_view::npos && end + 2 < line.size() && line[end + 2] == 'Z';
 }
 
 }  // namespace vx

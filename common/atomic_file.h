@@ -75,8 +75,9 @@ std::optional<TemporaryName> temporary_name_of(std::string_view name);
 
 // Whether the process that made a temporary file is gone from this machine,
 // so that the file can only be a leftover (of a run killed before it could
-// remove it). A process still there, this one, or one the system will not say
-// about, is not gone. (A process of another machine writing into a shared
+// remove it). A process that has ended but not been waited for is gone; a
+// process still running, this one, or one the system will not say about, is
+// not. (A process of another machine writing into a shared
 // folder cannot be seen from here: a run takes only the leftovers of the
 // products it makes itself.)
 bool process_is_gone(long process);

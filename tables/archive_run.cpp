@@ -1,6 +1,10 @@
 #include "archive_run.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -305,6 +309,81 @@ void make(MonthState& m, const MonthOptions& base) {
   m.result = MonthResult::made;
 }
 
+// What a month's run in a process of its own sends back: its result, its
+// ionograms and its lines, a line each.
+std::string outcome_text(const MonthState& m) {
+  std::string text =
+      std::to_string(static_cast<int>(m.result)) + "\n" + std::to_string(m.ionograms) + "\n";
+  for (const std::string& line : m.report) text += line + "\n";
+  return text;
+}
+
+void take_outcome(const std::string& text, MonthState& m) {
+  std::vector<std::string> lines;
+  take_lines(text, lines);
+  if (lines.size() < 2) {
+    m.report.push_back("the run of " + m.job->name + " ended before it was done");
+    m.result = MonthResult::failed;
+    return;
+  }
+  m.result = static_cast<MonthResult>(std::stoi(lines[0]));
+  m.ionograms = static_cast<std::size_t>(std::stoull(lines[1]));
+  m.report.insert(m.report.end(), lines.begin() + 2, lines.end());
+}
+
+// Makes the month in a process of its own, forked from this one. A month's
+// plots are drawn with cairo, whose caches of fonts and glyphs the whole
+// process shares: months drawn by threads of one process would have to take
+// turns, months drawn by processes of their own do not. (This process never
+// draws, so no lock of cairo's is held when it forks.) The process ends with
+// this one.
+void make_apart(MonthState& m, const MonthOptions& base) {
+  int channel[2];
+  const pid_t parent = ::getpid();
+  if (::pipe2(channel, O_CLOEXEC) != 0) return make(m, base);
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(channel[0]);
+    ::close(channel[1]);
+    return make(m, base);
+  }
+  if (child == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);
+    ::close(channel[0]);
+    make(m, base);
+    const std::string text = outcome_text(m);
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::write(channel[1], text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) ::_exit(1);
+      done += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(channel[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(channel[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(status)) {
+    m.report.push_back("the run of " + m.job->name + " was ended by signal " +
+                       std::to_string(WTERMSIG(status)));
+    m.result = MonthResult::failed;
+    return;
+  }
+  take_outcome(text, m);
+}
+
 }  // namespace
 
 vx::ExitStatus run_archive(const std::vector<std::string>& args, std::string& out,
@@ -459,7 +538,7 @@ vx::ExitStatus run_archive(const std::vector<std::string>& args, std::string& ou
       const std::size_t t = next++;
       if (t >= to_make.size()) return;
       MonthState& m = months[to_make[t]];
-      make(m, base);
+      make_apart(m, base);
       std::lock_guard<std::mutex> held(lock);
       m.finished = true;
       ++done;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <mutex>
 
 #include "day_plot_layout.h"
 #include "names.h"
@@ -376,6 +377,12 @@ void number_surfaces_from_one(std::string& svg) {
 std::optional<vx::FileError> render_both(const std::string& base, double width, double height,
                                          const std::function<void(cairo_t*)>& draw,
                                          PlotImages& out) {
+  // The months of an archive are made side by side, but their plots are
+  // drawn one at a time: cairo's caches of fonts and glyphs are shared by
+  // the whole process, and drawing text from several threads at once was
+  // seen to race in them.
+  static std::mutex drawing;
+  const std::lock_guard<std::mutex> held(drawing);
   out = PlotImages{};
   {
     cairo_surface_t* surface = cairo_image_surface_create(

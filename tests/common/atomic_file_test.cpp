@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -289,6 +290,21 @@ TEST(AtomicFileLeftovers, OnlyAProcessThatHasEndedIsGone) {
   int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(vx::process_is_gone(child));
+  // A child that has ended and was not waited for yet.
+  const pid_t zombie = ::fork();
+  if (zombie == 0) ::_exit(0);
+  for (int i = 0; i < 200 && !vx::process_is_gone(zombie); ++i) ::usleep(5000);
+  EXPECT_TRUE(vx::process_is_gone(zombie));
+  ::waitpid(zombie, &status, 0);
+  // One still running.
+  const pid_t running = ::fork();
+  if (running == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  EXPECT_FALSE(vx::process_is_gone(running));
+  ::kill(running, SIGKILL);
+  ::waitpid(running, &status, 0);
   EXPECT_FALSE(vx::process_is_gone(::getpid()));
   EXPECT_FALSE(vx::process_is_gone(1));  // there, whether or not it may be signalled
   EXPECT_FALSE(vx::process_is_gone(0));
