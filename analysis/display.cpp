@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dayfile.h"
+#include "echo_cells.h"
 #include "file.h"
 #include "graphics.h"
 #include "platform/console.h"
@@ -27,34 +28,6 @@ const char* const kFrequencyLabels[8] = {"1.4", "2.0", "2.8",  "4.0",
                                          "5.6", "8.0", "11.3", "16 MHz."};
 const char* const kHeightLabels[8] = {"100", "200", "300", "400", "500", "600", "700", "km."};
 
-// Draws the echoes in one pass over the coded data. Each slot byte draws its
-// cells 7..1 upward from (x, y); a run of empty slots moves y up at once;
-// whenever y has risen above the top of the column it passes on to the foot of
-// the next column (several columns for a long run).
-struct EchoPen {
-  int x, y;
-  int slots_per_column, slot_pixels, column_top;
-  int cell_pixels;  // pixels between the cells of a slot: 1, or 2 at 14 pixels a slot
-
-  void next_columns() {
-    while (y < column_top) {
-      y += slots_per_column * slot_pixels;
-      ++x;
-    }
-  }
-  void slot(std::uint32_t, std::uint8_t cells) {
-    for (std::uint8_t mask = 0x80; mask > 1; mask >>= 1) {
-      if (cells & mask) vx::putpixel(x, y, kEchoColour);
-      y -= cell_pixels;
-    }
-    next_columns();
-  }
-  void skip(std::uint32_t, std::uint8_t n) {
-    y -= n * slot_pixels;
-    next_columns();
-  }
-};
-
 // The rows of the picture for an ionogram of this column height: 7 pixels to a
 // slot, or 14 for a short column (below 38 bytes).
 struct Plot {
@@ -73,18 +46,19 @@ Plot plot_of(const Ionogram& d) {
   return p;
 }
 
+// Draws the echoes in one pass over the coded data, each cell a pixel at the
+// foot of its place (vx::place_echo_cells, which the autoscaler's grid reads
+// too).
 void draw_echoes(const Varnox& v, const Ionogram& d) {
   const Plot p = plot_of(d);
   // A column of no height has nowhere to put an echo (and the column walk
   // would never end): such an ionogram shows its frame and title only.
   if (p.slots_per_column <= 0 || !d.echoes) return;
-  EchoPen pen{kFrameLeft + d.first_column - 1,
-              p.bottom - v.display_offset + (v.display_offset + 5) / 8,
-              p.slots_per_column,
-              p.slot_pixels,
-              p.column_top,
-              d.column_bytes < 38 ? 2 : 1};
-  vx::decode_echoes(std::span<const std::uint8_t>(d.echoes.get(), d.echo_bytes), pen);
+  vx::place_echo_cells(std::span<const std::uint8_t>(d.echoes.get(), d.echo_bytes), d.first_column,
+                       d.column_bytes, v.display_offset, [&](long column, long row, int) {
+                         vx::putpixel(static_cast<int>(kFrameLeft + column),
+                                      static_cast<int>(p.bottom - row), kEchoColour);
+                       });
 }
 
 // The frame, both axes and the title with the station, date and time.

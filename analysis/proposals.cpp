@@ -59,18 +59,6 @@ std::string pair_of(const as::Value& v) {
   return pair;
 }
 
-// h'Es, the lowest height of the sporadic E trace, when one was found.
-std::optional<double> sporadic_e_height(const as::Scaling& scaled) {
-  std::optional<int> lowest;
-  for (const as::Trace& t : scaled.traces) {
-    if (t.kind != as::TraceKind::sporadic_E) continue;
-    for (const as::TraceCell& c : t.cells)
-      if (!lowest || c.row < *lowest) lowest = c.row;
-  }
-  if (!lowest) return std::nullopt;
-  return as::row_height(*lowest);
-}
-
 // The ionogram on show, as the selection loop knows it: the day file, its
 // number there and its time.
 std::string ionogram_identity(const Varnox& v) {
@@ -80,11 +68,11 @@ std::string ionogram_identity(const Varnox& v) {
 
 }  // namespace
 
-as::Ionogram shown_grid(const Varnox& v) {
+as::EchoGrid shown_grid(const Varnox& v) {
   const Ionogram& ion = v.ionogram;
   std::span<const std::uint8_t> data;
   if (ion.echoes) data = {ion.echoes.get(), ion.echo_bytes};
-  as::Ionogram grid =
+  as::EchoGrid grid =
       as::grid_from_echoes(data, ion.first_column, ion.column_bytes, v.display_offset);
   grid.day = ion.day;
   grid.hour = ion.hour;
@@ -96,20 +84,16 @@ Proposal proposal_from(const as::Scaling& scaled) {
   Proposal p;
   for (const LayerOf& m : kLayerOf) {
     const as::Value& v = scaled[m.parameter];
-    LayerProposal& l = p[static_cast<std::size_t>(m.layer)];
+    LayerProposal& l = p.layers[static_cast<std::size_t>(m.layer)];
     l.pair = pair_of(v);
     if (v.value) {
       l.measured = true;
       l.value = to_value(*v.value);
     }
   }
-  // With no E trace the h1 cursor marks the foot of sporadic E, h'Es.
-  LayerProposal& h1 = p[layer::h1];
-  if (!h1.measured) {
-    if (const std::optional<double> hEs = sporadic_e_height(scaled)) {
-      h1 = {.measured = true, .value = to_value(*hEs), .pair = "  "};
-    }
-  }
+  // h1 is h'E of the normal E layer alone; the height of sporadic E, h'Es, is
+  // its own parameter, shown on the status line.
+  if (scaled[as::Parameter::hEs].value) p.hEs = to_value(*scaled[as::Parameter::hEs].value);
   return p;
 }
 
@@ -127,7 +111,7 @@ void place_proposal(Varnox& v, const Proposal& proposal) {
   s.active_count = 0;
   s.last_drawn_layer = 0;
   for (int l = 1; l <= kLayers; ++l) {
-    const LayerProposal& p = proposal[static_cast<std::size_t>(l)];
+    const LayerProposal& p = proposal.layers[static_cast<std::size_t>(l)];
     s.qualifiers[static_cast<std::size_t>(l)] = p.pair;
     if (!p.measured) continue;
     if (l == layer::M3000)
@@ -136,9 +120,10 @@ void place_proposal(Varnox& v, const Proposal& proposal) {
       s.value[l] = p.value;
     move_cursor(v, l, 1.0f);
   }
+  v.proposed_hEs = proposal.hEs;
   for (int l = 1; l <= kLayers; ++l) {
     const auto i = static_cast<std::size_t>(l);
-    v.proposed_pairs[i] = proposal[i].pair;
+    v.proposed_pairs[i] = proposal.layers[i].pair;
     v.proposed_values[i] = s.value[i];
     v.proposed_lines[i] = s.line[i];
   }
@@ -150,6 +135,10 @@ void place_proposal(Varnox& v, const Proposal& proposal) {
   draw_marker(s, kMarkerColour);
   vx::settextstyle(vx::DEFAULT_FONT, vx::HORIZ_DIR, 2);
   vx::setcolor(kLayerColours[static_cast<std::size_t>(s.last_drawn_layer)]);
+}
+
+bool proposal_on_show(const Varnox& v) {
+  return v.propose && !v.proposed_for.empty() && ionogram_identity(v) == v.proposed_for;
 }
 
 void keep_proposed_letters(Varnox& v) {
@@ -177,7 +166,9 @@ bool propose_on_fresh_picture(Varnox& v) {
   v.propose_again = false;
   v.proposed_for = identity;
   const as::Station station{.gyro_mhz = station_gyrofrequency(v)};
-  place_proposal(v, proposal_from(as::autoscale(shown_grid(v), station)));
+  const as::Scaling scaled = as::autoscale(shown_grid(v), station);
+  place_proposal(v, proposal_from(scaled));
+  v.fit_overlay = fit_overlay_of(scaled, vx::getmaxy() - 1);
   return true;
 }
 

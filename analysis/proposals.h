@@ -20,10 +20,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "autoscale.h"
-#include "ionogram.h"
+#include "grid.h"
 
 namespace varnox {
 
@@ -35,12 +36,18 @@ struct LayerProposal {
   float value = 0.0f;     // MHz, km, or the M(3000) factor
   std::string pair = "  ";
 };
-// Index = layer code (entry 0 unused).
-using Proposal = std::array<LayerProposal, 8>;
+struct Proposal {
+  std::array<LayerProposal, 8> layers;  // index = layer code (entry 0 unused)
+  // h'Es, the height of sporadic E, which no layer's cursor takes: the status
+  // line shows it.
+  std::optional<float> hEs;
+  LayerProposal& operator[](std::size_t l) { return layers[l]; }
+  const LayerProposal& operator[](std::size_t l) const { return layers[l]; }
+};
 
 // The grid the autoscaler reads: the ionogram on show, placed with the echo
 // offset the display draws it with.
-vx::autoscale::Ionogram shown_grid(const Varnox& v);
+vx::autoscale::EchoGrid shown_grid(const Varnox& v);
 
 // The autoscaler's values as the layers' cursors take them.
 Proposal proposal_from(const vx::autoscale::Scaling& scaled);
@@ -59,6 +66,10 @@ void place_proposal(Varnox& v, const Proposal& proposal);
 // a new proposal). True when the cursors were placed; false leaves them to
 // be drawn again as they stand.
 bool propose_on_fresh_picture(Varnox& v);
+
+// True when varnox runs with --auto and the ionogram on show is the one last
+// proposed for.
+bool proposal_on_show(const Varnox& v);
 
 // At the start of every scaling with --auto: when every pair was blanked by
 // leaving the ionogram and it is still the one last proposed for (kept on

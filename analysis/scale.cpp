@@ -14,6 +14,7 @@
 //   { }        trace off / on
 // Extended keys:
 //   F1..F7     select a cursor (foE foF fmin fEs h1 H2 M3000); again: off
+//   F8         with --auto: the fitted traces the proposal rests on, on / off
 //   F9         with --auto: propose again (drawn afresh, nothing saved)
 //   F10        save flag on / off                     F12    save now
 //   Left, Right        one pixel;  Ctrl+Left, Ctrl+Right  eight pixels
@@ -140,6 +141,12 @@ Next act_on_extended(Varnox& v, KeyInHand& key) {
     key.redraw = true;
     return Next::end;
   }
+  if (key.scan == vx::key::F8 && proposal_on_show(v)) {
+    // The fitted ordinary trace and its predicted extraordinary trace, on or
+    // off; nothing else changes.
+    toggle_fit_overlay(v.fit_overlay);
+    return Next::read;
+  }
   if (key.scan == vx::key::F8 || key.scan == vx::key::F9 || key.scan == vx::key::F11)
     return Next::read;
   if (key.scan == vx::key::F10) {
@@ -249,6 +256,8 @@ ScalingEnd scale(Varnox& v) {
   const MouseWhileScaling mouse;
   const bool picture_kept = note_step_nowhere(v);
   vx::setwritemode(vx::XOR_PUT);
+  // A picture drawn afresh shows no fitted traces.
+  if (v.drawn) v.fit_overlay.shown = false;
   if (v.drawn || s.active_count < 0) {
     // With --auto a new ionogram comes with the autoscaler's cursors.
     if (!(v.drawn && propose_on_fresh_picture(v))) redraw_cursors(v);

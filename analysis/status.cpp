@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/console.h"
+#include "proposals.h"
 #include "scaling.h"
 #include "text.h"
 #include "varnox.h"
@@ -102,6 +103,12 @@ vx::StatusLine readout_of(const Varnox& v) {
       continue;
     }
     line.fields.push_back(layer_field(l, value_text(s, l), cursor_rank, l == s.layer));
+  }
+  // The autoscaler's h'Es, which no cursor takes, while its proposal is on
+  // show.
+  if (v.proposed_hEs && proposal_on_show(v)) {
+    const std::string value = vx::format("%.1f", *v.proposed_hEs);
+    line.fields.push_back({"h'Es " + value, "Es " + value, letters_only_rank, Group::cursors});
   }
   if (s.save_flag) line.fields.push_back({"save", "", vx::kAlwaysShown, Group::save});
   if (!v.event.empty()) line.fields.push_back({v.event, "", vx::kAlwaysShown, Group::event});

@@ -16,6 +16,7 @@
 
 #include "exit_status.h"
 #include "file.h"
+#include "fit_overlay.h"
 #include "scaling.h"
 #include "selection.h"
 #include "stations.h"
@@ -104,6 +105,8 @@ struct Varnox {
   std::array<std::string, 8> proposed_pairs = {};
   std::array<float, 8> proposed_values = {};
   std::array<std::int16_t, 8> proposed_lines = {};
+  std::optional<float> proposed_hEs;  // h'Es of that proposal, for the status line
+  FitOverlay fit_overlay;             // F8: that proposal's fitted traces
 
   // The live readout: what just happened ("saved 5 12:00", "last ionogram of
   // the day"), shown on the status line until the next key.

@@ -11,18 +11,29 @@
 #include <string_view>
 #include <vector>
 
-#include "ionogram.h"
+#include "grid.h"
+#include "physics.h"
+#include "profile.h"
+#include "rules.h"
 
 namespace vx::autoscale {
 
-// The parameters, in the order they are reported.
-enum class Parameter { foE, foF1, foF2, fmin, foEs, hE, hF, M3000 };
-inline constexpr int kParameters = 8;
+// The parameters, in the order they are reported: the standard ones, h'Es
+// (the foot of sporadic E), and the fitted profile's F2 peak height and
+// semi-thickness and E peak height.
+enum class Parameter { foE, foF1, foF2, fmin, foEs, hE, hF, M3000, hEs, hmF2, ymF2, hmE };
+inline constexpr int kParameters = 12;
 inline constexpr std::array<Parameter, kParameters> kAllParameters = {
     Parameter::foE,  Parameter::foF1, Parameter::foF2, Parameter::fmin,
-    Parameter::foEs, Parameter::hE,   Parameter::hF,   Parameter::M3000};
-// The name in the CSV: foE, foF1, foF2, fmin, foEs, hE, hF, M3000.
+    Parameter::foEs, Parameter::hE,   Parameter::hF,   Parameter::M3000,
+    Parameter::hEs,  Parameter::hmF2, Parameter::ymF2, Parameter::hmE};
+// The name in the CSV: foE, foF1, foF2, fmin, foEs, hE, hF, M3000, hEs,
+// hmF2, ymF2, hmE.
 std::string_view parameter_name(Parameter p);
+// Heights (km) rather than frequencies or the M(3000) factor.
+bool is_height(Parameter p);
+// The profile's parameters, which carry a 95 % band.
+bool has_band(Parameter p);
 
 // URSI qualifying letters: U uncertain, D greater than, E less than.
 enum class Qualifier { none, uncertain, greater_than, less_than };
@@ -48,6 +59,8 @@ struct Value {
   Qualifier ql = Qualifier::none;
   Descriptor dl = Descriptor::none;
   double confidence = 0;  // 0..1
+  // The profile parameters' 95 % band (km), where the value has one.
+  std::optional<double> low, high;
 };
 
 // A trace: one height (row of the picture) per frequency column it crosses.
@@ -66,6 +79,12 @@ struct Scaling {
   std::vector<Trace> traces;
   // Columns found full of interference, left out of the traces.
   std::vector<int> interference_columns;
+  // The true-height profile fitted to the ordinary trace (has_profile), its
+  // ordinary trace and the extraordinary trace it predicts.
+  bool has_profile = false;
+  Profile profile;
+  std::vector<Profile> profile_band;  // the profiles at the ends of its band
+  std::vector<TracePoint> fitted_ordinary, fitted_extraordinary;
 
   Value& operator[](Parameter p) { return values[static_cast<std::size_t>(p)]; }
   const Value& operator[](Parameter p) const { return values[static_cast<std::size_t>(p)]; }
@@ -77,7 +96,8 @@ struct Station {
   double gyro_mhz = 1.45;
 };
 
-Scaling autoscale(const Ionogram& ionogram, const Station& station);
+Scaling autoscale(const EchoGrid& ionogram, const Station& station,
+                  const Rules& rules = default_rules());
 
 // The sounder's range: what any value must lie inside.
 inline constexpr double kLowestMHz = 1.0;     // the frame's left edge
@@ -86,6 +106,6 @@ inline constexpr double kHighestKm = 800.0;
 
 // A second pass over one day's scalings, in time order: a value far from what
 // its neighbours in time give is marked uncertain and its confidence lowered.
-void check_against_neighbours(std::span<Scaling> day);
+void check_against_neighbours(std::span<Scaling> day, const Rules& rules = default_rules());
 
 }  // namespace vx::autoscale

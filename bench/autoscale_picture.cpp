@@ -1,8 +1,11 @@
 // autoscale_picture DAYFILE N OUT.png: ionogram N of a day file as the
 // display frames it (640 x 480, echoes light blue), with what the autoscaler
 // found drawn over it: the ordinary F2 trace red, the E trace green, the
-// extraordinary trace yellow, sporadic E light cyan, interference columns
-// dark grey, and the proposed values written beside the frame.
+// extraordinary echoes yellow, sporadic E light cyan, interference columns
+// dark grey; the fitted profile's ordinary trace white and its predicted
+// extraordinary trace yellow as thin lines, the profile itself (fN against
+// true height) light magenta; and the proposed values written above.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +14,7 @@
 #include "day_reader.h"
 #include "file.h"
 #include "png_write.h"
+#include "profile.h"
 #include "raster.h"
 #include "text.h"
 #include "vxauto.h"
@@ -48,7 +52,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const vxauto::DayIonogram& ion = day.ionograms[static_cast<std::size_t>(n - 1)];
-  const as::Ionogram grid = vxauto::grid_of(ion, day.offset_code);
+  const as::EchoGrid grid = vxauto::grid_of(ion, day.offset_code);
   const as::Scaling s = as::autoscale(grid, as::Station{vxauto::station_gyro(day.site)});
 
   vx::Raster r(640, 480);
@@ -62,6 +66,27 @@ int main(int argc, char** argv) {
       r.set(kLeft + cell.column, kBottom - cell.row, colour_of(t.kind));
       r.set(kLeft + cell.column, kBottom - cell.row - 1, colour_of(t.kind));
     }
+  // The fitted profile's ordinary trace (white) and the extraordinary trace it
+  // predicts (yellow), as thin lines.
+  auto curve = [&](const std::vector<as::TracePoint>& points, std::uint8_t colour) {
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      const auto x0 = static_cast<int>(std::lround(as::frequency_column(points[i - 1].mhz)));
+      const auto x1 = static_cast<int>(std::lround(as::frequency_column(points[i].mhz)));
+      const auto y0 = static_cast<int>(std::lround(as::height_row(points[i - 1].km)));
+      const auto y1 = static_cast<int>(std::lround(as::height_row(points[i].km)));
+      vx::draw_line(r, kLeft + x0, kBottom - y0, kLeft + x1, kBottom - y1, colour);
+    }
+  };
+  // The true-height profile itself, fN against true height on the same axes
+  // (light magenta), left of the traces it gives.
+  if (s.has_profile) {
+    std::vector<as::TracePoint> profile;
+    for (const as::ProfileRow& row : as::tabulate(s.profile, {}, 2.0, 0.0))
+      if (row.mhz >= as::kLowestMHz) profile.push_back({row.mhz, row.km});
+    curve(profile, 13);
+  }
+  curve(s.fitted_ordinary, 15);
+  curve(s.fitted_extraordinary, 14);
   vx::draw_rectangle(r, kLeft, kBottom - 448, 616, kBottom, 7);
   for (int k = 1; k <= 8; ++k) {
     static const char* const kLabels[8] = {"1.4", "2.0", "2.8",  "4.0",
@@ -79,13 +104,12 @@ int main(int argc, char** argv) {
     const as::Value& v = s[p];
     line += std::string(as::parameter_name(p)) + "=";
     line += v.value
-                ? vx::format(p == as::Parameter::hE || p == as::Parameter::hF ? "%.0f" : "%.2f",
-                             *v.value)
+                ? vx::format(as::is_height(p) ? "%.0f" : "%.2f", *v.value)
                 : std::string(1, as::descriptor_letter(v.dl) ? as::descriptor_letter(v.dl) : '-');
     line += " ";
   }
-  vx::draw_text(r, 4, 4, line.substr(0, 79), 15);
-  if (line.size() > 79) vx::draw_text(r, 4, 16, line.substr(79), 15);
+  for (std::size_t at = 0, y = 4; at < line.size(); at += 79, y += 12)
+    vx::draw_text(r, 4, static_cast<int>(y), line.substr(at, 79), 15);
   if (!vx::write_png(r, argv[3])) {
     std::perror(argv[3]);
     return 2;

@@ -80,7 +80,7 @@ void BM_AutoscaleOneIonogram(benchmark::State& state) {
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     const EchoDay::One& one = day.ionograms[k];
-    const vx::autoscale::Ionogram grid =
+    const vx::autoscale::EchoGrid grid =
         vxauto::grid_of(one.data, one.ilcol, one.iheight, day.offset_code);
     benchmark::DoNotOptimize(vx::autoscale::autoscale(grid, station));
     k = (k + 1) % day.ionograms.size();

@@ -9,8 +9,9 @@
 // status (0, 1 or 2; 2 only when its CSV cannot be written) and changes no day
 // file; and for every ionogram that can be read, every value the autoscaler
 // gives is finite and inside the sounder's range (frequencies on the picture's
-// frame, heights on its 800 km, M(3000) between 0 and the largest obliquity
-// factor of a 3000 km path, confidences 0..1).
+// frame, heights on its 800 km with any band about the value, M(3000) between
+// 0 and the largest obliquity factor of a 3000 km path, confidences 0..1), and
+// the fitted traces and the tabulated profile are finite.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "day_reader.h"
 #include "fuzz_support.h"
 #include "physics.h"
+#include "profile.h"
 #include "vxauto.h"
 
 namespace {
@@ -34,17 +36,29 @@ void check_value(as::Parameter p, const as::Value& v) {
   if (!v.value) return;
   const double x = *v.value;
   if (!std::isfinite(x)) std::abort();
-  switch (p) {
-    case as::Parameter::hE:
-    case as::Parameter::hF:
-      if (x < 0 || x > as::kHighestKm) std::abort();
-      break;
-    case as::Parameter::M3000:
-      if (x <= 0 || x > as::secant_3000(0)) std::abort();
-      break;
-    default:
-      if (x < as::kLowestMHz || x > as::kHighestMHz) std::abort();
+  if (as::is_height(p)) {
+    // h'E, h'F, h'Es and the profile's heights: on the picture's 800 km, the
+    // band about the value.
+    if (x < 0 || x > as::kHighestKm) std::abort();
+    if (v.low && (!std::isfinite(*v.low) || *v.low < 0 || *v.low > x)) std::abort();
+    if (v.high && (!std::isfinite(*v.high) || *v.high < x)) std::abort();
+  } else if (p == as::Parameter::M3000) {
+    if (x <= 0 || x > as::secant_3000(0)) std::abort();
+  } else if (x < as::kLowestMHz || x > as::kHighestMHz) {
+    std::abort();
   }
+}
+
+// The fitted traces and the profile drawn over the picture: finite.
+void check_profile(const as::Scaling& s) {
+  for (const auto* trace : {&s.fitted_ordinary, &s.fitted_extraordinary})
+    for (const as::TracePoint& p : *trace)
+      if (!std::isfinite(p.mhz) || !std::isfinite(p.km)) std::abort();
+  if (s.has_profile)
+    for (const as::ProfileRow& row : as::tabulate(s.profile, s.profile_band, 2.0, 50.0))
+      if (!std::isfinite(row.mhz) || !std::isfinite(row.low) || !std::isfinite(row.high) ||
+          row.low > row.mhz || row.high < row.mhz)
+        std::abort();
 }
 
 void check_scalings(int days) {
@@ -52,6 +66,7 @@ void check_scalings(int days) {
     const vxauto::Day day = vxauto::read_day(vxfuzz::day_name(d));
     for (const as::Scaling& s : vxauto::scale_day(day)) {
       for (as::Parameter p : as::kAllParameters) check_value(p, s[p]);
+      check_profile(s);
       for (const as::Trace& t : s.traces)
         for (const as::TraceCell& c : t.cells)
           if (c.column < 0 || c.column >= as::kColumns || c.row < 0 || c.row >= as::kRows)

@@ -13,6 +13,7 @@ const std::array<CharacteristicInfo, kCharacteristicCount>& characteristics() {
       {Characteristic::foE, "foE", "foE", "20", "0.01 MHz", "MHz", 100.0},
       {Characteristic::hE, "h'E", "hE", "24", "km", "km", 1.0},
       {Characteristic::foEs, "foEs", "foEs", "30", "0.1 MHz", "MHz", 10.0},
+      {Characteristic::hEs, "h'Es", "hEs", "34", "km", "km", 1.0},
       {Characteristic::fmin, "fmin", "fmin", "42", "0.1 MHz", "MHz", 10.0},
   }};
   return table;

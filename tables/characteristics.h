@@ -12,9 +12,9 @@
 
 namespace vxtab {
 
-enum class Characteristic { foF2, M3000, foF1, hF, foE, hE, foEs, fmin };
+enum class Characteristic { foF2, M3000, foF1, hF, foE, hE, foEs, hEs, fmin };
 
-inline constexpr int kCharacteristicCount = 8;
+inline constexpr int kCharacteristicCount = 9;
 
 struct CharacteristicInfo {
   Characteristic id;
@@ -33,7 +33,7 @@ inline int index_of(Characteristic c) {
 }
 
 // The characteristic of an autoscaler's / tidy CSV param name ("foF2", "hE",
-// "M3000"), or none.
+// "M3000", "hEs"), or none.
 std::optional<Characteristic> characteristic_of_column(std::string_view column);
 
 // The characteristic of a results-table column heading ("foE", "foF", "fmin",

@@ -32,6 +32,8 @@ Colour colour_of(Characteristic c) {
       return {0.10, 0.30, 0.85};
     case Characteristic::foEs:
       return {0.10, 0.60, 0.20};
+    case Characteristic::hEs:
+      return {0.45, 0.75, 0.30};
     case Characteristic::fmin:
       return {0.35, 0.35, 0.35};
     case Characteristic::hF:

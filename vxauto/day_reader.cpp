@@ -10,14 +10,14 @@
 
 namespace vxauto {
 
-vx::autoscale::Ionogram grid_of(const std::vector<std::uint8_t>& echo_data, int ilcol, int iheight,
+vx::autoscale::EchoGrid grid_of(const std::vector<std::uint8_t>& echo_data, int ilcol, int iheight,
                                 std::uint8_t offset_code) {
   return vx::autoscale::grid_from_echoes(echo_data, ilcol, iheight,
                                          vx::analysis_offset(offset_code));
 }
 
-vx::autoscale::Ionogram grid_of(const DayIonogram& ionogram, std::uint8_t offset_code) {
-  vx::autoscale::Ionogram grid =
+vx::autoscale::EchoGrid grid_of(const DayIonogram& ionogram, std::uint8_t offset_code) {
+  vx::autoscale::EchoGrid grid =
       grid_of(ionogram.echo_data, ionogram.ilcol, ionogram.iheight, offset_code);
   grid.day = ionogram.day;
   grid.hour = ionogram.hour;

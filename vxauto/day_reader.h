@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "exit_status.h"
-#include "ionogram.h"
+#include "grid.h"
 
 namespace vxauto {
 
@@ -80,8 +80,8 @@ Day read_day(const std::string& name);
 
 // The grid of one ionogram's echo data under a file's offset code, placed as
 // the display draws it.
-vx::autoscale::Ionogram grid_of(const std::vector<std::uint8_t>& echo_data, int ilcol, int iheight,
+vx::autoscale::EchoGrid grid_of(const std::vector<std::uint8_t>& echo_data, int ilcol, int iheight,
                                 std::uint8_t offset_code);
-vx::autoscale::Ionogram grid_of(const DayIonogram& ionogram, std::uint8_t offset_code);
+vx::autoscale::EchoGrid grid_of(const DayIonogram& ionogram, std::uint8_t offset_code);
 
 }  // namespace vxauto

@@ -7,6 +7,7 @@
 #include "cli.h"
 #include "file.h"
 #include "names.h"
+#include "profile.h"
 #include "results_table.h"
 #include "stations.h"
 #include "vxauto.h"
@@ -32,10 +33,18 @@ constexpr const char* kSounder = "IPS-42";
 constexpr const char* kAutoscalerName = "VARNOX vxauto";
 constexpr const char* kManualScalerName = "VARNOX varnox";
 
-// A characteristic of both records, and where its value comes from.
+// The fitted profile as the records tabulate it: a point every 2 km from its
+// base to 50 km above the F2 peak, as vxauto --profiles gives it.
+constexpr double kProfileStepKm = 2.0;
+constexpr double kProfileAboveKm = 50.0;
+constexpr const char* kProfileAlgorithm = "VARNOX parabolic layers fitted to the ordinary trace";
+
+// A characteristic of the records, and where its value comes from. One
+// without an URSI code is written in the SAO record alone (SAO.XML has the
+// profile it comes from).
 struct Entry {
   sao::Characteristic sao;
-  const char* ursi_code;  // SAO.XML's ID
+  const char* ursi_code;  // SAO.XML's ID; nullptr: none
   const char* xml_name;   // SAO.XML's Name
   const char* units;      // "" for a factor
   std::optional<as::Parameter> automatic;
@@ -51,6 +60,10 @@ constexpr Entry kEntries[] = {
     {sao::Characteristic::foE, "20", "foE", "MHz", as::Parameter::foE, OperatorColumn::foE},
     {sao::Characteristic::hF, "16", "h`F", "km", as::Parameter::hF, OperatorColumn::hF},
     {sao::Characteristic::hE, "24", "h`E", "km", as::Parameter::hE, OperatorColumn::hE},
+    {sao::Characteristic::hEs, "34", "h`Es", "km", as::Parameter::hEs, std::nullopt},
+    {sao::Characteristic::zmE, "90", "hmE", "km", as::Parameter::hmE, std::nullopt},
+    {sao::Characteristic::hmF2, nullptr, "hmF2", "km", as::Parameter::hmF2, std::nullopt},
+    {sao::Characteristic::yF2, nullptr, "ymF2", "km", as::Parameter::ymF2, std::nullopt},
 };
 
 // A value with whose it is.
@@ -59,6 +72,7 @@ struct Chosen {
   char qualifying = ' ', descriptive = ' ';
   bool manual = false;
   std::optional<double> confidence;
+  std::optional<double> low, high;  // the fit's 95 % interval
 };
 
 char blank_for_none(char letter) {
@@ -85,6 +99,10 @@ Chosen choose(const Entry& e, const as::Scaling& scaling, const OperatorIonogram
     c.qualifying = blank_for_none(as::qualifier_letter(v.ql));
     c.descriptive = blank_for_none(as::descriptor_letter(v.dl));
     c.confidence = v.confidence;
+    if (v.value && v.low && v.high) {
+      c.low = v.low;
+      c.high = v.high;
+    }
   }
   return c;
 }
@@ -208,7 +226,7 @@ IonogramRecords ionogram_records(const Day& day, const DayIonogram& ion, const a
   auto put = [&](sao::Characteristic c, const char* code, const char* name, const char* units,
                  const Chosen& v) {
     s[c] = {v.value, v.qualifying, v.descriptive, v.manual && v.value.has_value()};
-    if (!v.value) return;
+    if (!v.value || code == nullptr) return;
     saoxml::Characteristic k;
     k.ursi_code = code;
     k.name = name;
@@ -218,6 +236,8 @@ IonogramRecords ionogram_records(const Day& day, const DayIonogram& ion, const a
     k.descriptive = none_for_blank(v.descriptive);
     k.source = v.manual ? saoxml::ValueSource::manual : saoxml::ValueSource::automatic;
     if (!v.manual) k.confidence = v.confidence;
+    k.lower_bound = v.low;
+    k.upper_bound = v.high;
     any_manual = any_manual || v.manual;
     x.characteristics.push_back(std::move(k));
   };
@@ -243,6 +263,19 @@ IonogramRecords ionogram_records(const Day& day, const DayIonogram& ion, const a
   }
   if (m3000.value) s[sao::Characteristic::D].value = kDistanceKm;
   if (any_manual) x.manual_scaler_name = kManualScalerName;
+
+  // The true-height profile, where one was fitted.
+  if (scaling.has_profile) {
+    saoxml::Profile profile;
+    profile.algorithm = kProfileAlgorithm;
+    profile.algorithm_version = version;
+    for (const as::ProfileRow& row :
+         as::tabulate(scaling.profile, scaling.profile_band, kProfileStepKm, kProfileAboveKm)) {
+      s.profile.push_back({row.km, row.mhz});
+      profile.points.push_back({row.km, row.mhz});
+    }
+    if (!profile.points.empty()) x.profile = std::move(profile);
+  }
 
   for (const as::Trace& t : scaling.traces) {
     if (t.cells.empty()) continue;

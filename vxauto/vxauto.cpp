@@ -21,6 +21,7 @@
 #include "filenames.h"
 #include "header_search.h"
 #include "names.h"
+#include "profiles.h"
 #include "stations.h"
 #include "text.h"
 
@@ -31,7 +32,8 @@ namespace as = vx::autoscale;
 const vx::ProgramUsage kUsage{
     .name = "vxauto",
     .text =
-        "usage: vxauto NAME [--csv FILE] [--sao DIR [--results FILE] [--meridian DEG]]\n"
+        "usage: vxauto NAME [--csv FILE] [--profiles FILE] [--sao DIR [--results FILE]\n"
+        "              [--meridian DEG]]\n"
         "       vxauto --archive ROOT --out DIR [--sao [--meridian DEG]] [--jobs N]\n"
         "              [--force] [--list-jobs | --month FOLDER/MMMYY | --job N]\n"
         "\n"
@@ -45,6 +47,12 @@ const vx::ProgramUsage kUsage{
         "  --csv FILE  the CSV to write (default vxauto.csv); it is replaced whole\n"
         "              only once complete, and only when it is a CSV vxauto wrote:\n"
         "              a day file read, a folder or any other file is refused\n"
+        "  --profiles FILE  also the true-height profile fitted to each ionogram's\n"
+        "              ordinary trace, as a CSV with the header line\n"
+        "                file,inum,day,hour,minute,height_km,fN_MHz,fN_low,fN_high\n"
+        "              a row every 2 km from the profile's base to 50 km above its\n"
+        "              F2 peak: the plasma frequency and its 95 % band (written\n"
+        "              whole, as the CSV)\n"
         "  --sao DIR   also write, for each day, its records for the data centres\n"
         "              into DIR: MONTH-DD.SAO (SAO 4.3) and MONTH-DD.XML (SAO.XML 5),\n"
         "              one record per ionogram with its values, URSI letters and\n"
@@ -90,8 +98,11 @@ const vx::ProgramUsage kUsage{
         "The CSV has the header line\n"
         "  file,inum,day,hour,minute,param,value,ql,dl,conf\n"
         "and one row per ionogram and parameter; param is foE, foF1, foF2, fmin,\n"
-        "foEs, hE, hF or M3000; value is in MHz, km or the factor, empty when none\n"
-        "was scaled; ql is the URSI qualifying letter (U, D, E) and dl the\n"
+        "foEs, hE (h'E of the normal E layer), hF, M3000, hEs (h'Es), or one of\n"
+        "the fitted profile's hmF2, ymF2 and hmE, each followed by its 95 % band\n"
+        "as NAMElo and NAMEhi (hmF2lo, hmF2hi, ...); value is in MHz, km or the\n"
+        "factor, empty when none was scaled; ql is the URSI qualifying letter (U, D, E) and dl "
+        "the\n"
         "descriptive letter (A B F G L R S E D), each empty when there is none;\n"
         "conf is the confidence, 0 to 1.\n"
         "\n"
@@ -119,6 +130,7 @@ struct Options {
   std::optional<int> meridian;
   bool archive = false;
   ArchiveOptions archive_options;
+  std::string profiles;  // empty: none
 };
 
 // A whole number of 1 or more.
@@ -161,6 +173,8 @@ std::string parse(int argc, char** argv, Options& o) {
     if (arg == "--csv") {
       bad = value("a file name", o.csv);
       o.csv_given = true;
+    } else if (arg == "--profiles") {
+      bad = value("a file name", o.profiles);
     } else if (arg == "--sao" && !o.archive) {
       bad = value("a folder", v);
       o.sao_dir = v;
@@ -217,6 +231,7 @@ std::string parse(int argc, char** argv, Options& o) {
   if (o.archive) {
     if (!o.name.empty()) return "--archive takes no NAME: " + o.name;
     if (o.csv_given) return "--csv is for a day or a month; an archive's CSVs go into --out";
+    if (!o.profiles.empty()) return "--profiles is for a day or a month";
     if (o.results)
       return "--results is for a day or a month; an archive takes each folder's VARNOX.DAT";
     if (a.out.empty() && !a.list_jobs) return "--archive needs --out DIR";
@@ -284,6 +299,7 @@ std::string count_of(std::size_t n) {
 // One day's work: its rows, and what standard error says about it.
 struct DaySlot {
   std::string rows;
+  std::string profile_rows;
   std::vector<std::string> report;
   bool unreadable = false;  // the system refused to open or read the day
   bool done = false;
@@ -354,6 +370,16 @@ std::string day_rows(const std::string& file, const std::vector<DayIonogram>& io
       row.dl = as::descriptor_letter(v.dl);
       row.conf = v.confidence;
       vx::append_autoscale_row(text, row);
+      // A profile parameter's 95 % band, as two params of its own.
+      if (as::has_band(p)) {
+        const std::string name = row.param;
+        row.param = name + "lo";
+        row.value = v.low;
+        vx::append_autoscale_row(text, row);
+        row.param = name + "hi";
+        row.value = v.high;
+        vx::append_autoscale_row(text, row);
+      }
     }
   }
   return text;
@@ -427,9 +453,12 @@ int vxauto_main(int argc, char** argv) {
     say("no ionogram to read in " + o.name);
     return vx::exit_code(ExitStatus::stopped);
   }
-  if (const std::optional<std::string> why = target_refusal(o.csv, present)) {
-    say("cannot write " + o.csv + ": " + *why);
-    return vx::exit_code(ExitStatus::error);
+  for (const std::string* target : {&o.csv, &o.profiles}) {
+    if (target->empty()) continue;
+    if (const std::optional<std::string> why = target_refusal(*target, present)) {
+      say("cannot write " + *target + ": " + *why);
+      return vx::exit_code(ExitStatus::error);
+    }
   }
   // The exchange records' folder, and the operator's values they take (read
   // once the month is known from the first day read).
@@ -466,6 +495,9 @@ int vxauto_main(int argc, char** argv) {
       const Day day = read_day(present[i]);
       const std::vector<vx::autoscale::Scaling> scalings = scale_day(day);
       std::string rows = day_rows(base_name(present[i]), day.ionograms, scalings);
+      std::string profiles;
+      if (!o.profiles.empty())
+        profiles = profile_rows(base_name(present[i]), day.ionograms, scalings);
       std::vector<std::string> report = day_report(day);
       bool failed = day.status == DayStatus::unreadable;
       if (o.sao_dir) {
@@ -485,6 +517,7 @@ int vxauto_main(int argc, char** argv) {
       }
       std::lock_guard<std::mutex> held(lock);
       slots[i].rows = std::move(rows);
+      slots[i].profile_rows = std::move(profiles);
       slots[i].report = std::move(report);
       slots[i].unreadable = failed;
       slots[i].done = true;
@@ -502,6 +535,7 @@ int vxauto_main(int argc, char** argv) {
   for (std::size_t t = 0; t < workers; ++t) threads.emplace_back(work);
 
   bool any = false;
+  std::string profiles = kProfilesHeader;
   for (DaySlot& slot : slots) {
     std::string rows;
     {
@@ -510,6 +544,9 @@ int vxauto_main(int argc, char** argv) {
       rows = std::move(slot.rows);
       slot.rows.clear();
       slot.rows.shrink_to_fit();
+      profiles += slot.profile_rows;
+      slot.profile_rows.clear();
+      slot.profile_rows.shrink_to_fit();
     }
     if (rows.empty()) continue;
     any = true;
@@ -538,6 +575,13 @@ int vxauto_main(int argc, char** argv) {
   if (!any) {
     say("no ionogram to read in " + o.name);
     return vx::exit_code(unreadable ? ExitStatus::error : ExitStatus::stopped);
+  }
+  if (!o.profiles.empty()) {
+    if (const std::optional<vx::FileError> failed =
+            vx::write_file_atomically(o.profiles, profiles)) {
+      say(failed->message());
+      return vx::exit_code(ExitStatus::error);
+    }
   }
   // The CSV holds what could be read; a day the system would not give whole is
   // a failure all the same, named above.

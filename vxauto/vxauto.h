@@ -14,9 +14,9 @@
 namespace vxauto {
 
 // The long options of vxauto's own.
-inline constexpr std::array<std::string_view, 11> kOwnOptions = {
-    "--csv",  "--sao",   "--results",   "--meridian", "--archive", "--out",
-    "--jobs", "--force", "--list-jobs", "--job",      "--month"};
+inline constexpr std::array<std::string_view, 12> kOwnOptions = {
+    "--csv", "--profiles", "--sao",   "--results",   "--meridian", "--archive",
+    "--out", "--jobs",     "--force", "--list-jobs", "--job",      "--month"};
 // --help's text and the standard options.
 extern const vx::ProgramUsage kUsage;
 

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <set>
 
+#include "dayfile.h"
 #include "graphics.h"
+#include "grid.h"
 #include "platform/program.h"
 #include "raster.h"
 #include "varnox.h"
@@ -167,6 +169,71 @@ const std::vector<Slot> kSlots64 = {
     {64 * 8 + 63, 0x02},  // the top slot of a column, cell 6
     {64 * 9 + 1, 0xC1},
 };
+
+// One placement of the echoes for the display and the autoscaler: the grid
+// the autoscaler reads holds exactly the pixels the display draws (a cell of a
+// 32-byte column, two pixels tall, fills the pixel above its drawn one too),
+// with offsets that move the echoes up, down and on into the next column.
+TEST(Display, EchoesLieWhereTheAutoscalersGridHasThem) {
+  struct Case {
+    const char* what;
+    std::vector<Slot> slots;
+    int column_bytes, ilcol;
+    std::uint8_t offset_code;
+  };
+  std::vector<Slot> many = kSlots64;
+  // And a scatter of cells over 300 columns, every bit and height among them.
+  for (int k = 0; k < 400; ++k)
+    many.push_back({64 * 12 + k * 37 % (64 * 300), static_cast<std::uint8_t>(0x02 << (k % 7))});
+  std::sort(many.begin(), many.end(), [](const Slot& a, const Slot& b) { return a.s < b.s; });
+  many.erase(std::unique(many.begin(), many.end(),
+                         [](const Slot& a, const Slot& b) { return a.s == b.s; }),
+             many.end());
+  const std::vector<Case> cases = {
+      {"64-byte columns", many, 64, 11, 0},
+      {"64-byte columns raised by 8", many, 64, 1, 40},
+      {"64-byte columns lowered", many, 64, 3, 1},
+      {"a whole column on", many, 64, 1, 132},
+      {"32-byte columns",
+       {{3, 0xFE}, {32 + 20, 0x82}, {32 * 12 + 31, 0x7E}, {32 * 13, 0x40}},
+       32,
+       11,
+       0},
+      {"32-byte columns raised", {{3, 0xFE}, {32 + 31, 0x82}, {32 * 40 + 30, 0x7E}}, 32, 5, 45},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes data = stream_of(c.slots);
+    Iono io = iono_with(1, 0, 0, data, c.column_bytes);
+    io.h.ilcol = static_cast<std::int16_t>(c.ilcol);
+    vx::fhead fh = file_header(1);
+    fh.fofset = c.offset_code;
+    const auto s = show(io, fh);
+    const vx::autoscale::EchoGrid grid = vx::autoscale::grid_from_echoes(
+        data, c.ilcol, c.column_bytes, vx::analysis_offset(c.offset_code));
+    const int cell_rows = c.column_bytes < 38 ? 2 : 1;
+    int drawn = 0;
+    for (int row = 0; row < vx::autoscale::kRows; ++row)
+      for (int column = 0; column < vx::autoscale::kColumns; ++column) {
+        // The frame, its ticks and labels are drawn over the echoes.
+        auto at = [&](int r) { return s->screen.at(40 + column, 478 - r); };
+        if (at(row) == kGrey) continue;
+        const bool pixel = at(row) == kEcho;
+        if (pixel) {
+          ++drawn;
+          EXPECT_TRUE(grid.test(column, row)) << column << "," << row;
+        }
+        // A grid cell is a drawn pixel, or (two rows to a cell) the one above it.
+        if (grid.test(column, row)) {
+          bool near = pixel;
+          for (int d = 1; d < cell_rows && !near; ++d)
+            near = row - d >= 0 && (at(row - d) == kEcho || at(row - d) == kGrey);
+          EXPECT_TRUE(near) << column << "," << row;
+        }
+      }
+    EXPECT_GT(drawn, 0);
+  }
+}
 
 TEST(Display, EchoCellsOfFullHeightColumns) {
   Iono io = iono_with(1, 0, 0, stream_of(kSlots64));

@@ -218,13 +218,6 @@ TEST_P(DownAcceptsTheProposal, RowsHoldTheAutoscalersValuesAndLetters) {
       const AutoValue& a = values.at(p.parameter);
       const std::string column = p.column;
       SCOPED_TRACE(p.parameter);
-      if (column == "h1" && !a.value && values.at("foEs").value) {
-        // No E: the h1 cursor marks the foot of the sporadic E trace.
-        EXPECT_EQ(row.at(column).pair, "  ");
-        EXPECT_GE(row.at(column).value, 80.0);
-        EXPECT_LE(row.at(column).value, 180.0);
-        continue;
-      }
       if (!a.value) {
         // Not scaled: no cursor, no figure; the autoscaler says why.
         EXPECT_FALSE(a.dl.empty());
@@ -414,6 +407,38 @@ TEST(WithoutAuto, F9IsIgnored) {
   EXPECT_EQ(read_results(tables[0]).rows.size(), 1u);
 }
 
+// F8 under --auto draws the fitted ordinary trace (white) and its predicted
+// extraordinary trace (yellow) over the picture, and F8 again takes them off,
+// leaving the picture as it was; nothing is written. Without --auto F8 changes
+// nothing.
+TEST(FittedTraces, F8ShowsThemAndF8AgainTakesThemOff) {
+  TempDir dir;
+  make_day(dir, {"daytime", {"--start", "10:00", "--clean"}});
+  const std::string shots = dir / "shots", plain = dir / "plain";
+  std::filesystem::create_directory(shots);
+  std::filesystem::create_directory(plain);
+  const RunResult r = run_varnox(dir, {"--auto", "JUN93.05"}, "<Return> <F8> <F8> <Esc> q n",
+                                 {{"VARNOX_SNAPSHOT", shots}});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(dir / "VARNOX.DAT"));
+  const int n = count_snapshots(shots);
+  ASSERT_GE(n, 3);
+  const vx::Raster before = snapshot(shots, n - 2), with = snapshot(shots, n - 1),
+                   after = snapshot(shots, n);
+  int changed = 0;
+  for (int y = 31; y < 478; ++y)
+    for (int x = 41; x < 616; ++x) changed += before.at(x, y) != with.at(x, y) ? 1 : 0;
+  EXPECT_GT(changed, 200) << "the two traces show";
+  EXPECT_EQ(first_difference(after, before), "") << "F8 again leaves the picture as it was";
+
+  const RunResult p =
+      run_varnox(dir, {"JUN93.05"}, "<Return> <F8> <Esc> q n", {{"VARNOX_SNAPSHOT", plain}});
+  ASSERT_EQ(p.status, 0) << p.out;
+  const int m = count_snapshots(plain);
+  ASSERT_GE(m, 2);
+  EXPECT_EQ(first_difference(snapshot(plain, m), snapshot(plain, m - 1)), "");
+}
+
 TEST(AutoOption, IsTakenWhereverItStandsAndAnOffsetStillFollowsTheName) {
   TempDir dir;
   make_day(dir, {"daytime", {"--start", "10:00", "--clean"}});
@@ -476,7 +501,12 @@ TEST(ProposalPicture, ScriptMakesItWithVxsynthAndVarnoxAuto) {
 
 as::Value value(std::optional<double> v, as::Qualifier ql = as::Qualifier::none,
                 as::Descriptor dl = as::Descriptor::none) {
-  return {.value = v, .ql = ql, .dl = dl, .confidence = 0.5};
+  as::Value out;
+  out.value = v;
+  out.ql = ql;
+  out.dl = dl;
+  out.confidence = 0.5;
+  return out;
 }
 
 TEST(ProposalFrom, LayersTakeValuesAndPairs) {
@@ -513,20 +543,27 @@ TEST(ProposalFrom, LayersTakeValuesAndPairs) {
   }
 }
 
-TEST(ProposalFrom, WithoutETheH1CursorTakesTheFootOfSporadicE) {
+// h1 is h'E of the normal E layer only: without an E trace it stays off with
+// the letter that says why, whatever sporadic E shows; h'Es goes to the status
+// line.
+TEST(ProposalFrom, H1IsTheNormalELayersHeightOnly) {
   as::Scaling s;
   s[as::Parameter::hE] = value(std::nullopt, as::Qualifier::none, as::Descriptor::blanketed);
   s[as::Parameter::foEs] = value(4.5);
-  s.traces.push_back({as::TraceKind::ordinary_F2, {{300, 40}}});  // lower, but not Es
+  s[as::Parameter::hEs] = value(105.4);
   s.traces.push_back({as::TraceKind::sporadic_E, {{100, 60}, {101, 59}, {102, 61}}});
-  const varnox::LayerProposal h1 = varnox::proposal_from(s)[varnox::layer::h1];
-  EXPECT_TRUE(h1.measured);
-  EXPECT_EQ(h1.value, static_cast<float>(59 / 0.56));
-  EXPECT_EQ(h1.pair, "  ");
+  const varnox::Proposal p = varnox::proposal_from(s);
+  EXPECT_FALSE(p[varnox::layer::h1].measured);
+  EXPECT_EQ(p[varnox::layer::h1].pair, " A");
+  ASSERT_TRUE(p.hEs.has_value());
+  EXPECT_FLOAT_EQ(*p.hEs, 105.4f);
 
-  // With an E trace its own h'E wins.
-  s[as::Parameter::hE] = value(105.0);
-  EXPECT_EQ(varnox::proposal_from(s)[varnox::layer::h1].value, 105.0f);
+  // With an E trace its own h'E, and h'Es still apart.
+  s[as::Parameter::hE] = value(98.0);
+  const varnox::Proposal q = varnox::proposal_from(s);
+  EXPECT_TRUE(q[varnox::layer::h1].measured);
+  EXPECT_EQ(q[varnox::layer::h1].value, 98.0f);
+  EXPECT_FLOAT_EQ(*q.hEs, 105.4f);
 }
 
 // The transmission curve's start: M = exp((start + 280 - foF column) / 184.665)

@@ -399,3 +399,35 @@ TEST(Mouse, TheKeyOfAClickWithoutAMouseEndsTheScalingAsAnyUnknownKey) {
 
 }  // namespace
 }  // namespace vxtest
+
+namespace vxtest {
+namespace {
+
+// Under --auto the status line shows the proposal's h'Es, which no cursor
+// takes, while the ionogram proposed for is on show; not on another one, and
+// not without --auto.
+TEST(StatusLine, TheProposalsSporadicEHeight) {
+  varnox::Varnox v;
+  v.day_file = "JUN93.05";
+  v.last_loaded = 3;
+  v.loaded_day = 5;
+  v.loaded_hour = 12;
+  v.loaded_minute = 0;
+  v.propose = true;
+  v.proposed_for = "JUN93.05#3@5 12:0";
+  v.proposed_hEs = 104.3f;
+  auto has_hEs = [](const vx::StatusLine& line) {
+    for (const vx::StatusField& f : line.fields)
+      if (f.full.rfind("h'Es", 0) == 0) return f.full == "h'Es 104.3";
+    return false;
+  };
+  EXPECT_TRUE(has_hEs(varnox::readout_of(v)));
+  v.last_loaded = 4;  // another ionogram on show
+  EXPECT_FALSE(has_hEs(varnox::readout_of(v)));
+  v.last_loaded = 3;
+  v.propose = false;
+  EXPECT_FALSE(has_hEs(varnox::readout_of(v)));
+}
+
+}  // namespace
+}  // namespace vxtest

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "crafted.h"
+#include "echoes.h"
 #include "physics.h"
-#include "traces.h"
 
 namespace {
 
@@ -31,13 +31,13 @@ double columns_between(double a, double b) {
 const ParabolicLayer kF2{6.0, 300, 80};
 
 // The F2 layer of 6 MHz seen from 2 MHz, its ordinary trace two rows thick.
-Ionogram f2_only() {
-  Ionogram g;
+EchoGrid f2_only() {
+  EchoGrid g;
   vxtest::draw_ordinary(g, kF2, 2.0, 2);
   return g;
 }
-Ionogram f2_with_x() {
-  Ionogram g = f2_only();
+EchoGrid f2_with_x() {
+  EchoGrid g = f2_only();
   vxtest::draw_extraordinary(g, kF2, kF2Gyro);
   return g;
 }
@@ -50,7 +50,7 @@ bool has_trace(const Scaling& s, TraceKind k) {
 
 struct F2Case {
   const char* what;
-  std::function<Ionogram()> make;
+  std::function<EchoGrid()> make;
 };
 
 // Whatever is added, foF2 is the end of the ordinary trace, within a column,
@@ -66,28 +66,48 @@ TEST(Autoscale, F2StaysOnTheOrdinaryTrace) {
       {"with its extraordinary copy fH/2 to the right", f2_with_x},
       {"with the second and third hops",
        [] {
-         Ionogram g = f2_with_x();
+         EchoGrid g = f2_with_x();
          vxtest::draw_ordinary(g, kF2, 2.0, 1, 2);
          vxtest::draw_ordinary(g, kF2, 2.0, 1, 3);
          return g;
        }},
       {"with an interference column at 12 MHz",
        [] {
-         Ionogram g = f2_with_x();
+         EchoGrid g = f2_with_x();
          const int c = column_of(12.0);
          for (int r = 0; r < kRows; r += 2) g.set(c, r);
          return g;
        }},
       {"with speckle beyond the layer",
        [] {
-         Ionogram g = f2_with_x();
+         EchoGrid g = f2_with_x();
          for (int k = 0; k < 40; ++k) g.set(column_of(8.0) + 5 * k, 60 + (k * 37) % 380);
          return g;
        }},
       {"with gaps in the ordinary trace",
        [] {
-         Ionogram g = f2_with_x();
+         EchoGrid g = f2_with_x();
          for (int c = column_of(3.0); c < column_of(5.0); c += 7) g.clear_column(c);
+         return g;
+       }},
+      // The labelling holds whatever the extraordinary trace: a sparse copy
+      // (an echo in one column of three, as absorption leaves it) does not
+      // make the ordinary trace its copy.
+      {"with a sparse extraordinary copy",
+       [] {
+         EchoGrid x;
+         vxtest::draw_extraordinary(x, kF2, kF2Gyro);
+         EchoGrid g = f2_only();
+         for (int c = 0; c < kColumns; c += 3)
+           for (int r = 0; r < kRows; ++r)
+             if (x.test(c, r)) g.set(c, r);
+         return g;
+       }},
+      {"with a 3-column gap a few columns below the cusp",
+       [] {
+         EchoGrid g = f2_with_x();
+         const int top = vxtest::last_column_below(kF2.fc);
+         for (int c = top - 8; c < top - 5; ++c) g.clear_column(c);
          return g;
        }},
   };
@@ -134,7 +154,7 @@ TEST(Autoscale, InterferenceColumnIsFoundAndLeftOut) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
-    Ionogram g = f2_with_x();
+    EchoGrid g = f2_with_x();
     for (int r = k.from_row; r < k.to_row; r += k.step) g.set(k.column, r);
     const Scaling s = autoscale(g, Station{kGyro});
     EXPECT_EQ(s.interference_columns, std::vector<int>{k.column});
@@ -146,7 +166,7 @@ TEST(Autoscale, InterferenceColumnIsFoundAndLeftOut) {
 // Interference just below where the trace starts may hide its true start:
 // fmin is not read, and says S; the rest of the trace is scaled.
 TEST(Autoscale, InterferenceAtFminLeavesItUnread) {
-  Ionogram g = f2_with_x();
+  EchoGrid g = f2_with_x();
   const int c = column_of(2.0) - 1;
   for (int r = 0; r < kRows; r += 2) g.set(c, r);
   const Scaling s = autoscale(g, Station{kGyro});
@@ -157,9 +177,9 @@ TEST(Autoscale, InterferenceAtFminLeavesItUnread) {
 }
 
 TEST(Autoscale, SecondHopIsMarkedAsHop) {
-  Ionogram g = f2_only();
+  EchoGrid g = f2_only();
   vxtest::draw_ordinary(g, kF2, 2.0, 1, 2);
-  const Echoes e = sort_echoes(g);
+  const Echoes e = sort_echoes(g, vx::autoscale::default_rules());
   const int c = column_of(3.0);
   const auto& runs = e.columns[static_cast<std::size_t>(c)];
   ASSERT_EQ(runs.size(), 2u);
@@ -173,12 +193,14 @@ TEST(Autoscale, SecondHopIsMarkedAsHop) {
 TEST(Autoscale, ETraceEndsAtItsCusp) {
   const ParabolicLayer e{3.0, 110, 20};
   const ParabolicLayer f{7.0, 300, 90};
-  Ionogram g;
+  EchoGrid g;
   vxtest::draw_ordinary(g, e, 1.6, 2);
   vxtest::draw_extraordinary(g, e, kGyro);
-  // The F trace above foE, its group delay in the E layer left out.
-  vxtest::draw_ordinary(g, f, 3.3, 2);
-  vxtest::draw_extraordinary(g, f, kF2Gyro);
+  // The F trace above foE, retarded by the E layer it passes through.
+  vx::autoscale::Profile profile;
+  profile.e = {e.fc, e.hm, e.ym};
+  profile.f2 = {f.fc, f.hm, f.ym};
+  vxtest::draw_profile_f(g, profile, 3.1, 2, kF2Gyro);
   const Scaling s = autoscale(g, Station{kGyro});
   ASSERT_TRUE(s[Parameter::foE].value.has_value());
   EXPECT_LE(
@@ -198,7 +220,7 @@ TEST(Autoscale, ETraceEndsAtItsCusp) {
 // Sporadic E that blankets: a flat trace at 100 km from 1.5 to 5 MHz and
 // nothing above it. foEs is its end; the layers above are A (blanketed).
 TEST(Autoscale, BlanketingSporadicE) {
-  Ionogram g;
+  EchoGrid g;
   const int first = column_of(1.5), last = column_of(5.0);
   vxtest::draw_flat(g, 100, first, last);
   const Scaling s = autoscale(g, Station{kGyro});
@@ -218,7 +240,7 @@ TEST(Autoscale, BlanketingSporadicE) {
 // fx whose level the ordinary wave reaches at sqrt(fx (fx - fH)). That is not
 // the line's own echo going on into a cusp, and the line stays Es.
 TEST(Autoscale, EsLineEndingWhereAnExtraordinaryTraceStartsIsEs) {
-  Ionogram g;
+  EchoGrid g;
   const int first = column_of(1.5), last = column_of(2.5);
   vxtest::draw_flat(g, 100, first, last);
   const int row = static_cast<int>(height_row(100));
@@ -238,10 +260,10 @@ TEST(Autoscale, EsLineEndingWhereAnExtraordinaryTraceStartsIsEs) {
 // same level, at sqrt(fx (fx - fH)), on the E trace to its left: it is no Es
 // line, and foE is the ordinary cusp. The same flat line with nothing at
 // those heights to its left (below fmin) stays Es.
-Ionogram e_layer_with_extraordinary(double x_delay_km) {
+EchoGrid e_layer_with_extraordinary(double x_delay_km) {
   const ParabolicLayer e{3.0, 110, 15};
   const ParabolicLayer f{7.0, 300, 90};
-  Ionogram g;
+  EchoGrid g;
   vxtest::draw_ordinary(g, e, 1.8, 2);
   for (int c = 0; c < kColumns; ++c) {
     const double fo = ordinary_frequency(column_frequency(c), kGyro);
@@ -264,7 +286,7 @@ TEST(Autoscale, ExtraordinaryETraceIsNotSporadicE) {
 }
 
 TEST(Autoscale, FlatLineWithNothingToItsLeftStaysSporadicE) {
-  Ionogram g;
+  EchoGrid g;
   const int first = column_of(1.8), last = column_of(3.2);
   const int row = static_cast<int>(height_row(100));
   for (int c = first; c <= last; ++c) g.set(c, row);
@@ -276,11 +298,11 @@ TEST(Autoscale, FlatLineWithNothingToItsLeftStaysSporadicE) {
   EXPECT_DOUBLE_EQ(*s[Parameter::foEs].value, column_frequency(last));
 }
 
-// A blanketing Es hides the F trace below foEs; beyond it only the top of
-// the extraordinary trace shows, with no ordinary cusp to confirm it. The F
-// values are not read, and say A.
-TEST(Autoscale, OnlyTheExtraordinaryTopAboveABlanketIsNotScaled) {
-  Ionogram g;
+// A blanketing Es hides the F trace below foEs; beyond it only the top of a
+// trace shows, with no foot: it has the shape of an F trace's top, but may be
+// the extraordinary one's. The F values are read, and marked uncertain (U).
+TEST(Autoscale, OnlyATraceTopAboveABlanketIsUncertain) {
+  EchoGrid g;
   const ParabolicLayer f2{4.5, 300, 80};
   vxtest::draw_flat(g, 100, column_of(1.5), column_of(4.0));
   for (int c = column_of(4.0) + 2; c < kColumns; ++c) {
@@ -294,16 +316,17 @@ TEST(Autoscale, OnlyTheExtraordinaryTopAboveABlanketIsNotScaled) {
   }
   const Scaling s = autoscale(g, Station{kGyro});
   ASSERT_TRUE(s[Parameter::foEs].value.has_value());
-  for (Parameter p : {Parameter::foF2, Parameter::hF, Parameter::M3000}) {
+  for (Parameter p : {Parameter::foF2, Parameter::M3000}) {
     SCOPED_TRACE(std::string(parameter_name(p)));
-    EXPECT_FALSE(s[p].value.has_value());
-    EXPECT_EQ(descriptor_letter(s[p].dl), 'A');
+    EXPECT_TRUE(s[p].value.has_value());
+    EXPECT_EQ(qualifier_letter(s[p].ql), 'U');
+    EXPECT_LT(s[p].confidence, 0.5);
   }
 }
 
 // Sporadic E below a layer that shows through it: both are scaled.
 TEST(Autoscale, SporadicEUnderTheF2Layer) {
-  Ionogram g = f2_with_x();
+  EchoGrid g = f2_with_x();
   const int last = column_of(3.5);
   vxtest::draw_flat(g, 105, column_of(1.4), last);
   const Scaling s = autoscale(g, Station{kGyro});
@@ -321,16 +344,16 @@ TEST(Autoscale, SporadicEUnderTheF2Layer) {
 // still read: foF2 within a column of its cusp, h'F its foot, with the
 // letter F on foF2, h'F and M(3000); no column is taken for interference.
 TEST(Autoscale, SpreadFIsScaledFromItsLowerEdgeWithF) {
-  const std::vector<std::pair<const char*, std::function<Ionogram()>>> cases = {
+  const std::vector<std::pair<const char*, std::function<EchoGrid()>>> cases = {
       {"a smear 40 km thick",
        [] {
-         Ionogram g;
+         EchoGrid g;
          vxtest::draw_ordinary(g, kF2, 2.0, static_cast<int>(height_row(40)));
          return g;
        }},
       {"twelve separate echoes above the trace",
        [] {
-         Ionogram g;
+         EchoGrid g;
          vxtest::draw_ordinary(g, kF2, 2.0, 2);
          for (int c = column_of(2.0); c <= vxtest::last_column_below(kF2.fc); ++c) {
            const int foot = static_cast<int>(
@@ -362,7 +385,7 @@ TEST(Autoscale, SpreadFIsScaledFromItsLowerEdgeWithF) {
 // No echoes at all (total absorption): nothing is scaled, and every parameter
 // says why (B).
 TEST(Autoscale, BlackoutGivesNoValues) {
-  const Scaling s = autoscale(Ionogram{}, Station{kGyro});
+  const Scaling s = autoscale(EchoGrid{}, Station{kGyro});
   for (Parameter p : kAllParameters) {
     SCOPED_TRACE(std::string(parameter_name(p)));
     EXPECT_FALSE(s[p].value.has_value());

@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "ionogram.h"
+#include "grid.h"
 #include "physics.h"
+#include "profile.h"
 
 namespace vxtest {
 
-using vx::autoscale::Ionogram;
+using vx::autoscale::EchoGrid;
 
 struct ParabolicLayer {
   double fc = 6, hm = 300, ym = 80;
@@ -28,7 +29,7 @@ inline int last_column_below(double fc) {
 // The ordinary trace of the layer from `from_mhz` to its cusp, `thick` rows
 // thick, h' scaled by `hops` (2 for the second hop); heights beyond the picture
 // are left out.
-inline void draw_ordinary(Ionogram& g, const ParabolicLayer& l, double from_mhz, int thick,
+inline void draw_ordinary(EchoGrid& g, const ParabolicLayer& l, double from_mhz, int thick,
                           double hops = 1) {
   using namespace vx::autoscale;
   for (int c = column_of(from_mhz); c < kColumns; ++c) {
@@ -43,7 +44,7 @@ inline void draw_ordinary(Ionogram& g, const ParabolicLayer& l, double from_mhz,
 
 // The extraordinary copy: at fx the echo of the level where fo' = sqrt(fx (fx -
 // fH)), a little higher (more group delay), one row thick.
-inline void draw_extraordinary(Ionogram& g, const ParabolicLayer& l, double gyro_mhz) {
+inline void draw_extraordinary(EchoGrid& g, const ParabolicLayer& l, double gyro_mhz) {
   using namespace vx::autoscale;
   for (int c = 0; c < kColumns; ++c) {
     const double fo = ordinary_frequency(column_frequency(c), gyro_mhz);
@@ -53,8 +54,30 @@ inline void draw_extraordinary(Ionogram& g, const ParabolicLayer& l, double gyro
   }
 }
 
+// The F trace of a profile (its E layer's retardation included) from
+// `from_mhz` to its cusp, `thick` rows thick, and its extraordinary copy one
+// row thick at the height of the ordinary echo of the same level, 3 % higher.
+inline void draw_profile_f(EchoGrid& g, const vx::autoscale::Profile& p, double from_mhz, int thick,
+                           double gyro_mhz) {
+  using namespace vx::autoscale;
+  for (int c = column_of(from_mhz); c < kColumns; ++c) {
+    const double h = p.group_height(column_frequency(c));
+    if (h < 0) break;
+    if (h >= 790) continue;
+    const int row = static_cast<int>(height_row(h));
+    for (int r = row; r < row + thick; ++r) g.set(c, r);
+  }
+  for (int c = 0; c < kColumns; ++c) {
+    const double fo = ordinary_frequency(column_frequency(c), gyro_mhz);
+    if (fo <= from_mhz) continue;
+    const double h = p.group_height(fo);
+    if (h < 0) break;
+    if (1.03 * h < 790) g.set(c, static_cast<int>(height_row(1.03 * h)));
+  }
+}
+
 // A flat trace (sporadic E) at `km`, two rows thick, over columns first..last.
-inline void draw_flat(Ionogram& g, double km, int first, int last) {
+inline void draw_flat(EchoGrid& g, double km, int first, int last) {
   const int row = static_cast<int>(vx::autoscale::height_row(km));
   for (int c = first; c <= last; ++c) {
     g.set(c, row);
@@ -65,7 +88,7 @@ inline void draw_flat(Ionogram& g, double km, int first, int last) {
 // Run-length coded echo data of a grid, as a day file holds it with ilcol 1,
 // 64 height bytes a column and no offset: picture column x is file column
 // x + 1, row p is bit 7 - p % 7 of height byte p / 7.
-inline std::vector<std::uint8_t> encode_grid(const Ionogram& g) {
+inline std::vector<std::uint8_t> encode_grid(const EchoGrid& g) {
   using namespace vx::autoscale;
   std::vector<std::uint8_t> out;
   int empty = 0;

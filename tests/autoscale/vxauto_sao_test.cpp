@@ -77,10 +77,11 @@ std::string operator_table() {
 }
 
 // The CSV's parameters and the characteristics of the records that hold them.
+// (hmF2 and ymF2 have no URSI code: SAO.XML gives the profile they come from.)
 struct Param {
   const char* csv;
   Characteristic sao;
-  const char* xml;
+  const char* xml;   // nullptr: not a characteristic of SAO.XML
   double tolerance;  // the CSV's rounding
 };
 const Param kParams[] = {
@@ -88,6 +89,8 @@ const Param kParams[] = {
     {"foF2", Characteristic::foF2, "foF2", 0.0006}, {"fmin", Characteristic::fmin, "fmin", 0.0006},
     {"foEs", Characteristic::foEs, "foEs", 0.0006}, {"hE", Characteristic::hE, "h`E", 0.051},
     {"hF", Characteristic::hF, "h`F", 0.051},       {"M3000", Characteristic::M_D, "M(D)", 0.0051},
+    {"hEs", Characteristic::hEs, "h`Es", 0.051},    {"hmE", Characteristic::zmE, "hmE", 0.051},
+    {"hmF2", Characteristic::hmF2, nullptr, 0.051}, {"ymF2", Characteristic::yF2, nullptr, 0.051},
 };
 
 const vx::saoxml::Characteristic* named(const vx::saoxml::Record& r, const std::string& name) {
@@ -123,20 +126,36 @@ void expect_automatic(const DayFiles& d, std::size_t i) {
   const vx::saoxml::Record& x = d.xml.records.at(i);
   for (const Param& p : kParams) {
     SCOPED_TRACE(p.csv);
-    const vx::AutoscaleRow* row = nullptr;
-    for (const vx::AutoscaleRow& r : d.csv.rows)
-      if (r.inum == static_cast<int>(i) + 1 && r.param == p.csv) row = &r;
+    auto row_of = [&](const std::string& param) -> const vx::AutoscaleRow* {
+      for (const vx::AutoscaleRow& r : d.csv.rows)
+        if (r.inum == static_cast<int>(i) + 1 && r.param == param) return &r;
+      return nullptr;
+    };
+    const vx::AutoscaleRow* row = row_of(p.csv);
     ASSERT_NE(row, nullptr);
     const vx::sao::Scaled& v = s[p.sao];
     ASSERT_EQ(v.value.has_value(), row->value.has_value());
     EXPECT_EQ(v.qualifying, blank(row->ql));
     EXPECT_EQ(v.descriptive, blank(row->dl));
     EXPECT_FALSE(v.edited);
+    if (v.value) {
+      EXPECT_NEAR(*v.value, *row->value, p.tolerance);
+    }
+    if (p.xml == nullptr) continue;
     const vx::saoxml::Characteristic* c = named(x, p.xml);
     ASSERT_EQ(c != nullptr, row->value.has_value());
     if (!row->value) continue;
-    EXPECT_NEAR(*v.value, *row->value, p.tolerance);
     EXPECT_NEAR(c->value, *row->value, p.tolerance);
+    // The fit's 95 % interval, where the CSV gives one.
+    const vx::AutoscaleRow* low = row_of(std::string(p.csv) + "lo");
+    const vx::AutoscaleRow* high = row_of(std::string(p.csv) + "hi");
+    if (low && high && low->value && high->value) {
+      ASSERT_TRUE(c->lower_bound && c->upper_bound);
+      EXPECT_NEAR(*c->lower_bound, *low->value, p.tolerance);
+      EXPECT_NEAR(*c->upper_bound, *high->value, p.tolerance);
+    } else {
+      EXPECT_FALSE(c->lower_bound || c->upper_bound);
+    }
     EXPECT_EQ(c->source, vx::saoxml::ValueSource::automatic);
     EXPECT_EQ(c->qualifying, row->ql);
     EXPECT_EQ(c->descriptive, row->dl);
@@ -202,6 +221,31 @@ TEST(VxautoSao, TheAutoscalersValuesTracesAndSettingsOfEveryIonogram) {
     }
   }
   EXPECT_GE(with_f2, 4);
+  // The fitted profile, the same in both records: its peak is foF2 at hmF2.
+  int profiles = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    const vx::sao::Record& s = d.sao.records[i];
+    const vx::saoxml::Record& x = d.xml.records[i];
+    ASSERT_EQ(x.profile.has_value(), !s.profile.empty());
+    if (s.profile.empty()) continue;
+    ++profiles;
+    ASSERT_EQ(x.profile->points.size(), s.profile.size());
+    const vx::sao::ProfilePoint* peak = &s.profile.front();
+    for (std::size_t k = 0; k < s.profile.size(); ++k) {
+      EXPECT_NEAR(x.profile->points[k].altitude_km, s.profile[k].height_km, 0.0006);
+      EXPECT_NEAR(x.profile->points[k].plasma_frequency_mhz, s.profile[k].plasma_frequency_mhz,
+                  0.0006);
+      if (k > 0) {
+        EXPECT_NEAR(s.profile[k].height_km - s.profile[k - 1].height_km, 2.0, 0.002);
+      }
+      if (s.profile[k].plasma_frequency_mhz > peak->plasma_frequency_mhz) peak = &s.profile[k];
+    }
+    ASSERT_TRUE(s[Characteristic::foF2].value && s[Characteristic::hmF2].value);
+    EXPECT_NEAR(peak->plasma_frequency_mhz, *s[Characteristic::foF2].value, 0.05);
+    EXPECT_NEAR(peak->height_km, *s[Characteristic::hmF2].value, 2.0);
+  }
+  EXPECT_GE(profiles, 4);
   // The XML is valid against the document type.
   int status = -1;
   const std::string said =

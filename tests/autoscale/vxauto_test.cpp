@@ -23,7 +23,7 @@ namespace {
 using vxtest::Bytes;
 
 // One ionogram with echo data coded from a grid.
-vxtest::Iono ionogram_of(int inum, int hour, int minute, const vx::autoscale::Ionogram& g,
+vxtest::Iono ionogram_of(int inum, int hour, int minute, const vx::autoscale::EchoGrid& g,
                          int day = 5) {
   vxtest::Iono io = vxtest::iono(inum, hour, minute, 1, day);
   io.data = vxtest::encode_grid(g);
@@ -33,15 +33,15 @@ vxtest::Iono ionogram_of(int inum, int hour, int minute, const vx::autoscale::Io
 
 // A sporadic-E trace at 100 km from picture column 60 (1.384 MHz) to 200
 // (2.954 MHz), nothing else.
-vx::autoscale::Ionogram es_only() {
-  vx::autoscale::Ionogram g;
+vx::autoscale::EchoGrid es_only() {
+  vx::autoscale::EchoGrid g;
   vxtest::draw_flat(g, 100, 60, 200);
   return g;
 }
 
 Bytes small_day(int day = 5) {
   return vxtest::day_file(vxtest::file_header(2, day),
-                          {ionogram_of(1, 0, 0, vx::autoscale::Ionogram{}, day),
+                          {ionogram_of(1, 0, 0, vx::autoscale::EchoGrid{}, day),
                            ionogram_of(2, 0, 15, es_only(), day)});
 }
 
@@ -65,14 +65,34 @@ const char* const kSmallDayCsv =
     "JUN93.05,1,5,0,0,hE,,,B,0.00\n"
     "JUN93.05,1,5,0,0,hF,,,B,0.00\n"
     "JUN93.05,1,5,0,0,M3000,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,hEs,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,hmF2,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,hmF2lo,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,hmF2hi,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,ymF2,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,ymF2lo,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,ymF2hi,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,hmE,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,hmElo,,,B,0.00\n"
+    "JUN93.05,1,5,0,0,hmEhi,,,B,0.00\n"
     "JUN93.05,2,5,0,15,foE,,,A,0.00\n"
     "JUN93.05,2,5,0,15,foF1,,,A,0.00\n"
     "JUN93.05,2,5,0,15,foF2,,,A,0.00\n"
     "JUN93.05,2,5,0,15,fmin,1.384,,,0.90\n"
-    "JUN93.05,2,5,0,15,foEs,2.954,,,0.85\n"
+    "JUN93.05,2,5,0,15,foEs,2.954,,,0.75\n"
     "JUN93.05,2,5,0,15,hE,,,A,0.00\n"
     "JUN93.05,2,5,0,15,hF,,,A,0.00\n"
-    "JUN93.05,2,5,0,15,M3000,,,A,0.00\n";
+    "JUN93.05,2,5,0,15,M3000,,,A,0.00\n"
+    "JUN93.05,2,5,0,15,hEs,100.0,,,0.85\n"
+    "JUN93.05,2,5,0,15,hmF2,,,A,0.00\n"
+    "JUN93.05,2,5,0,15,hmF2lo,,,A,0.00\n"
+    "JUN93.05,2,5,0,15,hmF2hi,,,A,0.00\n"
+    "JUN93.05,2,5,0,15,ymF2,,,A,0.00\n"
+    "JUN93.05,2,5,0,15,ymF2lo,,,A,0.00\n"
+    "JUN93.05,2,5,0,15,ymF2hi,,,A,0.00\n"
+    "JUN93.05,2,5,0,15,hmE,,,A,0.00\n"
+    "JUN93.05,2,5,0,15,hmElo,,,A,0.00\n"
+    "JUN93.05,2,5,0,15,hmEhi,,,A,0.00\n";
 
 TEST(Vxauto, CsvOfASmallDayByteForByte) {
   vxtest::TempDir dir;
@@ -120,7 +140,7 @@ TEST(Vxauto, DamagedDayIsReadAsVxmendReadsIt) {
             "vxauto: JUN93.05: ionogram 3 is damaged (the file ends inside its echo data); the 3 "
             "ionograms found as vxmend finds them were scaled. Try: vxmend JUN93.05 -1\n");
   const std::string csv = vxtest::read_text(dir / "vxauto.csv");
-  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 3 * 8);
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 3 * 18);
   EXPECT_NE(csv.find("JUN93.05,2,5,0,15,M3000"), std::string::npos);
   EXPECT_NE(csv.find("JUN93.05,3,5,0,30,M3000"), std::string::npos);
 }
@@ -219,7 +239,8 @@ TEST(Vxauto, HelpAndVersion) {
   const vxtest::RunResult help = vxauto(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind(
-                "usage: vxauto NAME [--csv FILE] [--sao DIR [--results FILE] [--meridian DEG]]\n"
+                "usage: vxauto NAME [--csv FILE] [--profiles FILE] [--sao DIR [--results FILE]\n"
+                "              [--meridian DEG]]\n"
                 "       vxauto --archive ROOT --out DIR [--sao [--meridian DEG]] [--jobs N]\n",
                 0),
             0u);
@@ -320,6 +341,57 @@ TEST(Vxauto, NeverWritesADayFile) {
   vxtest::write_file(dir / "JUN93.05", day);
   ASSERT_EQ(vxauto(dir, {"JUN93"}).status, 0);
   EXPECT_EQ(vxtest::read_file(dir / "JUN93.05"), day);
+}
+
+}  // namespace
+
+namespace {
+
+// --profiles: the profile fitted to an ionogram with an F trace, every 2 km
+// from its base to 50 km above hmF2, its band about it, written whole; an
+// ionogram without a trace has no rows; a day file as the target is refused.
+TEST(Vxauto, ProfilesOfTheFittedTraces) {
+  vxtest::TempDir dir;
+  vx::autoscale::EchoGrid f2;
+  vxtest::draw_ordinary(f2, vxtest::ParabolicLayer{6.0, 300, 80}, 2.0, 2);
+  vxtest::write_file(
+      dir / "JUN93.05",
+      vxtest::day_file(vxtest::file_header(2), {ionogram_of(1, 0, 0, vx::autoscale::EchoGrid{}),
+                                                ionogram_of(2, 0, 15, f2)}));
+  const vxtest::RunResult r = vxauto(dir, {"JUN93.05", "--profiles", "profiles.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = vxtest::read_text(dir / "profiles.csv");
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "file,inum,day,hour,minute,height_km,fN_MHz,fN_low,fN_high");
+  double last_km = -1, peak_mhz = 0, peak_km = 0;
+  int rows = 0;
+  while (std::getline(in, line)) {
+    ++rows;
+    double km = 0, mhz = 0, low = 0, high = 0;
+    const int read =
+        std::sscanf(line.c_str(), "JUN93.05,2,5,0,15,%lf,%lf,%lf,%lf", &km, &mhz, &low, &high);
+    ASSERT_EQ(read, 4) << line;
+    if (last_km >= 0) {
+      EXPECT_NEAR(km - last_km, 2.0, 1e-9);
+    }
+    last_km = km;
+    EXPECT_LE(low, mhz + 1e-9);
+    EXPECT_GE(high, mhz - 1e-9);
+    if (mhz > peak_mhz) {
+      peak_mhz = mhz;
+      peak_km = km;
+    }
+  }
+  EXPECT_GT(rows, 50);
+  EXPECT_NEAR(peak_mhz, 6.0, 0.1);  // the layer drawn: 6 MHz at 300 km
+  EXPECT_NEAR(peak_km, 300, 6);
+  EXPECT_NEAR(last_km, peak_km + 50, 4);
+
+  const vxtest::RunResult refused = vxauto(dir, {"JUN93.05", "--profiles", "JUN93.05"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("cannot write JUN93.05"), std::string::npos) << refused.err;
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ struct Characteristic {
   const char* csv_name;  // vxauto's and the tidy CSV's
   const char* heading;   // VARNOX.DAT's column heading ("" when it has none)
 };
-constexpr std::array<Characteristic, 8> kCharacteristics = {{
+constexpr std::array<Characteristic, 9> kCharacteristics = {{
     {"foF2", "00", "0.1 MHz", 10, "foF2", "foF"},
     {"M(3000)F2", "03", "0.01", 100, "M3000", "M3000"},
     {"foF1", "10", "0.01 MHz", 100, "foF1", ""},
@@ -64,6 +64,7 @@ constexpr std::array<Characteristic, 8> kCharacteristics = {{
     {"foE", "20", "0.01 MHz", 100, "foE", "foE"},
     {"h'E", "24", "km", 1, "hE", "h1"},
     {"foEs", "30", "0.1 MHz", 10, "foEs", "fEs"},
+    {"h'Es", "34", "km", 1, "hEs", ""},
     {"fmin", "42", "0.1 MHz", 10, "fmin", "fmin"},
 }};
 
@@ -321,7 +322,8 @@ std::string expected_iiwg(const Month& m) {
                                                                         : "Non-edited",
                                "unknown");
   std::vector<std::string> numbers = {vx::format("%4d", 1993), vx::format("%4d", 6),
-                                      vx::format("%4d", kDaysInJune), vx::format("%4d", 8),
+                                      vx::format("%4d", kDaysInJune),
+                                      vx::format("%4d", static_cast<int>(kCharacteristics.size())),
                                       vx::format("%4d", 24 * kDaysInJune)};
   for (int d = 0; d < kDaysInJune; ++d) numbers.push_back(vx::format("%4d", 24));
   out += lines_of_items(numbers, 30);

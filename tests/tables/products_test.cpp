@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "characteristics.h"
 #include "file.h"
 #include "support/tempdir.h"
 #include "text.h"
@@ -122,7 +123,7 @@ TEST_F(ProductsTest, BulletinTableOfFoF2) {
       lines[expected.size()],
       "JUNE 1993  station NORVIK BAY  N.R.  code unknown  M(3000)F2  URSI code 03  unit 0.01  "
       "time meridian unknown");
-  EXPECT_EQ(lines.size(), 8 * expected.size() - 2);
+  EXPECT_EQ(lines.size(), vxtab::kCharacteristicCount * expected.size() - 2);
 }
 
 TEST_F(ProductsTest, BulletinTableOfFoEKeepsLettersAndLetterOnlyEntries) {
@@ -149,19 +150,21 @@ TEST_F(ProductsTest, BulletinTableOfFoEKeepsLettersAndLetterOnlyEntries) {
 
 TEST_F(ProductsTest, IiwgRecord) {
   const std::vector<std::string> lines = lines_of("JUN93.iiwg");
-  ASSERT_EQ(lines.size(), 1u + 2 + 3 + 36 + 8 * (30 + 6));
+  ASSERT_EQ(lines.size(), 1u + 2 + 3 + 36 + vxtab::kCharacteristicCount * (30 + 6));
   EXPECT_EQ(lines[0],
             std::string("NORVIK BAY  N.R.              ?????              Automatic Mixed     ") +
                 "unknown                       ");
-  std::string counts = "1993   6  30   8 720";
+  std::string counts = "1993   6  30   9 720";
   for (int d = 0; d < 25; ++d) counts += "  24";
   EXPECT_EQ(lines[1], counts);
   EXPECT_EQ(lines[2], "  24  24  24  24  24");
   EXPECT_EQ(lines[3],
-            "foF2      M(3000)F2 foF1      h'F       foE       h'E       foEs      fmin      ");
+            "foF2      M(3000)F2 foF1      h'F       foE       h'E       foEs      h'Es      "
+            "fmin      ");
   EXPECT_EQ(lines[4],
-            "0.1 MHz   0.01      0.01 MHz  km        0.01 MHz  km        0.1 MHz   0.1 MHz   ");
-  EXPECT_EQ(lines[5], "0003101620243042");
+            "0.1 MHz   0.01      0.01 MHz  km        0.01 MHz  km        0.1 MHz   km        "
+            "0.1 MHz   ");
+  EXPECT_EQ(lines[5], "000310162024303442");
   EXPECT_EQ(lines[6],
             "000000010000020000030000040000050000060000070000080000090000100000110000"
             "120000130000140000150000160000170000180000190000");
@@ -202,7 +205,7 @@ TEST_F(ProductsTest, IiwgRecord) {
 
 TEST_F(ProductsTest, HourlyRecords) {
   const std::vector<std::string> lines = lines_of("JUN93.hourly.txt");
-  ASSERT_EQ(lines.size(), 8u * 30);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(vxtab::kCharacteristicCount) * 30);
   EXPECT_EQ(lines[0],
             "?????00930601 031     C    C    C    C    C 050     C    C    C    C    CU079A"
             "    C    C    C    C    C         C    C    C    C    C");

@@ -32,9 +32,9 @@ inline double height_row(double km) {
   return km * kRowsPerKm;
 }
 
-class Ionogram {
+class EchoGrid {
  public:
-  Ionogram() : cells_(static_cast<std::size_t>(kColumns) * kWords, 0) {}
+  EchoGrid() : cells_(static_cast<std::size_t>(kColumns) * kWords, 0) {}
 
   bool test(int column, int row) const {
     if (column < 0 || column >= kColumns || row < 0 || row >= kRows) return false;
@@ -74,7 +74,7 @@ class Ionogram {
 // echo offset the display applies (see vx::analysis_offset), a positive
 // offset moving the echoes up and a column's top slots on into the next
 // column as the display moves them.
-Ionogram grid_from_echoes(std::span<const std::uint8_t> echo_data, int ilcol, int iheight,
+EchoGrid grid_from_echoes(std::span<const std::uint8_t> echo_data, int ilcol, int iheight,
                           int offset_units);
 
 }  // namespace vx::autoscale

@@ -1,34 +1,35 @@
-#include "traces.h"
+#include "echoes.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include "rules.h"
 
 namespace vx::autoscale {
 
 namespace {
 
-// More separate echoes in one column than the hops of both waves of three
-// layers and a sporadic E layer can make.
-constexpr int kInterferenceRuns = 10;
-// Rows within which a cell of a neighbouring column counts as the same trace.
-constexpr int kNeighbourRows = 4;
-// Runs at least this tall stand on their own (a cusp rises steeply in one
-// column); shorter ones need echoes in neighbouring columns.
-constexpr int kSelfSupportingRows = 4;
-// A group of linked echoes spanning fewer columns than this is a clump of
-// specks.
-constexpr int kClumpColumns = 6;
-
-bool any_near(const Ionogram& grid, int column, int lo, int hi) {
-  for (int r = std::max(0, lo - kNeighbourRows); r <= std::min(kRows - 1, hi + kNeighbourRows); ++r)
-    if (grid.test(column, r)) return true;
+bool any_near(const EchoGrid& grid, int column, int lo, int hi, int rows) {
+  if (column < 0 || column >= kColumns) return false;
+  // The rows lo - rows .. hi + rows of the column, a word at a time.
+  const int from = std::max(0, lo - rows), to = std::min(kRows - 1, hi + rows);
+  if (from > to) return false;
+  const std::uint64_t* words = grid.column_words(column);
+  for (int w = from / 64; w <= to / 64; ++w) {
+    std::uint64_t bits = words[w];
+    const int first = w * 64, last = first + 63;
+    if (from > first) bits &= ~std::uint64_t{0} << (from - first);
+    if (to < last) bits &= ~std::uint64_t{0} >> (last - to);
+    if (bits != 0) return true;
+  }
   return false;
 }
 
 // A hop: the run starts at k times the height of a lower run (k = 2, 3),
 // within a cell or two and the spread of the thicker run.
-bool is_multiple_of(const Run& upper, const Run& lower) {
-  if (lower.lo < height_row(60)) return false;
+bool is_multiple_of(const Run& upper, const Run& lower, double lowest_echo_km) {
+  if (lower.lo < height_row(lowest_echo_km)) return false;
   for (int k = 2; k <= 3; ++k) {
     const double expected = k * lower.lo;
     const double tolerance = 3 + 0.03 * expected;
@@ -42,23 +43,22 @@ bool is_multiple_of(const Run& upper, const Run& lower) {
 // frame from the E region to the top. Spread F, however many separate echoes
 // it gives in one column, lies above the F trace's foot and within a few
 // hundred kilometres of it (its second hop aside).
-constexpr double kLowestLayerKm = 80;
-constexpr double kLowBandKm = 150, kHighBandKm = 650;
-bool at_all_heights(const std::vector<Run>& runs) {
+bool at_all_heights(const std::vector<Run>& runs, const Rules& rules) {
   if (runs.empty()) return false;
-  if (runs.front().lo < height_row(kLowestLayerKm)) return true;
-  return runs.front().lo < height_row(kLowBandKm) && runs.back().hi > height_row(kHighBandKm);
+  if (runs.front().lo < height_row(rules.lowest_layer_km)) return true;
+  return runs.front().lo < height_row(rules.interference_bottom_km) &&
+         runs.back().hi > height_row(rules.interference_top_km);
 }
 
 // A transmitter's band is a column or two wide, while spread F spreads the
 // whole trace: a column of many separate echoes whose neighbours two to four
 // columns away mostly lack them stands alone, and is interference whatever
 // heights it reaches.
-bool stands_alone(const std::vector<int>& separate, int column) {
+bool stands_alone(const std::vector<int>& separate, int column, int interference_runs) {
   int busy = 0;
   for (int d : {-4, -3, -2, 2, 3, 4}) {
     const int n = column + d;
-    if (n >= 0 && n < kColumns && 2 * separate[static_cast<std::size_t>(n)] >= kInterferenceRuns)
+    if (n >= 0 && n < kColumns && 2 * separate[static_cast<std::size_t>(n)] >= interference_runs)
       ++busy;
   }
   return busy < 3;
@@ -66,12 +66,12 @@ bool stands_alone(const std::vector<int>& separate, int column) {
 
 }  // namespace
 
-std::vector<Run> column_runs(const Ionogram& grid, int column, int gap) {
+std::vector<Run> column_runs(const EchoGrid& grid, int column, int gap) {
   std::vector<Run> runs;
   if (column < 0 || column >= kColumns) return runs;
   const std::uint64_t* words = grid.column_words(column);
   // The set cells from the lowest up, a word at a time.
-  for (int w = 0; w < Ionogram::kWords; ++w) {
+  for (int w = 0; w < EchoGrid::kWords; ++w) {
     std::uint64_t bits = words[w];
     while (bits != 0) {
       const int row = w * 64 + __builtin_ctzll(bits);
@@ -85,19 +85,24 @@ std::vector<Run> column_runs(const Ionogram& grid, int column, int gap) {
   return runs;
 }
 
-Echoes sort_echoes(const Ionogram& grid) {
+Echoes sort_echoes(const EchoGrid& grid, const Rules& rules) {
   Echoes out;
   out.columns.resize(kColumns);
   out.interference.assign(kColumns, false);
 
-  Ionogram clean = grid;
+  EchoGrid clean = grid;
   std::vector<int> separate(kColumns, 0);
-  for (int c = 0; c < kColumns; ++c)
-    if (grid.count(c) > 0)
-      separate[static_cast<std::size_t>(c)] = static_cast<int>(column_runs(grid, c, 0).size());
+  // Each column's separate runs, found once.
+  std::vector<std::vector<Run>> raw_runs(kColumns);
   for (int c = 0; c < kColumns; ++c) {
-    if (separate[static_cast<std::size_t>(c)] < kInterferenceRuns) continue;
-    if (at_all_heights(column_runs(grid, c, 0)) || stands_alone(separate, c)) {
+    raw_runs[static_cast<std::size_t>(c)] = column_runs(grid, c, 0);
+    separate[static_cast<std::size_t>(c)] =
+        static_cast<int>(raw_runs[static_cast<std::size_t>(c)].size());
+  }
+  for (int c = 0; c < kColumns; ++c) {
+    if (separate[static_cast<std::size_t>(c)] < rules.interference_runs) continue;
+    if (at_all_heights(raw_runs[static_cast<std::size_t>(c)], rules) ||
+        stands_alone(separate, c, rules.interference_runs)) {
       out.interference[static_cast<std::size_t>(c)] = true;
       clean.clear_column(c);
     }
@@ -105,9 +110,10 @@ Echoes sort_echoes(const Ionogram& grid) {
   // A transmitter heard without a break: one unbroken run from below any
   // layer's height up into the F region, which no echo gives.
   for (int c = 0; c < kColumns; ++c) {
-    if (out.interference[static_cast<std::size_t>(c)] || grid.count(c) == 0) continue;
-    const std::vector<Run> raw = column_runs(grid, c, 0);
-    if (raw.front().lo < height_row(kLowestLayerKm) && raw.front().hi > height_row(kLowBandKm)) {
+    const std::vector<Run>& raw = raw_runs[static_cast<std::size_t>(c)];
+    if (out.interference[static_cast<std::size_t>(c)] || raw.empty()) continue;
+    if (raw.front().lo < height_row(rules.lowest_layer_km) &&
+        raw.front().hi > height_row(rules.interference_bottom_km)) {
       out.interference[static_cast<std::size_t>(c)] = true;
       clean.clear_column(c);
     }
@@ -117,15 +123,24 @@ Echoes sort_echoes(const Ionogram& grid) {
 
   // Speckle: a short run needs echoes near it in two of the four columns around
   // it (a trace may miss a column or two, an isolated cell has none).
-  Ionogram kept;
+  EchoGrid kept;
   for (int c = 0; c < kColumns; ++c) {
-    if (clean.count(c) == 0) continue;
-    for (const Run& run : column_runs(clean, c, 1)) {
-      bool keep = run.thickness() >= kSelfSupportingRows;
+    if (out.interference[static_cast<std::size_t>(c)]) continue;
+    // The column's runs with single empty rows closed (the grid of a column
+    // not taken for interference is the raw one).
+    std::vector<Run> runs;
+    for (const Run& r : raw_runs[static_cast<std::size_t>(c)]) {
+      if (!runs.empty() && r.lo - runs.back().hi - 1 <= 1)
+        runs.back().hi = r.hi;
+      else
+        runs.push_back(r);
+    }
+    for (const Run& run : runs) {
+      bool keep = run.thickness() >= rules.self_supporting_rows;
       if (!keep) {
         int support = 0;
         for (int d : {-2, -1, 1, 2})
-          if (any_near(clean, c + d, run.lo, run.hi)) ++support;
+          if (any_near(clean, c + d, run.lo, run.hi, rules.neighbour_rows)) ++support;
         keep = support >= 2;
       }
       if (!keep) continue;
@@ -158,13 +173,17 @@ Echoes sort_echoes(const Ionogram& grid) {
     const auto& here = runs_of[static_cast<std::size_t>(c)];
     for (int d = 1; d <= 3 && c + d < kColumns; ++d) {
       const auto& there = runs_of[static_cast<std::size_t>(c + d)];
-      const int rows = kNeighbourRows * d;
-      for (std::size_t i = 0; i < here.size(); ++i)
-        for (std::size_t j = 0; j < there.size(); ++j)
-          if (there[j].lo <= here[i].hi + rows && there[j].hi >= here[i].lo - rows)
-            parent[static_cast<std::size_t>(
-                root(first_node[static_cast<std::size_t>(c)] + static_cast<int>(i)))] =
-                root(first_node[static_cast<std::size_t>(c + d)] + static_cast<int>(j));
+      const int rows = rules.neighbour_rows * d;
+      // Both columns' runs are in height order: each run of this column
+      // meets the runs of that one from the first that does not end below it.
+      std::size_t start = 0;
+      for (std::size_t i = 0; i < here.size(); ++i) {
+        while (start < there.size() && there[start].hi < here[i].lo - rows) ++start;
+        for (std::size_t j = start; j < there.size() && there[j].lo <= here[i].hi + rows; ++j)
+          parent[static_cast<std::size_t>(
+              root(first_node[static_cast<std::size_t>(c)] + static_cast<int>(i)))] =
+              root(first_node[static_cast<std::size_t>(c + d)] + static_cast<int>(j));
+      }
     }
   }
   std::vector<int> first_column(parent.size(), kColumns), last_column(parent.size(), -1);
@@ -182,14 +201,15 @@ Echoes sort_echoes(const Ionogram& grid) {
       const auto g = static_cast<std::size_t>(
           root(first_node[static_cast<std::size_t>(c)] + static_cast<int>(i)));
       const Run& r = runs_of[static_cast<std::size_t>(c)][i];
-      if (last_column[g] - first_column[g] + 1 >= kClumpColumns ||
-          r.thickness() >= kSelfSupportingRows)
+      if (last_column[g] - first_column[g] + 1 >= rules.clump_columns ||
+          r.thickness() >= rules.self_supporting_rows)
         runs.push_back(runs_of[static_cast<std::size_t>(c)][i]);
     }
     if (runs.empty()) continue;
     for (std::size_t i = 0; i < runs.size(); ++i)
       for (std::size_t j = 0; j < i; ++j)
-        if (!runs[j].hop && is_multiple_of(runs[i], runs[j])) runs[i].hop = true;
+        if (!runs[j].hop && is_multiple_of(runs[i], runs[j], rules.lowest_echo_km))
+          runs[i].hop = true;
     out.columns[static_cast<std::size_t>(c)] = std::move(runs);
   }
   return out;

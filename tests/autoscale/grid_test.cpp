@@ -2,7 +2,7 @@
 // column ilcol - 1 at the picture's left edge, seven rows to a 64-byte height
 // byte, fourteen (two to a cell) to a 32-byte one, the offset moving echoes up
 // and a column's top on into the next column.
-#include "ionogram.h"
+#include "grid.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 
 namespace {
 
+using vx::autoscale::EchoGrid;
 using vx::autoscale::grid_from_echoes;
-using vx::autoscale::Ionogram;
 
 struct Cell {
   int column, row;
@@ -26,7 +26,7 @@ struct PlacementCase {
   std::vector<Cell> cells;  // every set cell, in column then row order
 };
 
-std::vector<Cell> set_cells(const Ionogram& g) {
+std::vector<Cell> set_cells(const EchoGrid& g) {
   std::vector<Cell> out;
   for (int c = 0; c < vx::autoscale::kColumns; ++c)
     for (int r = 0; r < vx::autoscale::kRows; ++r)
@@ -61,7 +61,7 @@ TEST(IonogramGrid, PlacesEchoesAsTheDisplayDraws) {
   };
   for (const PlacementCase& k : cases) {
     SCOPED_TRACE(k.what);
-    const Ionogram g = grid_from_echoes(k.data, k.ilcol, k.iheight, k.offset_units);
+    const EchoGrid g = grid_from_echoes(k.data, k.ilcol, k.iheight, k.offset_units);
     const std::vector<Cell> got = set_cells(g);
     ASSERT_EQ(got.size(), k.cells.size());
     for (std::size_t i = 0; i < got.size(); ++i) {

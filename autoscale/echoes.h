@@ -1,4 +1,4 @@
-// The first steps of scaling: the echoes of one ionogram sorted into what a
+// The echo classes, the first step of scaling: the echoes of one ionogram sorted into what a
 // layer can have made and what it cannot.
 //
 //   interference  a transmitter on one frequency lights up its column at all
@@ -12,7 +12,8 @@
 
 #include <vector>
 
-#include "ionogram.h"
+#include "grid.h"
+#include "rules.h"
 
 namespace vx::autoscale {
 
@@ -20,20 +21,29 @@ struct Run {
   int lo = 0;        // lowest row
   int hi = 0;        // highest row
   bool hop = false;  // at twice or three times the height of a lower run
+  // Claimed by another trace (sporadic E over the E trace's foot): not taken
+  // onto a fitted trace, but where it lies on one it hides that trace's echo,
+  // which is then not missing.
+  bool hidden = false;
+  // Labelled extraordinary by the mapping: an ordinary echo of the same level
+  // lies to its left at sqrt(fx (fx - fH)), and the run climbs steeply from
+  // the columns before it (off a trace's flat foot, where both waves lie at
+  // the same heights and the mapping cannot tell them apart).
+  bool extraordinary = false;
   int thickness() const { return hi - lo + 1; }
 };
 
 struct Echoes {
   std::vector<std::vector<Run>> columns;  // [column]
   std::vector<bool> interference;         // [column]
-  Ionogram unspeckled;                    // the grid with interference removed but every speck kept
+  EchoGrid unspeckled;                    // the grid with interference removed but every speck kept
 };
 
 // Runs of one column of the grid, cells closer than `gap` empty rows merged.
-std::vector<Run> column_runs(const Ionogram& grid, int column, int gap);
+std::vector<Run> column_runs(const EchoGrid& grid, int column, int gap);
 
 // Interference columns removed, speckle removed, runs marked that lie at two
 // or three times the height of a lower run of the same column (multiple hops).
-Echoes sort_echoes(const Ionogram& grid);
+Echoes sort_echoes(const EchoGrid& grid, const Rules& rules);
 
 }  // namespace vx::autoscale
