@@ -1,6 +1,7 @@
 #include "archive_run.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -8,12 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -331,21 +330,31 @@ void take_outcome(const std::string& text, MonthState& m) {
   m.report.insert(m.report.end(), lines.begin() + 2, lines.end());
 }
 
-// Makes the month in a process of its own, forked from this one. A month's
-// plots are drawn with cairo, whose caches of fonts and glyphs the whole
-// process shares: months drawn by threads of one process would have to take
-// turns, months drawn by processes of their own do not. (This process never
-// draws, so no lock of cairo's is held when it forks.) The process ends with
-// this one.
-void make_apart(MonthState& m, const MonthOptions& base) {
+// A month being made in a process of its own, forked from this one. A
+// month's plots are drawn with cairo, whose caches of fonts and glyphs the
+// whole process shares: months drawn by threads of one process would have to
+// take turns, months drawn by processes of their own do not. The run forks
+// from its one thread and never draws itself, so the new process holds no
+// lock of another thread's. The process ends with the run.
+struct MonthProcess {
+  pid_t pid = -1;
+  int channel = -1;  // its outcome comes through this pipe
+  std::size_t month = 0;
+  std::string text;
+};
+
+// Starts the month's process; false when the system gives none (the month
+// is then made here).
+bool start_apart(MonthState& m, const MonthOptions& base, std::size_t index,
+                 MonthProcess& process) {
   int channel[2];
   const pid_t parent = ::getpid();
-  if (::pipe2(channel, O_CLOEXEC) != 0) return make(m, base);
+  if (::pipe2(channel, O_CLOEXEC) != 0) return false;
   const pid_t child = ::fork();
   if (child < 0) {
     ::close(channel[0]);
     ::close(channel[1]);
-    return make(m, base);
+    return false;
   }
   if (child == 0) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -363,25 +372,32 @@ void make_apart(MonthState& m, const MonthOptions& base) {
     ::_exit(0);
   }
   ::close(channel[1]);
-  std::string text;
+  process = MonthProcess{child, channel[0], index, {}};
+  return true;
+}
+
+// Reads what the process sent; true once it has ended and its month's
+// outcome is taken.
+bool read_apart(MonthProcess& process, MonthState& m) {
   char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(channel[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
+  const ssize_t n = ::read(process.channel, buffer, sizeof buffer);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+  if (n > 0) {
+    process.text.append(buffer, static_cast<std::size_t>(n));
+    return false;
   }
-  ::close(channel[0]);
+  ::close(process.channel);
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (::waitpid(process.pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFSIGNALED(status)) {
     m.report.push_back("the run of " + m.job->name + " was ended by signal " +
                        std::to_string(WTERMSIG(status)));
     m.result = MonthResult::failed;
-    return;
+    return true;
   }
-  take_outcome(text, m);
+  take_outcome(process.text, m);
+  return true;
 }
 
 }  // namespace
@@ -500,7 +516,6 @@ vx::ExitStatus run_archive(const std::vector<std::string>& args, std::string& ou
   }
 
   vx::ProgressLine progress(stderr, ::isatty(2) == 1, "vxtab");
-  std::mutex lock;
   std::size_t reported = 0, done = 0;
   std::int64_t ionograms = 0, bytes_done = 0;
   const auto start = std::chrono::steady_clock::now();
@@ -521,39 +536,50 @@ vx::ExitStatus run_archive(const std::vector<std::string>& args, std::string& ou
     }
   };
   std::vector<std::size_t> to_make;
-  {
-    std::lock_guard<std::mutex> held(lock);
-    for (std::size_t i = 0; i < months.size(); ++i) {
-      if (months[i].finished)
-        ++done;
-      else
-        to_make.push_back(i);
-    }
+  for (std::size_t i = 0; i < months.size(); ++i) {
+    if (months[i].finished)
+      ++done;
+    else
+      to_make.push_back(i);
+  }
+  report_finished();
+  progress.show(count(), true);
+  auto finish = [&](MonthState& m) {
+    m.finished = true;
+    ++done;
+    ionograms += static_cast<std::int64_t>(m.ionograms);
+    bytes_done += m.job->bytes;
     report_finished();
     progress.show(count(), true);
-  }
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (;;) {
-      const std::size_t t = next++;
-      if (t >= to_make.size()) return;
-      MonthState& m = months[to_make[t]];
-      make_apart(m, base);
-      std::lock_guard<std::mutex> held(lock);
-      m.finished = true;
-      ++done;
-      ionograms += static_cast<std::int64_t>(m.ionograms);
-      bytes_done += m.job->bytes;
-      report_finished();
-      progress.show(count(), true);
-    }
   };
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t workers =
-      std::min<std::size_t>(o.workers > 0 ? o.workers : cores, to_make.size());
-  std::vector<std::thread> threads;
-  for (std::size_t w = 0; w < workers; ++w) threads.emplace_back(work);
-  for (std::thread& t : threads) t.join();
+  const std::size_t workers = o.workers > 0 ? o.workers : cores;
+  std::vector<MonthProcess> running;
+  std::size_t next = 0;
+  while (next < to_make.size() || !running.empty()) {
+    while (running.size() < workers && next < to_make.size()) {
+      MonthState& m = months[to_make[next]];
+      MonthProcess process;
+      if (start_apart(m, base, to_make[next], process)) {
+        running.push_back(std::move(process));
+      } else {
+        make(m, base);
+        finish(m);
+      }
+      ++next;
+    }
+    if (running.empty()) continue;
+    std::vector<pollfd> waiting;
+    for (const MonthProcess& p : running) waiting.push_back({p.channel, POLLIN, 0});
+    if (::poll(waiting.data(), waiting.size(), -1) < 0 && errno != EINTR) break;
+    for (std::size_t k = running.size(); k-- > 0;) {
+      if (waiting[k].revents == 0) continue;
+      MonthState& m = months[running[k].month];
+      if (!read_apart(running[k], m)) continue;
+      finish(m);
+      running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+  }
   report_finished();
   progress.clear();
 
