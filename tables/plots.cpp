@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <mutex>
 
 #include "day_plot_layout.h"
 #include "names.h"
@@ -346,11 +348,43 @@ cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned i
   return CAIRO_STATUS_SUCCESS;
 }
 
+// cairo names the drawing of an SVG after its surface ("surface204"), and
+// numbers surfaces across the whole process: the same plot would come out
+// with another name after other plots, in a run of several months at once.
+// The names are given in the order they first appear, from 1.
+void number_surfaces_from_one(std::string& svg) {
+  constexpr std::string_view kName = "surface";
+  std::map<std::string, std::string> renamed;
+  std::string out;
+  out.reserve(svg.size());
+  std::size_t at = 0;
+  for (std::size_t found; (found = svg.find(kName, at)) != std::string::npos;) {
+    std::size_t end = found + kName.size();
+    while (end < svg.size() && svg[end] >= '0' && svg[end] <= '9') ++end;
+    out.append(svg, at, end - at);
+    if (end > found + kName.size()) {
+      const std::string number = svg.substr(found + kName.size(), end - found - kName.size());
+      auto [it, added] = renamed.emplace(number, std::to_string(renamed.size() + 1));
+      out.resize(out.size() - number.size());
+      out += it->second;
+    }
+    at = end;
+  }
+  out.append(svg, at, std::string::npos);
+  svg = std::move(out);
+}
+
 // The drawing as a PNG and as an SVG; a drawing cairo could not finish (it
 // ran out of memory) is a write of that file that failed.
 std::optional<vx::FileError> render_both(const std::string& base, double width, double height,
                                          const std::function<void(cairo_t*)>& draw,
                                          PlotImages& out) {
+  // The months of an archive are made side by side, but their plots are
+  // drawn one at a time: cairo's caches of fonts and glyphs are shared by
+  // the whole process, and drawing text from several threads at once was
+  // seen to race in them.
+  static std::mutex drawing;
+  const std::lock_guard<std::mutex> held(drawing);
   out = PlotImages{};
   {
     cairo_surface_t* surface = cairo_image_surface_create(
@@ -373,6 +407,7 @@ std::optional<vx::FileError> render_both(const std::string& base, double width, 
     const bool drawn = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     if (!drawn) return vx::FileError{vx::FileAction::write, base + ".svg", EIO};
+    number_surfaces_from_one(out.svg);
   }
   return std::nullopt;
 }

@@ -238,11 +238,17 @@ TEST(Vxauto, HelpAndVersion) {
   vxtest::TempDir dir;
   const vxtest::RunResult help = vxauto(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: vxauto NAME [--csv FILE] [--profiles FILE]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind(
+                "usage: vxauto NAME [--csv FILE] [--profiles FILE] [--sao DIR [--results FILE]\n"
+                "              [--meridian DEG]]\n"
+                "       vxauto --archive ROOT --out DIR [--sao [--meridian DEG]] [--jobs N]\n",
+                0),
+            0u);
   EXPECT_NE(help.out.find("  file,inum,day,hour,minute,param,value,ql,dl,conf\n"),
             std::string::npos);
   EXPECT_NE(help.out.find("Exit status: 0 done, 1 nothing to read, 2 an argument or the CSV's "
-                          "name\nwas refused, a day file could not be opened or read"),
+                          "name\nwas refused, a day file could not be opened or read (the CSV then "
+                          "holds\nthe other days), or an output could not be written"),
             std::string::npos);
   const vxtest::RunResult version = vxauto(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
