@@ -13,10 +13,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "results_table.h"
@@ -263,10 +266,36 @@ pid_t start(const std::string& dir, const std::vector<std::string>& args) {
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  // A process group of its own, so the test can stop the run with every month
+  // process it forked, as a kill of the job or a crash of the machine does.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = -1;
-  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int failed = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return failed == 0 ? pid : -1;
+}
+
+// Whether a process of the group still runs (one that has ended but is not yet
+// waited for does not).
+bool group_runs(pid_t group) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (name) state ppid pgrp ...: the name may hold blanks, so read after its ')'.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    char state = 0;
+    long parent = 0, process_group = 0;
+    rest >> state >> parent >> process_group;
+    if (process_group == group && state != 'Z') return true;
+  }
+  return false;
 }
 
 TEST(VxtabArchive, KilledAtRandomMomentsAndStartedAgainEndsAsAnUninterruptedRun) {
@@ -293,9 +322,11 @@ TEST(VxtabArchive, KilledAtRandomMomentsAndStartedAgainEndsAsAnUninterruptedRun)
     const timespec pause{static_cast<time_t>(wait_us / 1000000),
                          static_cast<long>(wait_us % 1000000 * 1000)};
     ::nanosleep(&pause, nullptr);
-    ::kill(pid, SIGKILL);
+    ::kill(-pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
+    for (int waited = 0; group_runs(pid) && waited < 10000; waited += 10)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     for (const auto& [name, text] : tree_of(a.dir / "products")) {
       if (fs::path(name).filename().string().front() == '.') continue;  // a leftover
       ASSERT_TRUE(reference.count(name)) << name;
