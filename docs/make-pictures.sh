@@ -59,21 +59,24 @@ command -v faketime >/dev/null 2>&1 && pinned=(faketime "1996-03-07 10:00:00")
 # Key scripts in the headless convention: a character as itself, Return as a
 # line end, an extended key as a zero byte and its scan code.
 ext() { printf "\\0\\$(printf '%03o' "$1")"; }
-DOWN=80
+DOWN=80 F2=60 CTRL_LEFT=115
 
 # --- Headless pictures of one ionogram.
 bash "$here/make-scaling-picture.sh" "$bin" "$out"
 bash "$here/make-proposal-picture.sh" "$bin" "$out"
 
 # --- The month as a station does it: vxauto, varnox --auto on a morning of
-# day 5 (12 proposals from 09:00 accepted with Down), vxtab.
+# day 5 (the 12 proposals from 09:00 to 11:45 accepted with Down, 09:30's
+# foF2 corrected first as the README shows), vxtab.
 month="$work/month"
 mkdir -p "$month"
 cp "$sample"/JUN93.[0-3][0-9] "$month/"
 (cd "$month" && "$bin/vxauto" JUN93)
 {
   printf '37\n'                                  # 09:00
-  for _ in $(seq 12); do ext $DOWN; done         # accept each proposal
+  ext $DOWN; ext $DOWN                           # accept 09:00 and 09:15
+  ext $F2; ext $CTRL_LEFT; ext $CTRL_LEFT        # 09:30: foF 16 columns down, onto the cusp
+  for _ in $(seq 10); do ext $DOWN; done         # accept it, and each proposal to 11:45
   printf '\033qn'                                # leave the picture, the file, the program
 } >"$work/morning.keys"
 (cd "$month" && VARNOX_DISPLAY=headless "${pinned[@]}" "$bin/varnox" --auto JUN93.05 \
