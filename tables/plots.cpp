@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "day_plot_layout.h"
+#include "month_plot_layout.h"
 #include "names.h"
 
 namespace vxtab {
@@ -232,8 +233,6 @@ void draw_day(cairo_t* cr, const MonthProducts& p, int day) {
   draw_day_legend(cr, layout);
 }
 
-constexpr double kMonthWidth = 1400, kMonthHeight = 900;
-
 void draw_month(cairo_t* cr, const MonthProducts& p) {
   const double font = 12;
   cairo_set_source_rgb(cr, 1, 1, 1);
@@ -243,21 +242,15 @@ void draw_month(cairo_t* cr, const MonthProducts& p) {
           station_name(p.station, p.month) + "  -  " + month_title(p.month.month, p.month.year) +
               "  -  hourly medians with quartile band, days behind",
           18, 0.0, true);
-  const int columns = 4;
-  const double cell_w = 330, cell_h = 390;
   int k = 0;
   for (const CharacteristicInfo& c : characteristics()) {
-    const int col = k % columns, row = k / columns;
-    ++k;
+    const int index = k++;
     double highest = 0;
     for (int day = 1; day <= p.table.days; ++day)
       for (const Entry& e : p.table.day(c.id, day))
         if (e.units) highest = std::max(highest, *e.units / c.units_per_value);
-    const bool km = c.id == Characteristic::hF || c.id == Characteristic::hE;
-    const double step = km ? 100.0 : (c.id == Characteristic::M3000 ? 1.0 : 2.0);
-    const double top = axis_top(highest, step, km ? 300.0 : 4.0);
-    const PlotArea panel{
-        75 + col * cell_w, 75 + row * cell_h, cell_w - 95, cell_h - 110, 0, 24, 0, top};
+    const double step = month_axis_step(c.id);
+    const PlotArea panel = month_panel(index, axis_top(highest, step, month_axis_least_top(c.id)));
     draw_axes(cr, panel, step, std::string(c.name) + " (" + axis_unit(c.id) + ")", true, font);
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
     text_at(cr, panel.left + panel.width / 2, panel.top - 8,
@@ -317,7 +310,7 @@ void draw_month(cairo_t* cr, const MonthProducts& p) {
     }
   }
   // Legend along the bottom.
-  const double y = kMonthHeight - 22;
+  const double y = kMonthHeight - kMonthLegendRise;
   double x = 80;
   const Colour grey{0.25, 0.25, 0.25};
   set_colour(cr, grey);

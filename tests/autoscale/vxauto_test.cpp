@@ -314,6 +314,13 @@ TEST(Vxauto, ADayThatCannotBeReadEndsWithAnError) {
     }
     return ::read(fd, buf, n);
   };
+  // The days are read side by side: once JUN93.06 is closed, its descriptor
+  // number may be given to JUN93.05, whose reads must not fail then.
+  failing.close = [&](int fd) {
+    int expected = fd;
+    broken_fd.compare_exchange_strong(expected, -1);
+    return ::close(fd);
+  };
   int status = 0;
   std::string err;
   {
