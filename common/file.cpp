@@ -254,6 +254,45 @@ constexpr std::size_t kMostMissingFolders = 1000;
 
 }  // namespace
 
+LineReader::LineReader(File& file, std::size_t piece_size)
+    : file_(file), piece_buffer_(piece_size) {}
+
+bool LineReader::next(std::string_view& line) {
+  for (;;) {
+    if (!piece_.empty()) {
+      const std::size_t end = piece_.find('\n');
+      if (end == std::string_view::npos) {
+        partial_.append(piece_);
+        piece_ = {};
+      } else {
+        if (partial_.empty()) {
+          line = piece_.substr(0, end);
+        } else {
+          partial_.append(piece_.substr(0, end));
+          joined_.swap(partial_);
+          partial_.clear();
+          line = joined_;
+        }
+        piece_.remove_prefix(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return true;
+      }
+    }
+    if (at_end_) {
+      // The last line, without a line end; none when the read failed.
+      if (partial_.empty() || file_.error() != 0) return false;
+      joined_.swap(partial_);
+      partial_.clear();
+      line = joined_;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      return true;
+    }
+    const std::size_t n = file_.read(piece_buffer_.data(), piece_buffer_.size());
+    piece_ = std::string_view(piece_buffer_.data(), n);
+    if (n < piece_buffer_.size()) at_end_ = true;
+  }
+}
+
 int make_directories(const std::string& dir_name) {
   const std::filesystem::path dir = dir_name;
   if (dir.empty()) return ENOENT;

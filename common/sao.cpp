@@ -403,17 +403,10 @@ struct Line {
   int number;  // from 1
 };
 
-std::vector<Line> split_lines(std::string_view text) {
+std::vector<Line> numbered_lines(std::string_view text) {
   std::vector<Line> lines;
   int number = 1;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back({line, number++});
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
+  for (const std::string_view line : text_lines(text)) lines.push_back({line, number++});
   return lines;
 }
 
@@ -681,7 +674,7 @@ bool RecordReader::read(Record& r) {
 
 DayRead parse_day(std::string_view text) {
   DayRead out;
-  const std::vector<Line> lines = split_lines(text);
+  const std::vector<Line> lines = numbered_lines(text);
   // Blank lines after the last record end the file.
   std::size_t end = lines.size();
   while (end > 0 && blank(lines[end - 1].text)) --end;

@@ -1,11 +1,12 @@
 // Text helpers every layer above the OS seam uses: printf into a string of any
-// length, reading a decimal number the way the C library's atoi does, and a
-// field without the blanks around it.
+// length, reading a decimal number the way the C library's atoi does, a
+// field without the blanks around it, and a text taken apart into its lines.
 #pragma once
 
 #include <cstdarg>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vx {
 
@@ -25,5 +26,11 @@ inline std::string_view trim_blanks(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
 }
+
+// The lines of a text without their line ends (LF, or CR LF: one CR before
+// the LF, or at the text's end, is taken off). A text ending in a line break
+// has no empty last line. (A file too large to hold whole is read line by
+// line with LineReader, file.h, by the same rule.)
+std::vector<std::string_view> text_lines(std::string_view text);
 
 }  // namespace vx

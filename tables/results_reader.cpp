@@ -12,6 +12,7 @@
 #include "readers.h"
 #include "results_table.h"
 #include "station.h"
+#include "text.h"
 
 namespace vxtab {
 namespace {
@@ -251,26 +252,11 @@ class ResultsReader {
 
 }  // namespace
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = next;
-  }
-  return lines;
-}
-
 ReadTally read_results_table(std::string_view text, const std::string& file_name,
                              StationMonth& month) {
   ResultsReader reader(file_name, month);
   int number = 0;
-  for (const std::string_view line : split_lines(text)) reader.line(++number, line);
+  for (const std::string_view line : vx::text_lines(text)) reader.line(++number, line);
   return reader.finish();
 }
 
@@ -280,35 +266,9 @@ std::optional<vx::FileError> read_results_file(const std::string& path, StationM
   if (!file.is_open()) return vx::FileError{vx::FileAction::open, path, file.error()};
   ResultsReader reader(path, month);
   int number = 0;
-  // A line that a piece of the file cuts waits here for the rest of it.
-  std::string partial;
-  std::vector<char> buffer(1 << 16);
-  auto take = [&](std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    reader.line(++number, line);
-  };
-  while (true) {
-    const std::size_t n = file.read(buffer.data(), buffer.size());
-    std::string_view piece(buffer.data(), n);
-    while (!piece.empty()) {
-      const std::size_t end = piece.find('\n');
-      if (end == std::string_view::npos) {
-        partial.append(piece);
-        break;
-      }
-      if (partial.empty()) {
-        take(piece.substr(0, end));
-      } else {
-        partial.append(piece.substr(0, end));
-        take(partial);
-        partial.clear();
-      }
-      piece.remove_prefix(end + 1);
-    }
-    if (n < buffer.size()) break;
-  }
-  if (file.error() != 0) return vx::FileError{vx::FileAction::read, path, file.error()};
-  if (!partial.empty()) take(partial);
+  vx::LineReader lines(file);
+  for (std::string_view line; lines.next(line);) reader.line(++number, line);
+  if (lines.error() != 0) return vx::FileError{vx::FileAction::read, path, lines.error()};
   const ReadTally& counted = reader.finish();
   if (tally != nullptr) *tally = counted;
   return std::nullopt;

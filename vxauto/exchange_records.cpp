@@ -417,38 +417,9 @@ OperatorValues read_operator_values(const std::optional<std::string>& path,
     return values;
   }
   OperatorRows rows(*path, my.month, my.year, values);
-  // A line that a piece of the file cuts waits for the rest of it.
-  std::string partial;
-  std::vector<char> buffer(1 << 16);
-  auto take = [&](std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    rows.line(line);
-  };
-  for (;;) {
-    const std::size_t n = file.read(buffer.data(), buffer.size());
-    std::string_view piece(buffer.data(), n);
-    while (!piece.empty()) {
-      const std::size_t end = piece.find('\n');
-      if (end == std::string_view::npos) {
-        partial.append(piece);
-        break;
-      }
-      if (partial.empty()) {
-        take(piece.substr(0, end));
-      } else {
-        partial.append(piece.substr(0, end));
-        take(partial);
-        partial.clear();
-      }
-      piece.remove_prefix(end + 1);
-    }
-    if (n < buffer.size()) break;
-  }
-  if (file.error() != 0) {
-    values.error = vx::FileError{vx::FileAction::read, *path, file.error()};
-    return values;
-  }
-  if (!partial.empty()) take(partial);
+  vx::LineReader lines(file);
+  for (std::string_view line; lines.next(line);) rows.line(line);
+  if (lines.error() != 0) values.error = vx::FileError{vx::FileAction::read, *path, lines.error()};
   return values;
 }
 
