@@ -42,14 +42,11 @@ std::optional<Table> refuse(std::string* why, const std::string& reason) {
 }
 
 std::optional<std::string> read_all(const std::string& path, std::string* why) {
-  vx::File f = vx::File::open_read(path);
-  if (!f.is_open()) {
-    if (why) *why = "cannot open " + path + ": " + std::strerror(f.error());
+  std::string text;
+  if (const std::optional<vx::FileError> e = vx::read_whole_file(path, text)) {
+    if (why) *why = e->message();
     return std::nullopt;
   }
-  std::string text;
-  char buf[1 << 16];
-  for (std::size_t got; (got = f.read(buf, sizeof buf)) > 0;) text.append(buf, got);
   return text;
 }
 

@@ -293,6 +293,20 @@ bool LineReader::next(std::string_view& line) {
   }
 }
 
+std::optional<FileError> read_whole_file(const std::string& path, std::string& text) {
+  File file = File::open_read(path);
+  if (!file.is_open()) return FileError{FileAction::open, path, file.error()};
+  text.clear();
+  char buffer[1 << 16];
+  while (true) {
+    const std::size_t n = file.read(buffer, sizeof buffer);
+    text.append(buffer, n);
+    if (n < sizeof buffer) break;
+  }
+  if (file.error() != 0) return FileError{FileAction::read, path, file.error()};
+  return std::nullopt;
+}
+
 int make_directories(const std::string& dir_name) {
   const std::filesystem::path dir = dir_name;
   if (dir.empty()) return ENOENT;

@@ -135,6 +135,10 @@ class LineReader {
   bool at_end_ = false;     // the last piece is read
 };
 
+// The whole file at `path`, into `text` (emptied first); nothing on success,
+// else the failure to open or read it.
+std::optional<FileError> read_whole_file(const std::string& path, std::string& text);
+
 // Makes the folder `dir` and the folders above it that are missing, from the
 // top down, through the OS seam (stat and mkdir): 0 when it is there as a
 // folder afterwards, else the reason (ENOTDIR for a file on the way).

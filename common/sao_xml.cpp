@@ -903,16 +903,8 @@ ListRead parse_list(std::string_view text) {
 }
 
 std::optional<FileError> read_list(const std::string& path, ListRead& out) {
-  File file = File::open_read(path);
-  if (!file.is_open()) return FileError{FileAction::open, path, file.error()};
   std::string text;
-  char buffer[1 << 16];
-  while (true) {
-    const std::size_t n = file.read(buffer, sizeof buffer);
-    text.append(buffer, n);
-    if (n < sizeof buffer) break;
-  }
-  if (file.error() != 0) return FileError{FileAction::read, path, file.error()};
+  if (std::optional<FileError> e = read_whole_file(path, text)) return e;
   out = parse_list(text);
   return std::nullopt;
 }

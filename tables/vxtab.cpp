@@ -30,20 +30,6 @@ std::string message_of(const vx::FileError& e) {
   return "vxtab: " + e.message() + "\n";
 }
 
-std::optional<vx::FileError> read_whole(const std::string& path, std::string& text) {
-  vx::File file = vx::File::open_read(path);
-  if (!file.is_open()) return vx::FileError{vx::FileAction::open, path, file.error()};
-  text.clear();
-  char buffer[1 << 16];
-  while (true) {
-    const std::size_t n = file.read(buffer, sizeof buffer);
-    text.append(buffer, n);
-    if (n < sizeof buffer) break;
-  }
-  if (file.error() != 0) return vx::FileError{vx::FileAction::read, path, file.error()};
-  return std::nullopt;
-}
-
 bool file_exists(const char* path) {
   return vx::os::ops().access(path, F_OK) == 0;
 }
@@ -278,7 +264,7 @@ vx::ExitStatus make_month(const MonthOptions& o, std::string& out, std::string& 
   StationInfo station;
   std::string text;
   if (o.station_file) {
-    if (auto failure = read_whole(*o.station_file, text)) {
+    if (auto failure = vx::read_whole_file(*o.station_file, text)) {
       err += message_of(*failure);
       return vx::ExitStatus::error;
     }
@@ -304,7 +290,7 @@ vx::ExitStatus make_month(const MonthOptions& o, std::string& out, std::string& 
       return vx::ExitStatus::error;
     }
   for (const std::string& path : o.autoscaled) {
-    if (auto failure = read_whole(path, text)) {
+    if (auto failure = vx::read_whole_file(path, text)) {
       err += message_of(*failure);
       return vx::ExitStatus::error;
     }

@@ -293,4 +293,26 @@ TEST(LineReader, AReadFailureEndsTheLinesWithItsError) {
   EXPECT_EQ(error, EIO);
 }
 
+TEST(ReadWholeFile, TheWholeFileOrTheFailureToOpenOrReadIt) {
+  vxtest::TempDir d;
+  const std::string big(200000, 'x');
+  vxtest::write_text(d / "big", big);
+  std::string text = "left from before";
+  EXPECT_EQ(vx::read_whole_file(d / "big", text), std::nullopt);
+  EXPECT_EQ(text, big);
+  const std::optional<vx::FileError> missing = vx::read_whole_file(d / "none", text);
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->message(), "cannot open " + (d / "none") + ": No such file or directory");
+
+  vx::os::Ops ops = vx::os::system_ops();
+  ops.read = [](int, void*, std::size_t) -> ssize_t {
+    errno = EIO;
+    return -1;
+  };
+  vx::os::ScopedOps scoped(ops);
+  const std::optional<vx::FileError> unread = vx::read_whole_file(d / "big", text);
+  ASSERT_TRUE(unread);
+  EXPECT_EQ(unread->message(), "cannot read " + (d / "big") + ": Input/output error");
+}
+
 }  // namespace
