@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "archive_run.h"
+#include "calendar.h"
 #include "file.h"
 #include "names.h"
 #include "os.h"
@@ -258,7 +259,7 @@ vx::ExitStatus make_month(const MonthOptions& o, std::string& out, std::string& 
   StationMonth month;
   month.month = month_name->month;
   month.year = month_name->year;
-  month.days_in_month = days_in_month(month.month, month.year);
+  month.days_in_month = vx::days_in_month(month.year, month.month);
   month.station_number = o.station_number;
 
   StationInfo station;

@@ -212,7 +212,7 @@ IonogramRecords ionogram_records(const Day& day, const DayIonogram& ion, const a
   s.sounder.range_count = as::kRows;
 
   saoxml::Record& x = r.xml;
-  x.time = {s.time.year, s.time.month, s.time.day, s.time.hour, s.time.minute, s.time.second};
+  x.time = s.time;
   x.station_name = station;
   x.sounder = kSounder;
   x.frequencies = saoxml::FrequencyRange{kStartMhz, kStopMhz};
