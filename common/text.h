@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,10 @@ std::string vformat(const char* fmt, va_list args) __attribute__((format(printf,
 // optional sign, digits; anything else ends it; no digits give 0. Saturates
 // instead of overflowing.
 long read_decimal(std::string_view text);
+
+// A whole number of 1 or more in at most nine digits and nothing else (a
+// count an option takes: --jobs 4), or none.
+std::optional<long> positive_number(std::string_view text);
 
 // The text without the blanks and tabs at its ends. (Inline: the readers of
 // the text files call it for every line and field.)
