@@ -496,20 +496,10 @@ TEST(VxautoArchive, AMonthWithADayThatCannotBeReadFailsAloneAndIsMadeAgain) {
     }
     return ::read(fd, buffer, n);
   };
-  int status = 0;
-  std::string out, err;
-  {
-    vx::os::ScopedOps scoped(failing);
-    std::vector<std::string> args = {"vxauto", "--archive", a.root, "--out", a.out, "--jobs", "2"};
-    std::vector<char*> argv;
-    for (std::string& s : args) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    status = vxauto_main(static_cast<int>(args.size()), argv.data());
-    out = testing::internal::GetCapturedStdout();
-    err = testing::internal::GetCapturedStderr();
-  }
+  const vxtest::RunResult r = vxtest::run_main(
+      vxauto_main, "vxauto", failing, {"--archive", a.root, "--out", a.out, "--jobs", "2"});
+  const int status = r.status;
+  const std::string &out = r.out, &err = r.err;
   EXPECT_EQ(status, 2);
   EXPECT_EQ(out,
             "vxauto: 4 months: 3 scaled, 0 skipped as up to date, 1 failed; 48 ionograms scaled\n");

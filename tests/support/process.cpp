@@ -1,6 +1,7 @@
 #include "support/process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -16,6 +17,25 @@
 extern char** environ;
 
 namespace vxtest {
+
+RunResult run_main(int (*main)(int, char**), const std::string& program, const vx::os::Ops& ops,
+                   std::vector<std::string> args) {
+  args.insert(args.begin(), program);
+  std::vector<char*> argv;
+  for (std::string& s : args) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  RunResult r;
+  {
+    vx::os::ScopedOps scoped(ops);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    r.status = main(static_cast<int>(args.size()), argv.data());
+    std::fflush(stdout);
+    r.out = testing::internal::GetCapturedStdout();
+    r.err = testing::internal::GetCapturedStderr();
+  }
+  return r;
+}
 
 pid_t start_program(const std::string& program, const std::string& dir,
                     const std::vector<std::string>& args, bool own_group) {

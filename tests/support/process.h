@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "os.h"
+
 namespace vxtest {
 
 struct RunResult {
@@ -36,6 +38,13 @@ RunResult run(const RunSpec& job);
 RunSpec program_run(const std::string& program, const std::string& dir,
                     std::vector<std::string> args, std::string input = "",
                     int limit_seconds = RunSpec{}.limit_seconds);
+
+// A program's main (vxauto_main...) called in this process while `ops` stand
+// in for the system's calls (os.h), with `program` and `args` as its argv,
+// its standard output and error captured: for a test that makes one system
+// call fail.
+RunResult run_main(int (*main)(int, char**), const std::string& program, const vx::os::Ops& ops,
+                   std::vector<std::string> args);
 
 // Starts a built program in `dir` with these arguments, its output and errors
 // to /dev/null, without waiting for it: for a test that stops it (SIGKILL)
