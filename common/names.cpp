@@ -77,6 +77,11 @@ std::string fnmerge(const PathParts& p) {
   return fnmerge(p.drive, p.dir, p.name, p.ext);
 }
 
+std::string base_name(std::string_view path) {
+  const PathParts p = fnsplit(path);
+  return p.name + p.ext;
+}
+
 int getday(std::string_view name) {
   std::string ext = fnsplit(name).ext;
   if (ext.empty()) return 0;

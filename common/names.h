@@ -24,6 +24,9 @@ struct PathParts {
 
 PathParts fnsplit(std::string_view path);
 std::string fnmerge(const PathParts& parts);
+// The name and extension of a path as fnsplit parts it: "JUN93.05" of
+// "root/1993/JUN93.05".
+std::string base_name(std::string_view path);
 std::string fnmerge(std::string_view drive, std::string_view dir, std::string_view name,
                     std::string_view ext);
 

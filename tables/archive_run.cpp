@@ -21,10 +21,12 @@
 #include "file.h"
 #include "filenames.h"
 #include "month_manifest.h"
+#include "month_run.h"
 #include "names.h"
 #include "os.h"
 #include "progress_line.h"
 #include "station.h"
+#include "text.h"
 #include "vxtab.h"
 
 namespace vxtab {
@@ -55,28 +57,8 @@ struct MonthJob {
   std::int64_t bytes = 0;
 };
 
-enum class MonthResult { pending, skipped, made, failed };
-
-struct MonthState {
-  const MonthJob* job = nullptr;
-  vx::MonthManifest wanted;
-  std::optional<vx::MonthManifest> recorded;
-  MonthResult result = MonthResult::pending;
-  std::vector<std::string> report;  // lines for standard error, without "vxtab: "
-  std::size_t ionograms = 0;
-  bool finished = false;
-};
-
-std::optional<long> positive_number(const std::string& text) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  long n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + (c - '0');
-  }
-  if (n < 1) return std::nullopt;
-  return n;
-}
+using vx::archive::Month;
+using vx::archive::MonthResult;
 
 // Empty on success, else what was wrong.
 std::string parse(const std::vector<std::string>& args, ArchiveOptions& o) {
@@ -100,7 +82,7 @@ std::string parse(const std::vector<std::string>& args, ArchiveOptions& o) {
       bad = value(o.root);
     } else if (a == "--jobs") {
       bad = value(v);
-      const std::optional<long> n = positive_number(v);
+      const std::optional<long> n = vx::positive_number(v);
       if (bad.empty() && !n) bad = "--jobs needs a number of 1 or more: " + v;
       if (n) o.workers = static_cast<unsigned>(*n);
     } else if (a == "--force") {
@@ -109,7 +91,7 @@ std::string parse(const std::vector<std::string>& args, ArchiveOptions& o) {
       o.list_jobs = true;
     } else if (a == "--job") {
       bad = value(v);
-      o.job_number = positive_number(v);
+      o.job_number = vx::positive_number(v);
       if (bad.empty() && !o.job_number) bad = "--job needs a number of 1 or more: " + v;
     } else if (a == "--month") {
       bad = value(v);
@@ -133,24 +115,11 @@ std::string options_text(const std::vector<std::string>& month_args) {
   return text;
 }
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 // The results table of a folder of the day files' archive, in any letter case.
 std::optional<std::string> results_table_in(const std::string& folder) {
   std::vector<std::string> names;
   if (vx::os::ops().list_directory(folder.c_str(), names) != 0) return std::nullopt;
-  if (std::none_of(names.begin(), names.end(),
-                   [](const std::string& n) { return same_ignoring_case(n, kResultsTable); }))
-    return std::nullopt;
-  const std::string found = vx::resolve_name(folder + "/" + kResultsTable);
-  struct stat st {};
-  if (vx::os::ops().stat(found.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return found;
+  return vx::archive::results_table_in(folder, names);
 }
 
 // The months of one folder of vxauto's output (its MMMYY.csv), in time order.
@@ -176,28 +145,20 @@ std::vector<MonthJob> jobs_of_folder(const ArchiveOptions& o, const std::string&
     jobs.push_back(std::move(job));
   }
   std::stable_sort(jobs.begin(), jobs.end(), [](const MonthJob& a, const MonthJob& b) {
-    const vx::MonthYear x = vx::getmonth(a.month), y = vx::getmonth(b.month);
-    return std::pair(x.year, x.month) < std::pair(y.year, y.month);
+    return vx::archive::earlier_month(a.month, b.month);
   });
   return jobs;
 }
 
-std::vector<MonthJob> find_jobs(const ArchiveOptions& o, std::vector<vx::FileError>& unreadable) {
-  const vx::archive::Walk walk = vx::archive::walk(o.dir);
-  unreadable = walk.unreadable;
-  std::vector<MonthJob> jobs;
-  for (const vx::archive::Folder& folder : walk.folders) {
-    std::vector<MonthJob> here = jobs_of_folder(o, folder.relative, folder.files);
-    std::move(here.begin(), here.end(), std::back_inserter(jobs));
-  }
-  return jobs;
+std::string manifest_name(const std::string& month) {
+  return month + ".vxtab.manifest";
 }
 
 // The names vxtab writes for a month: its products and its manifest.
 std::vector<std::string> product_names(const std::string& month) {
-  std::vector<std::string> names = {
-      month + ".bulletin.txt", month + ".iiwg", month + ".hourly.txt",    month + ".values.csv",
-      month + ".png",          month + ".svg",  month + ".vxtab.manifest"};
+  std::vector<std::string> names = {month + ".bulletin.txt", month + ".iiwg", month + ".hourly.txt",
+                                    month + ".values.csv",   month + ".png",  month + ".svg",
+                                    manifest_name(month)};
   for (int day = 1; day <= 31; ++day) {
     char base[16];
     std::snprintf(base, sizeof base, "-%02d", day);
@@ -205,10 +166,6 @@ std::vector<std::string> product_names(const std::string& month) {
     names.push_back(month + base + ".svg");
   }
   return names;
-}
-
-std::string manifest_path(const MonthJob& job) {
-  return job.output_folder + "/" + job.month + ".vxtab.manifest";
 }
 
 vx::MonthManifest wanted_manifest(const MonthJob& job, const ArchiveOptions& o,
@@ -221,19 +178,10 @@ vx::MonthManifest wanted_manifest(const MonthJob& job, const ArchiveOptions& o,
   auto add = [&m](const std::string& path, const std::string& label) {
     m.inputs.push_back(vx::file_state(path, label).value_or(vx::FileState{label, -1, -1}));
   };
-  const vx::PathParts csv = vx::fnsplit(job.csv);
-  add(job.csv, "autoscaled " + csv.name + csv.ext);
-  if (job.results_table) {
-    const vx::PathParts p = vx::fnsplit(*job.results_table);
-    add(*job.results_table, "results " + p.name + p.ext);
-  }
+  add(job.csv, "autoscaled " + vx::base_name(job.csv));
+  if (job.results_table) add(*job.results_table, "results " + vx::base_name(*job.results_table));
   if (station_file) add(*station_file, "station " + *station_file);
   return m;
-}
-
-std::string base_name(const std::string& path) {
-  const vx::PathParts p = vx::fnsplit(path);
-  return p.name + p.ext;
 }
 
 // Lines of a month's run, without the program's name and each line's end.
@@ -249,8 +197,7 @@ void take_lines(const std::string& text, std::vector<std::string>& lines) {
   }
 }
 
-void make(MonthState& m, const MonthOptions& base) {
-  const MonthJob& job = *m.job;
+void make(const MonthJob& job, Month& m, const MonthOptions& base) {
   MonthOptions o = base;
   o.month_name = job.month;
   o.autoscaled = {job.csv};
@@ -263,70 +210,36 @@ void make(MonthState& m, const MonthOptions& base) {
   const vx::ExitStatus status = make_month(o, out, err, &made);
   take_lines(err, m.report);
   if (o.verbose) take_lines(out, m.report);
-  m.ionograms = made.ionograms;
+  m.ionograms = static_cast<std::int64_t>(made.ionograms);
   if (status == vx::ExitStatus::error) {
     m.result = MonthResult::failed;
     return;
   }
   // (A month with nothing to tabulate has no products, and is done.)
   std::vector<std::string> outputs;
-  for (const std::string& path : made.written) outputs.push_back(base_name(path));
-  const std::string folder = job.output_folder + "/";
-  const std::vector<std::string> ours = product_names(job.month);
-  if (m.recorded)
-    for (const vx::FileState& old : m.recorded->outputs) {
-      if (std::find(outputs.begin(), outputs.end(), old.name) != outputs.end()) continue;
-      if (std::find(ours.begin(), ours.end(), old.name) == ours.end()) continue;
-      const std::string path = folder + old.name;
-      if (vx::os::ops().unlink(path.c_str()) != 0 && errno != ENOENT) {
-        m.report.push_back("cannot remove " + path + ", made by an earlier run: " +
-                           vx::FileError{vx::FileAction::write, path, errno}.reason());
-        m.result = MonthResult::failed;
-        return;
-      }
-    }
-  if (const int why = vx::make_directories(job.output_folder); why != 0) {
-    m.report.push_back(vx::FileError{vx::FileAction::create, job.output_folder, why}.message());
-    m.result = MonthResult::failed;
-    return;
-  }
-  vx::MonthManifest manifest = m.wanted;
-  for (const std::string& name : outputs) {
-    std::optional<vx::FileState> state = vx::file_state(folder + name, name);
-    if (!state) {
-      m.report.push_back(vx::FileError{vx::FileAction::open, folder + name, errno}.message());
-      m.result = MonthResult::failed;
-      return;
-    }
-    manifest.outputs.push_back(std::move(*state));
-  }
-  if (std::optional<vx::FileError> e = vx::write_manifest(manifest_path(job), manifest)) {
-    m.report.push_back(e->message());
-    m.result = MonthResult::failed;
-    return;
-  }
-  m.result = MonthResult::made;
+  for (const std::string& path : made.written) outputs.push_back(vx::base_name(path));
+  vx::archive::record_month(m, outputs, product_names(job.month), manifest_name(job.month));
 }
 
 // What a month's run in a process of its own sends back: its result, its
 // ionograms and its lines, a line each.
-std::string outcome_text(const MonthState& m) {
+std::string outcome_text(const Month& m) {
   std::string text =
       std::to_string(static_cast<int>(m.result)) + "\n" + std::to_string(m.ionograms) + "\n";
   for (const std::string& line : m.report) text += line + "\n";
   return text;
 }
 
-void take_outcome(const std::string& text, MonthState& m) {
+void take_outcome(const std::string& text, Month& m) {
   std::vector<std::string> lines;
   take_lines(text, lines);
   if (lines.size() < 2) {
-    m.report.push_back("the run of " + m.job->name + " ended before it was done");
+    m.report.push_back("the run of " + m.name + " ended before it was done");
     m.result = MonthResult::failed;
     return;
   }
   m.result = static_cast<MonthResult>(std::stoi(lines[0]));
-  m.ionograms = static_cast<std::size_t>(std::stoull(lines[1]));
+  m.ionograms = std::stoll(lines[1]);
   m.report.insert(m.report.end(), lines.begin() + 2, lines.end());
 }
 
@@ -345,7 +258,7 @@ struct MonthProcess {
 
 // Starts the month's process; false when the system gives none (the month
 // is then made here).
-bool start_apart(MonthState& m, const MonthOptions& base, std::size_t index,
+bool start_apart(const MonthJob& job, Month& m, const MonthOptions& base, std::size_t index,
                  MonthProcess& process) {
   int channel[2];
   const pid_t parent = ::getpid();
@@ -360,7 +273,7 @@ bool start_apart(MonthState& m, const MonthOptions& base, std::size_t index,
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(1);
     ::close(channel[0]);
-    make(m, base);
+    make(job, m, base);
     const std::string text = outcome_text(m);
     std::size_t done = 0;
     while (done < text.size()) {
@@ -378,7 +291,7 @@ bool start_apart(MonthState& m, const MonthOptions& base, std::size_t index,
 
 // Reads what the process sent; true once it has ended and its month's
 // outcome is taken.
-bool read_apart(MonthProcess& process, MonthState& m) {
+bool read_apart(MonthProcess& process, Month& m) {
   char buffer[4096];
   const ssize_t n = ::read(process.channel, buffer, sizeof buffer);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
@@ -391,7 +304,7 @@ bool read_apart(MonthProcess& process, MonthState& m) {
   while (::waitpid(process.pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFSIGNALED(status)) {
-    m.report.push_back("the run of " + m.job->name + " was ended by signal " +
+    m.report.push_back("the run of " + m.name + " was ended by signal " +
                        std::to_string(WTERMSIG(status)));
     m.result = MonthResult::failed;
     return true;
@@ -433,51 +346,21 @@ vx::ExitStatus run_archive(const std::vector<std::string>& args, std::string& ou
     }
 
   // The jobs.
-  std::vector<MonthJob> jobs;
-  vx::ExitStatus status = vx::ExitStatus::success;
-  if (o.month) {
-    const std::optional<vx::archive::JobName> name = vx::archive::parse_job_name(*o.month);
-    if (!name) {
-      err += "vxtab: --month: not a month job: " + *o.month +
-             " (a folder under the archive and a month, e.g. 1993/JUN93)\n";
-      return vx::ExitStatus::error;
-    }
-    const std::string folder = vx::archive::join(o.dir, name->folder);
-    std::vector<std::string> names;
-    if (vx::os::ops().list_directory(folder.c_str(), names) != 0) {
-      const int reason = errno;
-      err += "vxtab: " + vx::FileError{vx::FileAction::open, folder, reason}.message() + "\n";
-      return reason == ENOENT ? vx::ExitStatus::stopped : vx::ExitStatus::error;
-    }
-    std::sort(names.begin(), names.end());
-    for (MonthJob& j : jobs_of_folder(o, name->folder, names))
-      if (j.month == name->month) jobs.push_back(std::move(j));
-    if (jobs.empty()) {
-      err += "vxtab: no " + name->month + ".csv in " + folder + "\n";
-      return vx::ExitStatus::stopped;
-    }
-  } else {
-    std::vector<vx::FileError> unreadable;
-    jobs = find_jobs(o, unreadable);
-    for (const vx::FileError& e : unreadable) err += "vxtab: " + e.message() + "\n";
-    if (!unreadable.empty() && unreadable.front().name == o.dir)
-      return unreadable.front().system_error == ENOENT ? vx::ExitStatus::stopped
-                                                       : vx::ExitStatus::error;
-    if (!unreadable.empty()) status = vx::ExitStatus::error;
-    if (o.job_number) {
-      if (static_cast<std::size_t>(*o.job_number) > jobs.size()) {
-        err += "vxtab: --job " + std::to_string(*o.job_number) + ": the archive has " +
-               std::to_string(jobs.size()) + (jobs.size() == 1 ? " job\n" : " jobs\n");
-        return vx::ExitStatus::error;
-      }
-      MonthJob one = std::move(jobs[static_cast<std::size_t>(*o.job_number - 1)]);
-      jobs = {std::move(one)};
-    }
-    if (jobs.empty() && !o.list_jobs) {
-      err += "vxtab: no month's CSV (MMMYY.csv) under " + o.dir + "\n";
-      return status == vx::ExitStatus::success ? vx::ExitStatus::stopped : status;
-    }
-  }
+  vx::archive::JobSource<MonthJob> source;
+  source.root = o.dir;
+  source.of_folder = [&o](const std::string& relative, const std::vector<std::string>& files) {
+    return jobs_of_folder(o, relative, files);
+  };
+  source.none_of_month = [&o](const std::string&, const vx::archive::JobName& name) {
+    return "no " + name.month + ".csv in " + vx::archive::join(o.dir, name.folder);
+  };
+  source.none_at_all = "no month's CSV (MMMYY.csv) under " + o.dir;
+  vx::archive::JobChoice<MonthJob> chosen =
+      vx::archive::choose_jobs({o.month, o.job_number, o.list_jobs}, source);
+  for (const std::string& line : chosen.lines) err += "vxtab: " + line + "\n";
+  if (!chosen.go_on) return chosen.status;
+  vx::ExitStatus status = chosen.status;
+  const std::vector<MonthJob> jobs = std::move(chosen.jobs);
   if (o.list_jobs) {
     for (const MonthJob& job : jobs) out += job.name + "\n";
     return status;
@@ -485,72 +368,28 @@ vx::ExitStatus run_archive(const std::vector<std::string>& args, std::string& ou
   std::fputs(err.c_str(), stderr);
   err.clear();
 
-  std::vector<MonthState> months(jobs.size());
-  std::int64_t bytes_to_make = 0;
+  std::vector<Month> months(jobs.size());
   for (std::size_t i = 0; i < jobs.size(); ++i) {
-    MonthState& m = months[i];
-    m.job = &jobs[i];
-    m.wanted = wanted_manifest(jobs[i], o, base.station_file);
-    if (!o.root.empty())
-      if (std::optional<std::string> refused =
-              vx::archive::output_refusal(o.root, jobs[i].output_folder)) {
-        m.report.push_back("cannot write into " + jobs[i].output_folder + ": " + *refused);
-        m.result = MonthResult::failed;
-        m.finished = true;
-        continue;
-      }
-    std::vector<std::string> names;
-    if (vx::os::ops().list_directory(jobs[i].output_folder.c_str(), names) == 0)
-      for (const vx::FileError& e : vx::archive::remove_leftovers(jobs[i].output_folder, names,
-                                                                  product_names(jobs[i].month)))
-        m.report.push_back("cannot remove " + e.name +
-                           ", left by a run that was stopped: " + e.reason());
-    m.recorded = vx::read_manifest(manifest_path(jobs[i]));
-    if (!o.force && vx::month_verdict(m.recorded, m.wanted, jobs[i].output_folder + "/") ==
-                        vx::MonthVerdict::up_to_date) {
-      m.result = MonthResult::skipped;
-      m.finished = true;
-      continue;
-    }
-    bytes_to_make += jobs[i].bytes;
+    Month& m = months[i];
+    const MonthJob& job = jobs[i];
+    m.name = job.name;
+    m.month = job.month;
+    m.output_folder = job.output_folder;
+    m.bytes = job.bytes;
+    m.wanted = wanted_manifest(job, o, base.station_file);
+    vx::archive::judge_month(m, o.root, product_names(job.month), manifest_name(job.month),
+                             o.force);
   }
 
-  vx::ProgressLine progress(stderr, ::isatty(2) == 1, "vxtab");
-  std::size_t reported = 0, done = 0;
-  std::int64_t ionograms = 0, bytes_done = 0;
-  const auto start = std::chrono::steady_clock::now();
-  auto count = [&] {
-    vx::ProgressCount c;
-    c.done = done;
-    c.total = months.size();
-    c.items = ionograms;
-    c.work_done = bytes_done;
-    c.work_total = bytes_to_make;
-    c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return c;
-  };
-  auto report_finished = [&] {
-    while (reported < months.size() && months[reported].finished) {
-      for (const std::string& line : months[reported].report) progress.say(line);
-      ++reported;
-    }
-  };
+  vx::archive::RunProgress progress(months, "vxtab");
   std::vector<std::size_t> to_make;
-  for (std::size_t i = 0; i < months.size(); ++i) {
-    if (months[i].finished)
-      ++done;
-    else
-      to_make.push_back(i);
-  }
-  report_finished();
-  progress.show(count(), true);
-  auto finish = [&](MonthState& m) {
-    m.finished = true;
-    ++done;
-    ionograms += static_cast<std::int64_t>(m.ionograms);
-    bytes_done += m.job->bytes;
-    report_finished();
-    progress.show(count(), true);
+  for (std::size_t i = 0; i < months.size(); ++i)
+    if (!months[i].finished) to_make.push_back(i);
+  progress.start();
+  auto finish = [&](Month& m) {
+    progress.add(m.ionograms, m.bytes);
+    progress.finish(m);
+    progress.show(true);
   };
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t workers = o.workers > 0 ? o.workers : cores;
@@ -558,13 +397,13 @@ vx::ExitStatus run_archive(const std::vector<std::string>& args, std::string& ou
   std::size_t next = 0;
   while (next < to_make.size() || !running.empty()) {
     while (running.size() < workers && next < to_make.size()) {
-      MonthState& m = months[to_make[next]];
+      const std::size_t i = to_make[next];
       MonthProcess process;
-      if (start_apart(m, base, to_make[next], process)) {
+      if (start_apart(jobs[i], months[i], base, i, process)) {
         running.push_back(std::move(process));
       } else {
-        make(m, base);
-        finish(m);
+        make(jobs[i], months[i], base);
+        finish(months[i]);
       }
       ++next;
     }
@@ -574,28 +413,16 @@ vx::ExitStatus run_archive(const std::vector<std::string>& args, std::string& ou
     if (::poll(waiting.data(), waiting.size(), -1) < 0 && errno != EINTR) break;
     for (std::size_t k = running.size(); k-- > 0;) {
       if (waiting[k].revents == 0) continue;
-      MonthState& m = months[running[k].month];
+      Month& m = months[running[k].month];
       if (!read_apart(running[k], m)) continue;
       finish(m);
       running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
     }
   }
-  report_finished();
-  progress.clear();
+  progress.end();
 
-  std::size_t made = 0, skipped = 0, failed = 0, total = 0;
-  for (const MonthState& m : months) {
-    made += m.result == MonthResult::made ? 1 : 0;
-    skipped += m.result == MonthResult::skipped ? 1 : 0;
-    failed += m.result == MonthResult::failed ? 1 : 0;
-    total += m.ionograms;
-  }
-  out += "vxtab: " + std::to_string(months.size()) +
-         (months.size() == 1 ? " month: " : " months: ") + std::to_string(made) + " made, " +
-         std::to_string(skipped) + " skipped as up to date, " + std::to_string(failed) +
-         " failed; " + vx::count_text(static_cast<std::int64_t>(total)) +
-         (total == 1 ? " ionogram" : " ionograms") + " tabulated\n";
-  if (failed > 0) status = vx::ExitStatus::error;
+  out += "vxtab: " + vx::archive::summary_text(months, "made", "tabulated") + "\n";
+  if (vx::archive::any_failed(months)) status = vx::ExitStatus::error;
   return status;
 }
 

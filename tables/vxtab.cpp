@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "archive_run.h"
+#include "calendar.h"
 #include "file.h"
 #include "names.h"
 #include "os.h"
@@ -28,20 +29,6 @@ constexpr const char* kDefaultAuto = "vxauto.csv";
 
 std::string message_of(const vx::FileError& e) {
   return "vxtab: " + e.message() + "\n";
-}
-
-std::optional<vx::FileError> read_whole(const std::string& path, std::string& text) {
-  vx::File file = vx::File::open_read(path);
-  if (!file.is_open()) return vx::FileError{vx::FileAction::open, path, file.error()};
-  text.clear();
-  char buffer[1 << 16];
-  while (true) {
-    const std::size_t n = file.read(buffer, sizeof buffer);
-    text.append(buffer, n);
-    if (n < sizeof buffer) break;
-  }
-  if (file.error() != 0) return vx::FileError{vx::FileAction::read, path, file.error()};
-  return std::nullopt;
 }
 
 bool file_exists(const char* path) {
@@ -272,13 +259,13 @@ vx::ExitStatus make_month(const MonthOptions& o, std::string& out, std::string& 
   StationMonth month;
   month.month = month_name->month;
   month.year = month_name->year;
-  month.days_in_month = days_in_month(month.month, month.year);
+  month.days_in_month = vx::days_in_month(month.year, month.month);
   month.station_number = o.station_number;
 
   StationInfo station;
   std::string text;
   if (o.station_file) {
-    if (auto failure = read_whole(*o.station_file, text)) {
+    if (auto failure = vx::read_whole_file(*o.station_file, text)) {
       err += message_of(*failure);
       return vx::ExitStatus::error;
     }
@@ -304,7 +291,7 @@ vx::ExitStatus make_month(const MonthOptions& o, std::string& out, std::string& 
       return vx::ExitStatus::error;
     }
   for (const std::string& path : o.autoscaled) {
-    if (auto failure = read_whole(path, text)) {
+    if (auto failure = vx::read_whole_file(path, text)) {
       err += message_of(*failure);
       return vx::ExitStatus::error;
     }

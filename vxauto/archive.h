@@ -58,17 +58,10 @@ struct MonthJob {
 std::string csv_name(const std::string& month);       // JUN93.csv
 std::string manifest_name(const std::string& month);  // JUN93.vxauto.manifest
 
-// Every month job under the root, in the order of the walk (a folder before
-// those in it, the names sorted), each folder's months in time order. A
-// folder that cannot be listed is named in `unreadable`.
-std::vector<MonthJob> find_jobs(const ArchiveOptions& options,
-                                std::vector<vx::FileError>& unreadable);
-
-// The one job `name` ("1993/JUN93"), found in its folder alone: nothing when
-// the folder holds no day file of the month (or cannot be listed: then
-// `unreadable` says why).
-std::optional<MonthJob> find_job(const ArchiveOptions& options, const std::string& name,
-                                 std::optional<vx::FileError>& unreadable);
+// The month jobs of one folder of the root (its path under the root, the
+// names of its plain files, sorted), in time order.
+std::vector<MonthJob> jobs_of_folder(const ArchiveOptions& options, const std::string& relative,
+                                     const std::vector<std::string>& files);
 
 // What a job's manifest records of its inputs and of this run's options (its
 // outputs not yet), for deciding whether the month is up to date.

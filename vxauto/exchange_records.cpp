@@ -17,6 +17,7 @@ namespace vxauto {
 namespace as = vx::autoscale;
 namespace sao = vx::sao;
 namespace saoxml = vx::saoxml;
+namespace table = vx::results_table;
 
 namespace {
 
@@ -48,18 +49,18 @@ struct Entry {
   const char* xml_name;   // SAO.XML's Name
   const char* units;      // "" for a factor
   std::optional<as::Parameter> automatic;
-  std::optional<OperatorColumn> manual;
+  std::optional<table::Column> manual;  // the results table's column
 };
 
 constexpr Entry kEntries[] = {
-    {sao::Characteristic::foF2, "00", "foF2", "MHz", as::Parameter::foF2, OperatorColumn::foF2},
+    {sao::Characteristic::foF2, "00", "foF2", "MHz", as::Parameter::foF2, table::Column::foF},
     {sao::Characteristic::foF1, "10", "foF1", "MHz", as::Parameter::foF1, std::nullopt},
-    {sao::Characteristic::M_D, "03", "M(D)", "", as::Parameter::M3000, OperatorColumn::M3000},
-    {sao::Characteristic::fmin, "42", "fmin", "MHz", as::Parameter::fmin, OperatorColumn::fmin},
-    {sao::Characteristic::foEs, "30", "foEs", "MHz", as::Parameter::foEs, OperatorColumn::foEs},
-    {sao::Characteristic::foE, "20", "foE", "MHz", as::Parameter::foE, OperatorColumn::foE},
-    {sao::Characteristic::hF, "16", "h`F", "km", as::Parameter::hF, OperatorColumn::hF},
-    {sao::Characteristic::hE, "24", "h`E", "km", as::Parameter::hE, OperatorColumn::hE},
+    {sao::Characteristic::M_D, "03", "M(D)", "", as::Parameter::M3000, table::Column::M3000},
+    {sao::Characteristic::fmin, "42", "fmin", "MHz", as::Parameter::fmin, table::Column::fmin},
+    {sao::Characteristic::foEs, "30", "foEs", "MHz", as::Parameter::foEs, table::Column::fEs},
+    {sao::Characteristic::foE, "20", "foE", "MHz", as::Parameter::foE, table::Column::foE},
+    {sao::Characteristic::hF, "16", "h`F", "km", as::Parameter::hF, table::Column::H2},
+    {sao::Characteristic::hE, "24", "h`E", "km", as::Parameter::hE, table::Column::h1},
     {sao::Characteristic::hEs, "34", "h`Es", "km", as::Parameter::hEs, std::nullopt},
     {sao::Characteristic::zmE, "90", "hmE", "km", as::Parameter::hmE, std::nullopt},
     {sao::Characteristic::hmF2, nullptr, "hmF2", "km", as::Parameter::hmF2, std::nullopt},
@@ -212,7 +213,7 @@ IonogramRecords ionogram_records(const Day& day, const DayIonogram& ion, const a
   s.sounder.range_count = as::kRows;
 
   saoxml::Record& x = r.xml;
-  x.time = {s.time.year, s.time.month, s.time.day, s.time.hour, s.time.minute, s.time.second};
+  x.time = s.time;
   x.station_name = station;
   x.sounder = kSounder;
   x.frequencies = saoxml::FrequencyRange{kStartMhz, kStopMhz};
@@ -343,53 +344,37 @@ ExchangeFiles write_exchange_records(const std::string& folder, const std::strin
 
 namespace {
 
-OperatorColumn operator_column(vx::results_table::Column c) {
-  // The operator's cursors: foE, foF (the F2 critical frequency), fmin, fEs,
-  // h1 (h'E), H2 (h'F) and the transmission curve's M(3000).
-  switch (c) {
-    case vx::results_table::Column::foE:
-      return OperatorColumn::foE;
-    case vx::results_table::Column::foF:
-      return OperatorColumn::foF2;
-    case vx::results_table::Column::fmin:
-      return OperatorColumn::fmin;
-    case vx::results_table::Column::fEs:
-      return OperatorColumn::foEs;
-    case vx::results_table::Column::h1:
-      return OperatorColumn::hE;
-    case vx::results_table::Column::H2:
-      return OperatorColumn::hF;
-    case vx::results_table::Column::M3000:
-      return OperatorColumn::M3000;
-  }
-  return OperatorColumn::foF2;
-}
-
-// The rows of one month of a results table, read line by line.
+// The rows of one month of a results table, read line by line. Only what
+// cannot be read in a block of the month is reported.
 class OperatorRows {
  public:
   OperatorRows(const std::string& path, int month, int year, OperatorValues& out)
-      : path_(path), month_(month), year_(year), out_(out) {}
+      : path_(path), out_(out), reader_(month, year, kAnyDay) {}
 
   void line(std::string_view text) {
     ++number_;
-    const vx::results_table::LineRead read = reader_.line(text);
-    const vx::results_table::ReadBlock& b = reader_.block();
-    const bool of_the_month = b.month == month_ && b.year == year_;
-    if (!of_the_month) return;
-    if (!read.problem.empty()) return report(read.problem);
-    if (read.kind != vx::results_table::LineKind::row) return;
-    if (read.day < 1 || read.day > 31 || read.hour > 23 || read.minute > 59)
-      return report("row with an impossible day or time");
-    const vx::results_table::RowValues row = reader_.values(text);
-    if (row.problem != vx::results_table::RowProblem::none)
-      return report("the row cannot be read whole; it is not taken");
+    switch (reader_.line(text)) {
+      case table::MonthLine::unreadable:
+        if (reader_.block_of_the_month()) report(reader_.read().problem);
+        return;
+      case table::MonthLine::impossible_time:
+        return report("row with an impossible day or time");
+      case table::MonthLine::unreadable_row:
+        return report("the row cannot be read whole; it is not taken");
+      case table::MonthLine::row:
+        break;
+      case table::MonthLine::blank:
+      case table::MonthLine::structure:
+      case table::MonthLine::other_month:
+        return;
+    }
     OperatorIonogram values;
-    for (const vx::results_table::ReadValue& v : row.values)
-      values[static_cast<std::size_t>(operator_column(v.column))] =
+    for (const table::ReadValue& v : reader_.values().values)
+      values[static_cast<std::size_t>(v.column)] =
           OperatorValue{v.value, v.qualifying, v.descriptive};
     // The last save of an ionogram wins whole: its row replaces the earlier one.
-    out_.ionograms[{b.station_number, read.day, read.hour, read.minute}] = values;
+    const table::LineRead& read = reader_.read();
+    out_.ionograms[{reader_.block().station_number, read.day, read.hour, read.minute}] = values;
   }
 
  private:
@@ -397,10 +382,13 @@ class OperatorRows {
     out_.report.push_back(path_ + " line " + std::to_string(number_) + ": " + what);
   }
 
+  // The day files of a month are named to day 31 whatever its length, and a
+  // row of any of them is taken.
+  static constexpr int kAnyDay = 31;
+
   const std::string& path_;
-  int month_, year_;
   OperatorValues& out_;
-  vx::results_table::Reader reader_;
+  table::MonthReader reader_;
   int number_ = 0;
 };
 
@@ -417,38 +405,9 @@ OperatorValues read_operator_values(const std::optional<std::string>& path,
     return values;
   }
   OperatorRows rows(*path, my.month, my.year, values);
-  // A line that a piece of the file cuts waits for the rest of it.
-  std::string partial;
-  std::vector<char> buffer(1 << 16);
-  auto take = [&](std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    rows.line(line);
-  };
-  for (;;) {
-    const std::size_t n = file.read(buffer.data(), buffer.size());
-    std::string_view piece(buffer.data(), n);
-    while (!piece.empty()) {
-      const std::size_t end = piece.find('\n');
-      if (end == std::string_view::npos) {
-        partial.append(piece);
-        break;
-      }
-      if (partial.empty()) {
-        take(piece.substr(0, end));
-      } else {
-        partial.append(piece.substr(0, end));
-        take(partial);
-        partial.clear();
-      }
-      piece.remove_prefix(end + 1);
-    }
-    if (n < buffer.size()) break;
-  }
-  if (file.error() != 0) {
-    values.error = vx::FileError{vx::FileAction::read, *path, file.error()};
-    return values;
-  }
-  if (!partial.empty()) take(partial);
+  vx::LineReader lines(file);
+  for (std::string_view line; lines.next(line);) rows.line(line);
+  if (lines.error() != 0) values.error = vx::FileError{vx::FileAction::read, *path, lines.error()};
   return values;
 }
 

@@ -26,20 +26,19 @@
 
 #include "autoscale.h"
 #include "day_reader.h"
+#include "results_table.h"
 #include "sao.h"
 #include "sao_xml.h"
 
 namespace vxauto {
 
-// What the operator scaled on one ionogram, in the results table's columns.
-enum class OperatorColumn { foE, foF2, fmin, foEs, hE, hF, M3000 };
-inline constexpr std::size_t kOperatorColumns = 7;
-
+// What the operator scaled on one ionogram, by the results table's columns
+// (vx::results_table::Column).
 struct OperatorValue {
   double value = 0;
   char qualifying = ' ', descriptive = ' ';  // blank for none
 };
-using OperatorIonogram = std::array<std::optional<OperatorValue>, kOperatorColumns>;
+using OperatorIonogram = std::array<std::optional<OperatorValue>, vx::results_table::kColumnCount>;
 
 // The operator's values of one month: by station number (as the results
 // table's header blocks give it), day, hour and minute.
@@ -50,9 +49,9 @@ struct OperatorValues {
 };
 
 // The rows of `month` (JUN93) in the results table at `path` (none: no
-// table, no values), by the suite's one reader of the table. A row of the
-// month that cannot be read whole is reported and not taken; a table that
-// cannot be read is the error.
+// table, no values), by the rules of the table's module for the rows of a
+// month (results_table.h). A row of the month that cannot be read whole is
+// reported and not taken; a table that cannot be read is the error.
 OperatorValues read_operator_values(const std::optional<std::string>& path,
                                     const std::string& month);
 

@@ -133,23 +133,12 @@ struct Options {
   std::string profiles;  // empty: none
 };
 
-// A whole number of 1 or more.
-std::optional<long> positive_number(const std::string& text) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  long n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + (c - '0');
-  }
-  if (n < 1) return std::nullopt;
-  return n;
-}
-
 // A meridian in whole degrees east, -360 to 360.
 std::optional<int> meridian_of(const std::string& text) {
   const bool negative = !text.empty() && text[0] == '-';
-  const std::optional<long> n =
-      text == "0" || text == "-0" ? std::optional<long>(0) : positive_number(text.substr(negative));
+  const std::optional<long> n = text == "0" || text == "-0"
+                                    ? std::optional<long>(0)
+                                    : vx::positive_number(text.substr(negative));
   if (!n || *n > 360) return std::nullopt;
   return static_cast<int>(negative ? -*n : *n);
 }
@@ -196,7 +185,7 @@ std::string parse(int argc, char** argv, Options& o) {
       a.sao = true;
     } else if (arg == "--jobs") {
       bad = value("a number", v);
-      std::optional<long> n = positive_number(v);
+      std::optional<long> n = vx::positive_number(v);
       if (bad.empty() && !n) bad = "--jobs needs a number of 1 or more: " + v;
       if (n) a.workers = static_cast<unsigned>(*n);
       archive_only = true;
@@ -209,7 +198,7 @@ std::string parse(int argc, char** argv, Options& o) {
     } else if (arg == "--job") {
       if (listed_or_one) return "--list-jobs, --month and --job are one of them at a time";
       bad = value("a number", v);
-      a.job_number = positive_number(v);
+      a.job_number = vx::positive_number(v);
       if (bad.empty() && !a.job_number) bad = "--job needs a number of 1 or more: " + v;
       listed_or_one = archive_only = true;
     } else if (arg == "--month") {
@@ -264,11 +253,6 @@ std::vector<std::string> day_names(const std::string& name, bool& month) {
 
 bool exists(const std::string& name) {
   return vx::access(name, 0) == 0;
-}
-
-std::string base_name(const std::string& path) {
-  const vx::PathParts p = vx::fnsplit(path);
-  return p.name + p.ext;
 }
 
 // Why the ionograms of a damaged day stop following one another.
@@ -494,10 +478,10 @@ int vxauto_main(int argc, char** argv) {
       if (i >= present.size() || stop) return;
       const Day day = read_day(present[i]);
       const std::vector<vx::autoscale::Scaling> scalings = scale_day(day);
-      std::string rows = day_rows(base_name(present[i]), day.ionograms, scalings);
+      std::string rows = day_rows(vx::base_name(present[i]), day.ionograms, scalings);
       std::string profiles;
       if (!o.profiles.empty())
-        profiles = profile_rows(base_name(present[i]), day.ionograms, scalings);
+        profiles = profile_rows(vx::base_name(present[i]), day.ionograms, scalings);
       std::vector<std::string> report = day_report(day);
       bool failed = day.status == DayStatus::unreadable;
       if (o.sao_dir) {

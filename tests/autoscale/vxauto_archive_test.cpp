@@ -5,10 +5,8 @@
 // or options changed made again; a run killed with SIGKILL at random moments
 // and started again ends as an uninterrupted one; leftovers of killed runs;
 // the archive itself never written; the progress line on a terminal.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -18,25 +16,23 @@
 #include <filesystem>
 #include <map>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "os.h"
+#include "support/file_tree.h"
 #include "support/process.h"
 #include "support/session.h"
 #include "support/tempdir.h"
 #include "vxauto.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 using vxtest::Bytes;
-// The files of a tree by their paths, as text (so that a difference prints
-// legibly).
-using Tree = std::map<std::string, std::string>;
+using vxtest::names_of;
+using vxtest::Tree;
+using vxtest::tree_of;
 
 vxtest::RunResult run_in(const std::string& dir, std::vector<std::string> args) {
   return vxtest::run(vxtest::program_run("vxauto", dir, std::move(args)));
@@ -53,35 +49,12 @@ void make_month(const std::string& folder, const std::string& month, int days, i
   ASSERT_EQ(r.status, 0) << r.err;
 }
 
-// Every file under `dir`, hidden ones too, by its path under it. In a
-// manifest the times of the outputs (which differ from run to run) are left
-// out; everything else of it must agree.
-Tree tree_of(const std::string& dir) {
-  Tree tree;
-  if (!fs::exists(dir)) return tree;
-  static const std::regex output_time("^output ([0-9]+) [0-9]+ ", std::regex::multiline);
-  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
-    if (!e.is_regular_file()) continue;
-    const std::string rel = fs::relative(e.path(), dir).string();
-    std::string text = vxtest::read_text(e.path().string());
-    if (rel.ends_with(".manifest")) text = std::regex_replace(text, output_time, "output $1 ");
-    tree[rel] = std::move(text);
-  }
-  return tree;
-}
-
 // The outputs alone, without the manifests (which name the inputs' times).
 Tree outputs_of(const Tree& tree) {
   Tree out;
   for (const auto& [name, text] : tree)
     if (!name.ends_with(".manifest")) out[name] = text;
   return out;
-}
-
-std::vector<std::string> names_of(const Tree& tree) {
-  std::vector<std::string> names;
-  for (const auto& [name, bytes] : tree) names.push_back(name);
-  return names;
 }
 
 // An archive of four months in three folders: two months of 1993, one of
@@ -313,23 +286,6 @@ TEST(VxautoArchive, OutputsNoLongerMadeAreRemoved) {
   }
 }
 
-pid_t start(const std::string& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> all = {vxtest::bin("vxauto")};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return failed == 0 ? pid : -1;
-}
-
 int manifests_in(const Tree& tree) {
   int n = 0;
   for (const auto& [name, text] : tree) n += name.ends_with(".manifest") ? 1 : 0;
@@ -362,7 +318,7 @@ TEST(VxautoArchive, KilledAtRandomMomentsAndStartedAgainEndsAsAnUninterruptedRun
     const bool again = kill >= 4;
     std::vector<std::string> run_args = args;
     if (again) run_args.push_back("--force");
-    const pid_t pid = start(a.dir.path(), run_args);
+    const pid_t pid = vxtest::start_program("vxauto", a.dir.path(), run_args);
     ASSERT_GT(pid, 0);
     std::uniform_int_distribution<long long> moment(0, again ? whole_us : whole_us / 2);
     const long long wait_us = moment(random);
@@ -540,20 +496,10 @@ TEST(VxautoArchive, AMonthWithADayThatCannotBeReadFailsAloneAndIsMadeAgain) {
     }
     return ::read(fd, buffer, n);
   };
-  int status = 0;
-  std::string out, err;
-  {
-    vx::os::ScopedOps scoped(failing);
-    std::vector<std::string> args = {"vxauto", "--archive", a.root, "--out", a.out, "--jobs", "2"};
-    std::vector<char*> argv;
-    for (std::string& s : args) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    status = vxauto_main(static_cast<int>(args.size()), argv.data());
-    out = testing::internal::GetCapturedStdout();
-    err = testing::internal::GetCapturedStderr();
-  }
+  const vxtest::RunResult r = vxtest::run_main(
+      vxauto_main, "vxauto", failing, {"--archive", a.root, "--out", a.out, "--jobs", "2"});
+  const int status = r.status;
+  const std::string &out = r.out, &err = r.err;
   EXPECT_EQ(status, 2);
   EXPECT_EQ(out,
             "vxauto: 4 months: 3 scaled, 0 skipped as up to date, 1 failed; 48 ionograms scaled\n");

@@ -273,17 +273,10 @@ TEST(Vxauto, RefusedRenameIsReportedWithTheSystemsReason) {
     errno = EXDEV;
     return -1;
   };
-  int status = 0;
-  std::string err;
-  {
-    vx::os::ScopedOps scoped(failing);
-    std::string name = dir / "JUN93.05", option = "--csv", out = csv;
-    char program[] = "vxauto";
-    std::vector<char*> argv = {program, name.data(), option.data(), out.data(), nullptr};
-    testing::internal::CaptureStderr();
-    status = vxauto_main(4, argv.data());
-    err = testing::internal::GetCapturedStderr();
-  }
+  const vxtest::RunResult r =
+      vxtest::run_main(vxauto_main, "vxauto", failing, {dir / "JUN93.05", "--csv", csv});
+  const int status = r.status;
+  const std::string& err = r.err;
   EXPECT_EQ(status, 2);
   // A temporary file of its own beside the target, hidden.
   EXPECT_EQ(renamed_from.rfind(dir / ".out.csv.", 0), 0u) << renamed_from;
@@ -321,17 +314,10 @@ TEST(Vxauto, ADayThatCannotBeReadEndsWithAnError) {
     broken_fd.compare_exchange_strong(expected, -1);
     return ::close(fd);
   };
-  int status = 0;
-  std::string err;
-  {
-    vx::os::ScopedOps scoped(failing);
-    std::string name = dir / "JUN93", option = "--csv", out = dir / "out.csv";
-    char program[] = "vxauto";
-    std::vector<char*> argv = {program, name.data(), option.data(), out.data(), nullptr};
-    testing::internal::CaptureStderr();
-    status = vxauto_main(4, argv.data());
-    err = testing::internal::GetCapturedStderr();
-  }
+  const vxtest::RunResult r =
+      vxtest::run_main(vxauto_main, "vxauto", failing, {dir / "JUN93", "--csv", dir / "out.csv"});
+  const int status = r.status;
+  const std::string& err = r.err;
   EXPECT_EQ(status, 2);
   EXPECT_NE(err.find("cannot read " + (dir / "JUN93.06") + ": " + std::strerror(EIO)),
             std::string::npos)

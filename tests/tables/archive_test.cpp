@@ -4,10 +4,8 @@
 // for the jobs one at a time; months up to date skipped and changed ones
 // made again; a run killed at random moments and started again ends as an
 // uninterrupted one; and what is refused.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 
@@ -16,58 +14,27 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "results_table.h"
+#include "support/file_tree.h"
 #include "support/process.h"
 #include "support/tempdir.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-using Tree = std::map<std::string, std::string>;
+using vxtest::differences;
+using vxtest::names_of;
+using vxtest::Tree;
+using vxtest::tree_of;
 
 vxtest::RunResult run(const std::string& program, const std::string& dir,
                       std::vector<std::string> args) {
   return vxtest::run(vxtest::program_run(program, dir, std::move(args)));
-}
-
-// Every file under `dir` by its path under it, the outputs' times in the
-// manifests left out.
-Tree tree_of(const std::string& dir) {
-  Tree tree;
-  if (!fs::exists(dir)) return tree;
-  static const std::regex output_time("^output ([0-9]+) [0-9]+ ", std::regex::multiline);
-  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
-    if (!e.is_regular_file()) continue;
-    const std::string rel = fs::relative(e.path(), dir).string();
-    std::string text = vxtest::read_text(e.path().string());
-    if (rel.ends_with(".manifest")) text = std::regex_replace(text, output_time, "output $1 ");
-    tree[rel] = std::move(text);
-  }
-  return tree;
-}
-
-// The names whose files differ between two trees, or are in one alone.
-std::vector<std::string> differences(const Tree& a, const Tree& b) {
-  std::vector<std::string> names;
-  for (const auto& [name, text] : a)
-    if (!b.count(name) || b.at(name) != text) names.push_back(name);
-  for (const auto& [name, text] : b)
-    if (!a.count(name)) names.push_back(name);
-  return names;
-}
-
-std::vector<std::string> names_of(const Tree& tree) {
-  std::vector<std::string> names;
-  for (const auto& [name, text] : tree) names.push_back(name);
-  return names;
 }
 
 // The operator's results table of 1993's folder: a few rows of June.
@@ -255,30 +222,6 @@ TEST(VxtabArchive, UpToDateMonthsAreSkippedAndChangedOnesMadeAgain) {
   }
 }
 
-pid_t start(const std::string& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> all = {vxtest::bin("vxtab")};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : all) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  // A process group of its own, so the test can stop the run with every month
-  // process it forked, as a kill of the job or a crash of the machine does.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  pid_t pid = -1;
-  const int failed = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  return failed == 0 ? pid : -1;
-}
-
 // Whether a process of the group still runs (one that has ended but is not yet
 // waited for does not).
 bool group_runs(pid_t group) {
@@ -315,7 +258,9 @@ TEST(VxtabArchive, KilledAtRandomMomentsAndStartedAgainEndsAsAnUninterruptedRun)
   for (int kill = 0; kill < 6; ++kill) {
     std::vector<std::string> run_args = args;
     if (kill >= 3) run_args.push_back("--force");
-    const pid_t pid = start(a.dir.path(), run_args);
+    // A process group of its own, so the test can stop the run with every month
+    // process it forked, as a kill of the job or a crash of the machine does.
+    const pid_t pid = vxtest::start_program("vxtab", a.dir.path(), run_args, true);
     ASSERT_GT(pid, 0);
     std::uniform_int_distribution<long long> moment(0, kill >= 3 ? whole_us : whole_us / 2);
     const long long wait_us = moment(random);
