@@ -32,8 +32,6 @@
 namespace vxtab {
 namespace {
 
-constexpr const char* kResultsTable = "VARNOX.DAT";
-
 struct ArchiveOptions {
   std::string dir;   // vxauto's archive output
   std::string out;   // where the products go
