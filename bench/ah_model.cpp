@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "atomic_file.h"
+#include "calendar.h"
 #include "dayfile.h"
 #include "magnetoionic.h"
 #include "stations.h"
@@ -148,12 +149,6 @@ struct Layers {
   }
 };
 
-int day_of_year(int year, int month, int day) {
-  int n = day;
-  for (int m = 1; m < month; ++m) n += vx::synth::days_in_month(m, year);
-  return n;
-}
-
 double cos_zenith(const Station& station, int doy, double hours) {
   const double decl = -23.44 * kPi / 180 * std::cos(2 * kPi * (doy + 10) / 365.0);
   const double lat = station.latitude_degrees * kPi / 180;
@@ -174,7 +169,7 @@ Layers layers_at(const Options& options, int day, int minute_of_day) {
   Rng day_draws(mix(options.seed ^ 0x41484441ull, day_key));  // the day's weather
   Rng sweep_draws(mix(mix(options.seed, day_key), static_cast<std::uint64_t>(minute_of_day) + 7));
   const double hours = minute_of_day / 60.0;
-  const int doy = day_of_year(options.year, options.month, day);
+  const int doy = vx::day_of_year(options.year, options.month, day);
   const Station& station = options.station;
 
   Layers L;

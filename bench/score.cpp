@@ -24,21 +24,6 @@ std::vector<std::string_view> fields_of(std::string_view line) {
   }
 }
 
-// Every line of the text, without its end (LF or CR LF).
-std::vector<std::string_view> lines_of(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t from = 0;
-  while (from < text.size()) {
-    std::size_t end = text.find('\n', from);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(from, end - from);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    out.push_back(line);
-    from = end + 1;
-  }
-  return out;
-}
-
 bool number(std::string_view text, double& out) {
   if (text.empty()) return false;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -57,14 +42,11 @@ std::optional<Table> refuse(std::string* why, const std::string& reason) {
 }
 
 std::optional<std::string> read_all(const std::string& path, std::string* why) {
-  vx::File f = vx::File::open_read(path);
-  if (!f.is_open()) {
-    if (why) *why = "cannot open " + path + ": " + std::strerror(f.error());
+  std::string text;
+  if (const std::optional<vx::FileError> e = vx::read_whole_file(path, text)) {
+    if (why) *why = e->message();
     return std::nullopt;
   }
-  std::string text;
-  char buf[1 << 16];
-  for (std::size_t got; (got = f.read(buf, sizeof buf)) > 0;) text.append(buf, got);
   return text;
 }
 
@@ -88,7 +70,7 @@ int bin_of(double confidence) {
 }  // namespace
 
 std::optional<TruthTable> parse_truth(std::string_view text, std::string* why) {
-  const std::vector<std::string_view> lines = lines_of(text);
+  const std::vector<std::string_view> lines = vx::text_lines(text);
   if (lines.empty() || lines[0] != "file,inum,day,hour,minute,param,value,dl,scalable")
     return refuse<TruthTable>(why, "not a truth in long form (file,inum,...,value,dl,scalable)");
   TruthTable table;
@@ -278,7 +260,7 @@ std::string tables(const Score& s, const std::string& title) {
 }
 
 std::optional<std::vector<Threshold>> parse_thresholds(std::string_view text, std::string* why) {
-  const std::vector<std::string_view> lines = lines_of(text);
+  const std::vector<std::string_view> lines = vx::text_lines(text);
   if (lines.empty() || lines[0] != "model,month,param,figure,threshold,goal") {
     if (why) *why = "not a threshold table (model,month,param,figure,threshold,goal)";
     return std::nullopt;

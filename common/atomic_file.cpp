@@ -1,6 +1,7 @@
 #include "atomic_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -133,6 +134,53 @@ std::optional<FileError> write_file_atomically(const std::string& path, std::str
   AtomicFile file(path);
   if (file.write(bytes)) file.commit();
   return file.failed();
+}
+
+std::optional<TemporaryName> temporary_name_of(std::string_view name) {
+  // "." PRODUCT "." PROCESS "." COUNT "." RANDOM ".tmp", as temporary_name makes it.
+  constexpr std::string_view kEnd = ".tmp";
+  if (name.size() < 2 || name.front() != '.' || !name.ends_with(kEnd)) return std::nullopt;
+  std::string_view rest = name.substr(1, name.size() - 1 - kEnd.size());
+  auto last_field = [&rest](bool hex) -> std::optional<std::string_view> {
+    const std::size_t dot = rest.rfind('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    const std::string_view field = rest.substr(dot + 1);
+    if (field.empty()) return std::nullopt;
+    for (char c : field) {
+      const bool digit = c >= '0' && c <= '9';
+      const bool hex_letter = c >= 'a' && c <= 'f';
+      if (!digit && !(hex && hex_letter)) return std::nullopt;
+    }
+    rest = rest.substr(0, dot);
+    return field;
+  };
+  if (!last_field(true) || !last_field(false)) return std::nullopt;
+  const std::optional<std::string_view> process = last_field(false);
+  if (!process || process->size() > 9 || rest.empty()) return std::nullopt;
+  TemporaryName t;
+  t.product = std::string(rest);
+  for (char c : *process) t.process = t.process * 10 + (c - '0');
+  return t;
+}
+
+bool process_is_gone(long process) {
+  if (process <= 0 || process == static_cast<long>(::getpid())) return false;
+  if (::kill(static_cast<pid_t>(process), 0) != 0) return errno == ESRCH;
+  // A process that has ended but was not yet waited for (a zombie) is still
+  // there for kill(); its state in /proc says it is gone. (A system without
+  // /proc, or one that will not say, leaves it there.)
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%ld/stat", process);
+  const int fd = os::ops().open(path, O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) return false;
+  char stat[512];
+  const ssize_t n = os::ops().read(fd, stat, sizeof stat - 1);
+  os::ops().close(fd);
+  if (n <= 0) return false;
+  // "PID (COMMAND) STATE ...": the command may hold blanks and parentheses.
+  const std::string_view line(stat, static_cast<std::size_t>(n));
+  const std::size_t end = line.rfind(')');
+  return end != std::string_view::npos && end + 2 < line.size() && line[end + 2] == 'Z';
 }
 
 }  // namespace vx

@@ -63,4 +63,23 @@ class AtomicFile {
 // The whole file in one call: nothing on success, else what failed.
 std::optional<FileError> write_file_atomically(const std::string& path, std::string_view bytes);
 
+// A name in a folder that is one of AtomicFile's temporary files: the name of
+// the product it was to become and the number of the process that made it.
+// `.JUN93.csv.4711.0.9e3779b97f4a7c15.tmp` is one for JUN93.csv of process
+// 4711; nothing for any other name.
+struct TemporaryName {
+  std::string product;
+  long process = 0;
+};
+std::optional<TemporaryName> temporary_name_of(std::string_view name);
+
+// Whether the process that made a temporary file is gone from this machine,
+// so that the file can only be a leftover (of a run killed before it could
+// remove it). A process that has ended but not been waited for is gone; a
+// process still running, this one, or one the system will not say about, is
+// not. (A process of another machine writing into a shared
+// folder cannot be seen from here: a run takes only the leftovers of the
+// products it makes itself.)
+bool process_is_gone(long process);
+
 }  // namespace vx

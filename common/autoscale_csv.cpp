@@ -170,21 +170,6 @@ AutoscaleRowRead AutoscaleCsvReader::read(std::string_view line) {
   return r;
 }
 
-std::vector<std::string_view> text_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = next;
-  }
-  return lines;
-}
-
 AutoscaleCsv read_autoscale_csv(std::string_view text, AutoscaleRowLimits limits) {
   AutoscaleCsv csv;
   const std::vector<std::string_view> lines = text_lines(text);

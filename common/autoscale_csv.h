@@ -158,8 +158,4 @@ struct AutoscaleCsv {
 };
 AutoscaleCsv read_autoscale_csv(std::string_view text, AutoscaleRowLimits limits = {});
 
-// The lines of a text without their line ends (LF, or CR LF). A text ending in
-// a line break has no empty last line.
-std::vector<std::string_view> text_lines(std::string_view text);
-
 }  // namespace vx

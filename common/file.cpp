@@ -254,6 +254,59 @@ constexpr std::size_t kMostMissingFolders = 1000;
 
 }  // namespace
 
+LineReader::LineReader(File& file, std::size_t piece_size)
+    : file_(file), piece_buffer_(piece_size) {}
+
+bool LineReader::next(std::string_view& line) {
+  for (;;) {
+    if (!piece_.empty()) {
+      const std::size_t end = piece_.find('\n');
+      if (end == std::string_view::npos) {
+        partial_.append(piece_);
+        piece_ = {};
+      } else {
+        if (partial_.empty()) {
+          line = piece_.substr(0, end);
+        } else {
+          partial_.append(piece_.substr(0, end));
+          joined_.swap(partial_);
+          partial_.clear();
+          line = joined_;
+        }
+        piece_.remove_prefix(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return true;
+      }
+    }
+    if (at_end_) {
+      // The last line, without a line end; none when the read failed.
+      if (partial_.empty() || file_.error() != 0) return false;
+      joined_.swap(partial_);
+      partial_.clear();
+      line = joined_;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      return true;
+    }
+    const std::size_t n = file_.read(piece_buffer_.data(), piece_buffer_.size());
+    piece_ = std::string_view(piece_buffer_.data(), n);
+    if (n < piece_buffer_.size()) at_end_ = true;
+  }
+}
+
+std::optional<FileError> read_whole_file(const std::string& path, std::string& text) {
+  File file = File::open_read(path);
+  if (!file.is_open()) return FileError{FileAction::open, path, file.error()};
+  text.clear();
+  char buffer[1 << 16];
+  while (true) {
+    const std::size_t n = file.read(buffer, sizeof buffer);
+    text.append(buffer, n);
+    if (n < sizeof buffer) break;
+  }
+  if (file.error() != 0) return FileError{FileAction::read, path, file.error()};
+  return std::nullopt;
+}
+
 int make_directories(const std::string& dir_name) {
   const std::filesystem::path dir = dir_name;
   if (dir.empty()) return ENOENT;

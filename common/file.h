@@ -9,10 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "exit_status.h"
 
 namespace vx {
 
@@ -106,6 +109,35 @@ class BufferedReader {
   std::int64_t pos_ = 0;        // logical position; the file itself stands at
                                 // buf_start_ + buf_len_
 };
+
+// A text file read a piece at a time, line by line, so that the memory it
+// takes does not grow with the file (a results table that holds many months).
+// Each line comes without its line end (LF, or CR LF), by the rule of
+// text_lines (text.h): a line that a piece cuts waits for the rest of it, the
+// last line needs no line end, and a file ending in a line break has no empty
+// last line.
+class LineReader {
+ public:
+  explicit LineReader(File& file, std::size_t piece_size = 1 << 16);
+
+  // The next line, valid until the next call. False at the end of the file,
+  // or when it could not be read (then error() is set, and the line the
+  // failure cut short is not given).
+  bool next(std::string_view& line);
+  int error() const { return file_.error(); }
+
+ private:
+  File& file_;
+  std::vector<char> piece_buffer_;
+  std::string_view piece_;  // what the lines given so far left of the last piece
+  std::string partial_;     // the start of a line the last piece cut
+  std::string joined_;      // a line given that two or more pieces held
+  bool at_end_ = false;     // the last piece is read
+};
+
+// The whole file at `path`, into `text` (emptied first); nothing on success,
+// else the failure to open or read it.
+std::optional<FileError> read_whole_file(const std::string& path, std::string& text);
 
 // Makes the folder `dir` and the folders above it that are missing, from the
 // top down, through the OS seam (stat and mkdir): 0 when it is there as a

@@ -7,9 +7,10 @@
 # <dir> that no layer lists (a new file must be given its place here).
 
 set(vx_layer_0 os.h exit_status.h)
-set(vx_layer_1 atomic_file.h text.h file.h filenames.h data_dir.h status_line.h)
+set(vx_layer_1 atomic_file.h text.h calendar.h file.h filenames.h data_dir.h status_line.h
+               month_manifest.h progress_line.h)
 set(vx_layer_2 dayfile.h echo_cells.h names.h stations.h header_search.h autoscale_csv.h results_table.h sao.h
-               sao_xml.h)
+               sao_xml.h archive_tree.h month_run.h)
 set(vx_layer_3 font8x8.h raster.h png_write.h sixel.h kitty.h picture_fit.h text_picture.h text_spans.h)
 set(vx_layer_4 platform/keys.h platform/screen.h platform/redraw.h platform/backend.h platform/headless.h
                platform/terminal.h platform/window_sdl.h platform/console.h window_frame.h)

@@ -77,6 +77,11 @@ std::string fnmerge(const PathParts& p) {
   return fnmerge(p.drive, p.dir, p.name, p.ext);
 }
 
+std::string base_name(std::string_view path) {
+  const PathParts p = fnsplit(path);
+  return p.name + p.ext;
+}
+
 int getday(std::string_view name) {
   std::string ext = fnsplit(name).ext;
   if (ext.empty()) return 0;
@@ -127,6 +132,38 @@ MonthYear getmonth(std::string_view base_name) {
   const long y = read_decimal(rest);
   my.year = static_cast<int>(1900 + (y > 100000 ? 100000 : (y < -100000 ? -100000 : y)));
   return my;
+}
+
+}  // namespace vx
+
+namespace vx {
+
+std::optional<std::string> month_name(std::string_view text) {
+  if (text.size() != 5) return std::nullopt;
+  if (!std::isdigit(static_cast<unsigned char>(text[3])) ||
+      !std::isdigit(static_cast<unsigned char>(text[4])))
+    return std::nullopt;
+  std::string name(text);
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (!std::isalpha(static_cast<unsigned char>(name[i]))) return std::nullopt;
+    name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+  }
+  const MonthYear my = getmonth(name);
+  if (my.month < 1 || my.month > 12) return std::nullopt;
+  return name;
+}
+
+std::optional<DayFileName> day_file_name(std::string_view base_name) {
+  if (base_name.size() != 8 || base_name[5] != '.') return std::nullopt;
+  const char tens = base_name[6], units = base_name[7];
+  if (!std::isdigit(static_cast<unsigned char>(tens)) ||
+      !std::isdigit(static_cast<unsigned char>(units)))
+    return std::nullopt;
+  const int day = (tens - '0') * 10 + (units - '0');
+  if (day < 1 || day > 31) return std::nullopt;
+  std::optional<std::string> month = month_name(base_name.substr(0, 5));
+  if (!month) return std::nullopt;
+  return DayFileName{std::move(*month), day};
 }
 
 }  // namespace vx

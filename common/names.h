@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,9 @@ struct PathParts {
 
 PathParts fnsplit(std::string_view path);
 std::string fnmerge(const PathParts& parts);
+// The name and extension of a path as fnsplit parts it: "JUN93.05" of
+// "root/1993/JUN93.05".
+std::string base_name(std::string_view path);
 std::string fnmerge(std::string_view drive, std::string_view dir, std::string_view name,
                     std::string_view ext);
 
@@ -54,6 +58,22 @@ struct MonthYear {
   int year = 1900;
 };
 MonthYear getmonth(std::string_view base_name);
+
+// A month as the day files name it, MMMYY (JUN93), its letters in any case:
+// the name as the suite writes it, in capitals ("JUN93"), or nothing for a
+// name that is not three letters of a month and two digits.
+std::optional<std::string> month_name(std::string_view text);
+
+// A day-file name of the suite, MMMYY.DD (JUN93.05; jun93.05 as well, as the
+// name lookup takes letter case): its month in capitals and its day, 1..31.
+// Nothing for any other name: a repaired copy (nJUN93.05), a day that is no
+// day of a month (JUN93.00, JUN93.32), one digit (JUN93.5), a longer name
+// (JUN93.05.bak).
+struct DayFileName {
+  std::string month;
+  int day = 0;
+};
+std::optional<DayFileName> day_file_name(std::string_view base_name);
 
 // Month names. kMonthAbbreviations ("Jan" ... "Dec") reads month numbers out of
 // file names; kMonthHeadings names the months in the results table's headings,

@@ -289,4 +289,26 @@ RowValues Reader::values(std::string_view text) const {
   return out;
 }
 
+// --- The rows of one month ----------------------------------------------------
+
+MonthReader::MonthReader(int month, int year, int days) : month_(month), year_(year), days_(days) {}
+
+bool MonthReader::block_of_the_month() const {
+  const ReadBlock& b = reader_.block();
+  return b.month == month_ && b.year == year_;
+}
+
+MonthLine MonthReader::line(std::string_view text) {
+  read_ = reader_.line(text);
+  values_ = RowValues{};
+  if (!read_.problem.empty()) return MonthLine::unreadable;
+  if (read_.kind == LineKind::blank) return MonthLine::blank;
+  if (read_.kind != LineKind::row) return MonthLine::structure;
+  if (!block_of_the_month()) return MonthLine::other_month;
+  if (read_.day < 1 || read_.day > days_ || read_.hour > 23 || read_.minute > 59)
+    return MonthLine::impossible_time;
+  values_ = reader_.values(text);
+  return values_.problem == RowProblem::none ? MonthLine::row : MonthLine::unreadable_row;
+}
+
 }  // namespace vx::results_table

@@ -151,4 +151,50 @@ class Reader {
   ReadBlock block_;
 };
 
+// --- The rows of one month ----------------------------------------------------
+//
+// The programs that take the operator's values of one month (vxtab for its
+// products, vxauto for its SAO records) take them by one set of rules: a row
+// counts only under a header block of that month (the month and year of its
+// data line); its day must be a day of the month and its time a time of the
+// day; its values are taken only when the whole row could be read; and the
+// rows are met in the order they were saved, so that the last row of an
+// ionogram replaces an earlier one whole. The station of a row is that of its
+// block; which stations a program takes is its own choice.
+
+// What a line is to the month.
+enum class MonthLine {
+  blank,
+  structure,        // a line of a header block, or a note
+  unreadable,       // a line that could not be read: read().problem says why
+  other_month,      // a row under a block of another month
+  impossible_time,  // a row of the month whose day or time does not exist
+  unreadable_row,   // a row of the month whose values could not be read whole
+  row,              // a row of the month, every value of it read
+};
+
+class MonthReader {
+ public:
+  // `days`: the days a row of the month may have (the month's own, or 31 for
+  // a reader that takes any day a day file of the month can be named by).
+  MonthReader(int month, int year, int days);
+
+  // One line of the table, without its line end.
+  MonthLine line(std::string_view text);
+  // What the table's reader made of the last line.
+  const LineRead& read() const { return read_; }
+  // The header block in force, and whether it is one of the month.
+  const ReadBlock& block() const { return reader_.block(); }
+  bool block_of_the_month() const;
+  // The values of the last line when it was a row of the month whose day and
+  // time exist (unreadable_row: the problem among them).
+  const RowValues& values() const { return values_; }
+
+ private:
+  Reader reader_;
+  int month_, year_, days_;
+  LineRead read_;
+  RowValues values_;
+};
+
 }  // namespace vx::results_table

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "atomic_file.h"
+#include "calendar.h"
 #include "file.h"
 #include "text.h"
 
@@ -123,24 +124,6 @@ double density_of(double plasma_frequency_mhz) {
   return kDensityPerMHzSquared * f * f;
 }
 
-bool is_leap(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-int days_in_month(int year, int month) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && is_leap(year) ? 29 : kDays[month - 1];
-}
-bool time_exists(const Time& t) {
-  return t.year >= 1 && t.year <= 9999 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
-         t.day <= days_in_month(t.year, t.month) && t.hour >= 0 && t.hour <= 23 && t.minute >= 0 &&
-         t.minute <= 59 && t.second >= 0 && t.second <= 59;
-}
-int day_of_year(const Time& t) {
-  int n = t.day;
-  for (int m = 1; m < t.month; ++m) n += days_in_month(t.year, m);
-  return n;
-}
-
 bool is_letter_or_blank(char c) {
   return c == ' ' || (c >= 'A' && c <= 'Z');
 }
@@ -152,11 +135,6 @@ bool in_range(int v, int most) {
 }
 bool is_range_code(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
-}
-
-std::string time_text(const Time& t) {
-  return format("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
 }
 
 // The elements joined into lines of `per_line`.
@@ -183,8 +161,9 @@ std::string preface(const Record& r) {
   Time t = r.time;
   if (!time_exists(t)) t = Time{1, 1, 1, 0, 0, 0};
   const Sounder& s = r.sounder;
-  std::string p = format("FF%04d%03d%02d%02d%02d%02d%02d", t.year, day_of_year(t), t.month, t.day,
-                         t.hour, t.minute, t.second);
+  std::string p =
+      format("FF%04d%03d%02d%02d%02d%02d%02d", t.year, day_of_year(t.year, t.month, t.day), t.month,
+             t.day, t.hour, t.minute, t.second);
   p += digits_of(s.receiver_station, 3) + digits_of(s.transmitter_station, 3);
   p += "00";  // schedule and program
   p += digits_of(s.start_frequency_khz, 5) + digits_of(s.frequency_step_khz, 4) +
@@ -375,11 +354,7 @@ std::string format_record(const Record& r) {
 }
 
 std::string format_day(std::span<const Record> records) {
-  std::vector<const Record*> order;
-  order.reserve(records.size());
-  for (const Record& r : records) order.push_back(&r);
-  std::stable_sort(order.begin(), order.end(),
-                   [](const Record* a, const Record* b) { return a->time < b->time; });
+  const std::vector<const Record*> order = in_time_order(records);
   std::string out;
   for (const Record* r : order) out += format_record(*r);
   return out;
@@ -403,17 +378,10 @@ struct Line {
   int number;  // from 1
 };
 
-std::vector<Line> split_lines(std::string_view text) {
+std::vector<Line> numbered_lines(std::string_view text) {
   std::vector<Line> lines;
   int number = 1;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back({line, number++});
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
+  for (const std::string_view line : text_lines(text)) lines.push_back({line, number++});
   return lines;
 }
 
@@ -607,7 +575,7 @@ bool RecordReader::read(Record& r) {
       r.time = {*year, *month, *day, *hour, *minute, *second};
       if (!time_exists(r.time))
         return fail(line, "the time " + time_text(r.time) + " does not exist");
-      if (*doy != day_of_year(r.time))
+      if (*doy != day_of_year(r.time.year, r.time.month, r.time.day))
         return fail(line,
                     format("day %d of the year is not %04d-%02d-%02d", *doy, *year, *month, *day));
       const auto rx = digits(s.substr(19, 3)), tx = digits(s.substr(22, 3)),
@@ -681,7 +649,7 @@ bool RecordReader::read(Record& r) {
 
 DayRead parse_day(std::string_view text) {
   DayRead out;
-  const std::vector<Line> lines = split_lines(text);
+  const std::vector<Line> lines = numbered_lines(text);
   // Blank lines after the last record end the file.
   std::size_t end = lines.size();
   while (end > 0 && blank(lines[end - 1].text)) --end;
@@ -699,16 +667,8 @@ DayRead parse_day(std::string_view text) {
 }
 
 std::optional<FileError> read_day(const std::string& path, DayRead& out) {
-  File file = File::open_read(path);
-  if (!file.is_open()) return FileError{FileAction::open, path, file.error()};
   std::string text;
-  char buffer[1 << 16];
-  while (true) {
-    const std::size_t n = file.read(buffer, sizeof buffer);
-    text.append(buffer, n);
-    if (n < sizeof buffer) break;
-  }
-  if (file.error() != 0) return FileError{FileAction::read, path, file.error()};
+  if (std::optional<FileError> e = read_whole_file(path, text)) return e;
   out = parse_day(text);
   return std::nullopt;
 }

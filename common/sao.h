@@ -42,6 +42,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calendar.h"
 #include "exit_status.h"
 
 namespace vx::sao {
@@ -144,10 +145,7 @@ struct Constants {
 };
 
 // Universal Time.
-struct Time {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  auto operator<=>(const Time&) const = default;
-};
+using Time = UtcTime;
 
 // The sounder settings of the preface that any sounder has; the Digisonde's
 // own switches after them are written 0.

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "atomic_file.h"
+#include "calendar.h"
 #include "file.h"
 #include "text.h"
 
@@ -27,28 +28,6 @@ constexpr std::string_view kLayerNames[] = {"E", "Es", "F", "F1", "F2", "F3", "E
 
 std::string_view layer_name(Layer l) {
   return kLayerNames[static_cast<std::size_t>(l)];
-}
-
-bool is_leap(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-int days_in_month(int year, int month) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && is_leap(year) ? 29 : kDays[month - 1];
-}
-bool time_exists(const Time& t) {
-  return t.year >= 1 && t.year <= 9999 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
-         t.day <= days_in_month(t.year, t.month) && t.hour >= 0 && t.hour <= 23 && t.minute >= 0 &&
-         t.minute <= 59 && t.second >= 0 && t.second <= 59;
-}
-int day_of_year(const Time& t) {
-  int n = t.day;
-  for (int m = 1; m < t.month; ++m) n += days_in_month(t.year, m);
-  return n;
-}
-std::string time_text(const Time& t) {
-  return format("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
 }
 
 // The length of the UTF-8 sequence at s[i], or 0 when there is none there
@@ -233,8 +212,8 @@ void put_record(std::string& out, const Record& r) {
   if (!r.comments.empty()) out += i3 + "<Comments>" + escaped(r.comments) + "</Comments>\n";
   out += i3 + "<StartTime" + attribute("Format", "yyyy.MM.dd (DDD) HH:mm:ss") +
          attribute("TimeZone", "Coordinated Universal Time") + ">" +
-         format("%04d.%02d.%02d (%03d) %02d:%02d:%02d", t.year, t.month, t.day, day_of_year(t),
-                t.hour, t.minute, t.second) +
+         format("%04d.%02d.%02d (%03d) %02d:%02d:%02d", t.year, t.month, t.day,
+                day_of_year(t.year, t.month, t.day), t.hour, t.minute, t.second) +
          "</StartTime>\n";
   if (r.gyrofrequency_mhz && std::isfinite(*r.gyrofrequency_mhz)) {
     out += i3 + "<SolarTerrestrialData>\n";
@@ -407,11 +386,7 @@ std::optional<std::string> list_problem(std::span<const Record> records) {
 }
 
 std::string format_list(std::span<const Record> records) {
-  std::vector<const Record*> order;
-  order.reserve(records.size());
-  for (const Record& r : records) order.push_back(&r);
-  std::stable_sort(order.begin(), order.end(),
-                   [](const Record* a, const Record* b) { return a->time < b->time; });
+  const std::vector<const Record*> order = in_time_order(records);
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SAORecordList>\n";
   for (const Record* r : order) put_record(out, *r);
   out += "</SAORecordList>\n";
@@ -535,7 +510,7 @@ std::optional<Time> to_time(std::string_view s) {
   }
   if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
   const Time t{*year, *month, *day, *hour, *minute, *second};
-  if (!time_exists(t) || (doy && *doy != day_of_year(t))) return std::nullopt;
+  if (!time_exists(t) || (doy && *doy != day_of_year(t.year, t.month, t.day))) return std::nullopt;
   return t;
 }
 
@@ -903,16 +878,8 @@ ListRead parse_list(std::string_view text) {
 }
 
 std::optional<FileError> read_list(const std::string& path, ListRead& out) {
-  File file = File::open_read(path);
-  if (!file.is_open()) return FileError{FileAction::open, path, file.error()};
   std::string text;
-  char buffer[1 << 16];
-  while (true) {
-    const std::size_t n = file.read(buffer, sizeof buffer);
-    text.append(buffer, n);
-    if (n < sizeof buffer) break;
-  }
-  if (file.error() != 0) return FileError{FileAction::read, path, file.error()};
+  if (std::optional<FileError> e = read_whole_file(path, text)) return e;
   out = parse_list(text);
   return std::nullopt;
 }

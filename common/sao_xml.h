@@ -26,15 +26,13 @@
 #include <string_view>
 #include <vector>
 
+#include "calendar.h"
 #include "exit_status.h"
 
 namespace vx::saoxml {
 
 // Universal Time.
-struct Time {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  auto operator<=>(const Time&) const = default;
-};
+using Time = UtcTime;
 
 // Who gave a value: the autoscaler, or the operator (whose value wins).
 enum class ValueSource { automatic, manual };

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Makes the picture of varnox --auto's proposal for the README with the
-# programs themselves: vxsynth writes a synthetic day (5 June 1993 from 11:00,
-# station 1), varnox --auto shows its first ionogram headless with the
-# autoscaler's cursors, and Down alone accepts them. The snapshot before the
+# Makes the picture of varnox --auto's proposal for docs/scaling.md with the
+# programs themselves: vxsynth writes day 5 of the bundled sample month
+# (JUN93.05, station 1, byte for byte build/sample's), varnox --auto shows its
+# ionogram 45 (11:00) headless with the autoscaler's cursors, and Down alone
+# accepts them. The snapshot before the
 # Down becomes the picture; the results table the run writes is kept beside it.
 #
 #   docs/make-proposal-picture.sh [BIN_DIR [OUT_DIR]]
@@ -17,13 +18,13 @@ out="$(mkdir -p "${2:-$here}" && cd "${2:-$here}" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-"$bin/vxsynth" --dir "$work" --start 11:00 --count 2 JUN93.05 >/dev/null
+"$bin/vxsynth" --dir "$work" JUN93.05 >/dev/null
 
 # Keys in the headless convention: Return as a line end, an extended key as a
 # zero byte and its scan code.
 DOWN=80
 {
-  printf '\n'                        # ionogram 1, with the proposal
+  printf '45\n'                      # ionogram 45, 11:00, with the proposal
   printf "\\0\\$(printf '%03o' $DOWN)" # accept it: the row is written
   printf '\033qn'                    # leave the picture, the file, the program
 } >"$work/keys"

@@ -1,4 +1,4 @@
-// What the program fuzz targets share: a scratch directory of their own, day
+// What the fuzz targets share: their checks, a scratch directory of their own, day
 // files written there from the fuzzer's bytes, and the split of one input into
 // a key script and the day files.
 //
@@ -25,6 +25,12 @@
 #include "file.h"
 
 namespace vxfuzz {
+
+// A check of a fuzz target: a failed one ends the run, which the fuzzer
+// keeps as a crash.
+inline void require(bool ok) {
+  if (!ok) std::abort();
+}
 
 inline constexpr std::string_view kSeparator = "#VXDAY#";
 

@@ -12,9 +12,7 @@
 
 namespace {
 
-void require(bool ok) {
-  if (!ok) std::abort();
-}
+using vxfuzz::require;
 
 std::size_t line_count(std::string_view text) {
   std::size_t n = 0;

@@ -12,9 +12,7 @@
 
 namespace {
 
-void require(bool ok) {
-  if (!ok) std::abort();
-}
+using vxfuzz::require;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "text.h"
 #include "vxtab_fuzz_checks.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   vxtab::StationMonth month = vxfuzz::june_1993();
   const vxtab::ReadTally tally = vxtab::read_autoscaler_csv(text, "vxauto.csv", month);
-  const std::vector<std::string_view> lines = vxtab::split_lines(text);
+  const std::vector<std::string_view> lines = vx::text_lines(text);
   vxfuzz::tally_adds_up(tally, lines.size());
   for (const vxtab::Problem& p : month.problems)
     vxfuzz::require(p.line >= 1 && p.line <= static_cast<int>(lines.size()));

@@ -10,15 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "hourly.h"
 #include "products.h"
 #include "readers.h"
 
 namespace vxfuzz {
-
-inline void require(bool ok) {
-  if (!ok) std::abort();
-}
 
 inline void tally_adds_up(const vxtab::ReadTally& t, std::size_t line_count) {
   require(t.lines == static_cast<int>(line_count));

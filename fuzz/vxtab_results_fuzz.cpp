@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "text.h"
 #include "vxtab_fuzz_checks.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   vxtab::StationMonth month = vxfuzz::june_1993();
   const vxtab::ReadTally tally = vxtab::read_results_table(text, "VARNOX.DAT", month);
-  const std::vector<std::string_view> lines = vxtab::split_lines(text);
+  const std::vector<std::string_view> lines = vx::text_lines(text);
   vxfuzz::tally_adds_up(tally, lines.size());
   // A reported line is one problem; the rows of another station's block are
   // one problem for the block (at least one row each).

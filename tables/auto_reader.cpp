@@ -7,6 +7,7 @@
 
 #include "autoscale_csv.h"
 #include "readers.h"
+#include "text.h"
 
 namespace vxtab {
 namespace {
@@ -25,7 +26,7 @@ char letter(char c) {
 
 ReadTally read_autoscaler_csv(std::string_view text, const std::string& file_name,
                               StationMonth& month) {
-  const std::vector<std::string_view> lines = split_lines(text);
+  const std::vector<std::string_view> lines = vx::text_lines(text);
   ReadTally tally;
   int number = 0;
   auto report = [&](std::string what) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <tuple>
 
 #include "names.h"
@@ -19,6 +20,9 @@ bool overlaps(const Box& a, const Box& b) {
 TextSize measure_text(const std::string& text, double size, bool bold) {
   // A plot measures the same few letters and numbers again and again: each is
   // measured once, on a scratch surface (the extents depend on the font alone).
+  // The months of an archive are drawn side by side: one measures at a time.
+  static std::mutex lock;
+  const std::lock_guard<std::mutex> held(lock);
   static std::map<std::tuple<std::string, double, bool>, TextSize> measured;
   const auto key = std::make_tuple(text, size, bold);
   if (const auto found = measured.find(key); found != measured.end()) return found->second;

@@ -25,13 +25,6 @@ Ionogram& StationMonth::ionogram(int day, int hour, int minute) {
   return ionogram;
 }
 
-int days_in_month(int month, int year) {
-  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12) return 0;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
 std::optional<MonthName> parse_month_name(const std::string& text) {
   // Three letters of the month and the last two digits of the year, as the
   // day files of the month are named (JUN93.01 ... JUN93.30).

@@ -79,8 +79,6 @@ struct StationMonth {
   Ionogram& ionogram(int day, int hour, int minute);
 };
 
-int days_in_month(int month, int year);
-
 // MONTH as the programs name it ("JUN93"): month and four-digit year, or none.
 struct MonthName {
   int month = 0;

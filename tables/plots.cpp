@@ -8,8 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <mutex>
 
 #include "day_plot_layout.h"
+#include "month_plot_layout.h"
 #include "names.h"
 
 namespace vxtab {
@@ -230,8 +233,6 @@ void draw_day(cairo_t* cr, const MonthProducts& p, int day) {
   draw_day_legend(cr, layout);
 }
 
-constexpr double kMonthWidth = 1400, kMonthHeight = 900;
-
 void draw_month(cairo_t* cr, const MonthProducts& p) {
   const double font = 12;
   cairo_set_source_rgb(cr, 1, 1, 1);
@@ -241,21 +242,15 @@ void draw_month(cairo_t* cr, const MonthProducts& p) {
           station_name(p.station, p.month) + "  -  " + month_title(p.month.month, p.month.year) +
               "  -  hourly medians with quartile band, days behind",
           18, 0.0, true);
-  const int columns = 4;
-  const double cell_w = 330, cell_h = 390;
   int k = 0;
   for (const CharacteristicInfo& c : characteristics()) {
-    const int col = k % columns, row = k / columns;
-    ++k;
+    const int index = k++;
     double highest = 0;
     for (int day = 1; day <= p.table.days; ++day)
       for (const Entry& e : p.table.day(c.id, day))
         if (e.units) highest = std::max(highest, *e.units / c.units_per_value);
-    const bool km = c.id == Characteristic::hF || c.id == Characteristic::hE;
-    const double step = km ? 100.0 : (c.id == Characteristic::M3000 ? 1.0 : 2.0);
-    const double top = axis_top(highest, step, km ? 300.0 : 4.0);
-    const PlotArea panel{
-        75 + col * cell_w, 75 + row * cell_h, cell_w - 95, cell_h - 110, 0, 24, 0, top};
+    const double step = month_axis_step(c.id);
+    const PlotArea panel = month_panel(index, axis_top(highest, step, month_axis_least_top(c.id)));
     draw_axes(cr, panel, step, std::string(c.name) + " (" + axis_unit(c.id) + ")", true, font);
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
     text_at(cr, panel.left + panel.width / 2, panel.top - 8,
@@ -315,7 +310,7 @@ void draw_month(cairo_t* cr, const MonthProducts& p) {
     }
   }
   // Legend along the bottom.
-  const double y = kMonthHeight - 22;
+  const double y = kMonthHeight - kMonthLegendRise;
   double x = 80;
   const Colour grey{0.25, 0.25, 0.25};
   set_colour(cr, grey);
@@ -346,11 +341,43 @@ cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned i
   return CAIRO_STATUS_SUCCESS;
 }
 
+// cairo names the drawing of an SVG after its surface ("surface204"), and
+// numbers surfaces across the whole process: the same plot would come out
+// with another name after other plots, in a run of several months at once.
+// The names are given in the order they first appear, from 1.
+void number_surfaces_from_one(std::string& svg) {
+  constexpr std::string_view kName = "surface";
+  std::map<std::string, std::string> renamed;
+  std::string out;
+  out.reserve(svg.size());
+  std::size_t at = 0;
+  for (std::size_t found; (found = svg.find(kName, at)) != std::string::npos;) {
+    std::size_t end = found + kName.size();
+    while (end < svg.size() && svg[end] >= '0' && svg[end] <= '9') ++end;
+    out.append(svg, at, end - at);
+    if (end > found + kName.size()) {
+      const std::string number = svg.substr(found + kName.size(), end - found - kName.size());
+      auto [it, added] = renamed.emplace(number, std::to_string(renamed.size() + 1));
+      out.resize(out.size() - number.size());
+      out += it->second;
+    }
+    at = end;
+  }
+  out.append(svg, at, std::string::npos);
+  svg = std::move(out);
+}
+
 // The drawing as a PNG and as an SVG; a drawing cairo could not finish (it
 // ran out of memory) is a write of that file that failed.
 std::optional<vx::FileError> render_both(const std::string& base, double width, double height,
                                          const std::function<void(cairo_t*)>& draw,
                                          PlotImages& out) {
+  // The months of an archive are made side by side, but their plots are
+  // drawn one at a time: cairo's caches of fonts and glyphs are shared by
+  // the whole process, and drawing text from several threads at once was
+  // seen to race in them.
+  static std::mutex drawing;
+  const std::lock_guard<std::mutex> held(drawing);
   out = PlotImages{};
   {
     cairo_surface_t* surface = cairo_image_surface_create(
@@ -373,6 +400,7 @@ std::optional<vx::FileError> render_both(const std::string& base, double width, 
     const bool drawn = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     if (!drawn) return vx::FileError{vx::FileAction::write, base + ".svg", EIO};
+    number_surfaces_from_one(out.svg);
   }
   return std::nullopt;
 }

@@ -48,8 +48,4 @@ std::optional<vx::FileError> read_results_file(const std::string& path, StationM
 ReadTally read_autoscaler_csv(std::string_view text, const std::string& file_name,
                               StationMonth& month);
 
-// The lines of a text without their line ends (LF, CR LF or a lone CR before LF).
-// A text ending in a line break has no empty last line.
-std::vector<std::string_view> split_lines(std::string_view text);
-
 }  // namespace vxtab

@@ -12,6 +12,7 @@
 #include "readers.h"
 #include "results_table.h"
 #include "station.h"
+#include "text.h"
 
 namespace vxtab {
 namespace {
@@ -49,15 +50,18 @@ std::string station_words(int number, const std::string& name) {
 class ResultsReader {
  public:
   ResultsReader(const std::string& file_name, StationMonth& month)
-      : file_name_(file_name), month_(month) {}
+      : file_name_(file_name),
+        month_(month),
+        reader_(month.month, month.year, month.days_in_month) {}
 
   void line(int number, std::string_view text) {
     line_number_ = number;
     ++tally_.lines;
     const std::size_t problems = month_.problems.size();
     outcome_ = Outcome::structure;
-    const table::LineRead read = reader_.line(text);
-    if (!read.problem.empty()) {
+    const table::MonthLine what = reader_.line(text);
+    const table::LineRead& read = reader_.read();
+    if (what == table::MonthLine::unreadable) {
       report(read.problem);
     } else {
       switch (read.kind) {
@@ -72,7 +76,7 @@ class ResultsReader {
           headings_line();
           break;
         case table::LineKind::row:
-          row(text, read);
+          row(what);
           break;
         case table::LineKind::data:
         case table::LineKind::note:
@@ -127,11 +131,6 @@ class ResultsReader {
     month_.problems.push_back({file_name_, line_number_, std::move(what)});
   }
 
-  bool block_of_the_month() const {
-    const table::ReadBlock& b = reader_.block();
-    return b.month == month_.month && b.year == month_.year;
-  }
-
   void station_line() {
     const std::string& name = reader_.block().station_name;
     if (const auto control = control_character_in(name))
@@ -141,7 +140,7 @@ class ResultsReader {
   // The first block of the month with its headings chooses the station, when
   // none was asked for; the station's first block of the month names it.
   void headings_line() {
-    if (!block_of_the_month()) return;
+    if (!reader_.block_of_the_month()) return;
     const table::ReadBlock& b = reader_.block();
     if (!month_.station_number) month_.station_number = b.station_number;
     if (b.station_number == *month_.station_number && month_.station_name.empty() &&
@@ -149,8 +148,8 @@ class ResultsReader {
       month_.station_name = b.station_name;
   }
 
-  void row(std::string_view text, const table::LineRead& read) {
-    if (!block_of_the_month()) {
+  void row(table::MonthLine what) {
+    if (what == table::MonthLine::other_month) {
       outcome_ = Outcome::other_month;
       return;
     }
@@ -159,11 +158,11 @@ class ResultsReader {
       other_station_row(b);
       return;
     }
-    if (read.day < 1 || read.day > month_.days_in_month || read.hour > 23 || read.minute > 59) {
+    if (what == table::MonthLine::impossible_time) {
       report("row with an impossible day or time");
       return;
     }
-    const table::RowValues row = reader_.values(text);
+    const table::RowValues& row = reader_.values();
     ValueSlots values;
     for (const table::ReadValue& read_value : row.values) {
       const Characteristic c = characteristic_of(read_value.column);
@@ -187,6 +186,7 @@ class ResultsReader {
       return;
     }
     // The last save of an ionogram wins whole: its row replaces the earlier one.
+    const table::LineRead& read = reader_.read();
     Ionogram& ionogram = month_.ionogram(read.day, read.hour, read.minute);
     ionogram.in_results = true;
     ionogram.operator_values = std::move(values);
@@ -241,7 +241,7 @@ class ResultsReader {
 
   const std::string& file_name_;
   StationMonth& month_;
-  table::Reader reader_;
+  table::MonthReader reader_;
   int line_number_ = 0;
   ReadTally tally_;
   Outcome outcome_ = Outcome::structure;
@@ -251,26 +251,11 @@ class ResultsReader {
 
 }  // namespace
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = next;
-  }
-  return lines;
-}
-
 ReadTally read_results_table(std::string_view text, const std::string& file_name,
                              StationMonth& month) {
   ResultsReader reader(file_name, month);
   int number = 0;
-  for (const std::string_view line : split_lines(text)) reader.line(++number, line);
+  for (const std::string_view line : vx::text_lines(text)) reader.line(++number, line);
   return reader.finish();
 }
 
@@ -280,35 +265,9 @@ std::optional<vx::FileError> read_results_file(const std::string& path, StationM
   if (!file.is_open()) return vx::FileError{vx::FileAction::open, path, file.error()};
   ResultsReader reader(path, month);
   int number = 0;
-  // A line that a piece of the file cuts waits here for the rest of it.
-  std::string partial;
-  std::vector<char> buffer(1 << 16);
-  auto take = [&](std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    reader.line(++number, line);
-  };
-  while (true) {
-    const std::size_t n = file.read(buffer.data(), buffer.size());
-    std::string_view piece(buffer.data(), n);
-    while (!piece.empty()) {
-      const std::size_t end = piece.find('\n');
-      if (end == std::string_view::npos) {
-        partial.append(piece);
-        break;
-      }
-      if (partial.empty()) {
-        take(piece.substr(0, end));
-      } else {
-        partial.append(piece.substr(0, end));
-        take(partial);
-        partial.clear();
-      }
-      piece.remove_prefix(end + 1);
-    }
-    if (n < buffer.size()) break;
-  }
-  if (file.error() != 0) return vx::FileError{vx::FileAction::read, path, file.error()};
-  if (!partial.empty()) take(partial);
+  vx::LineReader lines(file);
+  for (std::string_view line; lines.next(line);) reader.line(++number, line);
+  if (lines.error() != 0) return vx::FileError{vx::FileAction::read, path, lines.error()};
   const ReadTally& counted = reader.finish();
   if (tally != nullptr) *tally = counted;
   return std::nullopt;

@@ -83,7 +83,7 @@ bool set_station_value(StationInfo& station, std::string_view key, std::string_v
 std::optional<Problem> read_station_file(std::string_view text, const std::string& file_name,
                                          StationInfo& station, std::vector<Problem>& problems) {
   int number = 0;
-  for (const std::string_view raw : split_lines(text)) {
+  for (const std::string_view raw : vx::text_lines(text)) {
     ++number;
     const std::string_view line = trim_blanks(raw);
     if (line.empty() || line.front() == '#') continue;

@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <optional>
 
+#include "archive_run.h"
+#include "calendar.h"
 #include "file.h"
+#include "names.h"
 #include "os.h"
 #include "plots.h"
 #include "product_files.h"
@@ -24,34 +27,8 @@ namespace {
 constexpr const char* kDefaultResults = "VARNOX.DAT";
 constexpr const char* kDefaultAuto = "vxauto.csv";
 
-struct Options {
-  std::string month_name;
-  std::vector<std::string> results;
-  std::vector<std::string> autoscaled;
-  std::string out_dir = ".";
-  std::optional<std::string> station_file;
-  std::vector<std::pair<std::string, std::string>> station_values;  // in the order given
-  std::optional<int> station_number;
-  bool plots = true;
-  bool verbose = false;  // every product written is named
-};
-
 std::string message_of(const vx::FileError& e) {
   return "vxtab: " + e.message() + "\n";
-}
-
-std::optional<vx::FileError> read_whole(const std::string& path, std::string& text) {
-  vx::File file = vx::File::open_read(path);
-  if (!file.is_open()) return vx::FileError{vx::FileAction::open, path, file.error()};
-  text.clear();
-  char buffer[1 << 16];
-  while (true) {
-    const std::size_t n = file.read(buffer, sizeof buffer);
-    text.append(buffer, n);
-    if (n < sizeof buffer) break;
-  }
-  if (file.error() != 0) return vx::FileError{vx::FileAction::read, path, file.error()};
-  return std::nullopt;
 }
 
 bool file_exists(const char* path) {
@@ -60,7 +37,7 @@ bool file_exists(const char* path) {
 
 // The options; false with the reason in `why` when one is refused.
 // (--help and --version are the suite's standard options, taken before this.)
-bool parse_options(const std::vector<std::string>& args, Options& o, std::string& why) {
+bool parse_options(const std::vector<std::string>& args, MonthOptions& o, std::string& why) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& into) {
@@ -161,9 +138,25 @@ std::string help_text() {
          "(the earlier when two are as near); else none, written C when neither input\n"
          "lists any ionogram in that clock hour and empty otherwise.\n"
          "\n"
+         "whole archives, as vxauto --archive scaled them:\n"
+         "  vxtab --archive DIR --out OUT [--root ROOT] [--jobs N] [--force]\n"
+         "        [--list-jobs | --month FOLDER/MMMYY | --job N] [options]\n"
+         "  Every month DIR/FOLDER/MMMYY.csv that vxauto --archive wrote is made into\n"
+         "  OUT/FOLDER as 'vxtab MMMYY --auto DIR/FOLDER/MMMYY.csv' makes it (OUT may be\n"
+         "  DIR itself). --root ROOT names the day files' archive that DIR mirrors: the\n"
+         "  results table VARNOX.DAT of ROOT/FOLDER is read too, and the operator's\n"
+         "  values win. The station options hold for every month. A month is skipped\n"
+         "  when its manifest OUT/FOLDER/MMMYY.vxtab.manifest says this version made its\n"
+         "  products with these options from its inputs as they are now (--force: make\n"
+         "  every month again); a run stopped in any way and started again makes what\n"
+         "  it had not finished. --jobs N workers (default: one per core) make the same\n"
+         "  files as one. --list-jobs prints the month jobs; --month or --job N (the Nth\n"
+         "  of the list) makes one, for a batch runner. On a terminal a line shows the\n"
+         "  progress; at the end a line sums up the months.\n"
+         "\n"
          "exit status: 0 done, 1 nothing to read (no ionogram of MONTH in the inputs;\n"
          "nothing is written), 2 an argument refused or a file that could not be read\n"
-         "or written.\n"
+         "or written (an archive: a month failed; the next run makes it again).\n"
          "  --help, --version\n";
 }
 
@@ -178,7 +171,7 @@ std::string problem_text(const Problem& p) {
 }
 
 // The names of the inputs, for the message that they hold nothing of the month.
-std::string input_names(const Options& o) {
+std::string input_names(const MonthOptions& o) {
   std::string names;
   std::vector<std::string> all = o.results;
   all.insert(all.end(), o.autoscaled.begin(), o.autoscaled.end());
@@ -188,7 +181,7 @@ std::string input_names(const Options& o) {
 }
 
 // Every product of the month, made in memory and written all or nothing.
-std::optional<vx::FileError> write_products(const Options& o, const MonthProducts& products,
+std::optional<vx::FileError> write_products(const MonthOptions& o, const MonthProducts& products,
                                             std::vector<std::string>& written) {
   if (const int reason = vx::make_directories(o.out_dir); reason != 0)
     return vx::FileError{vx::FileAction::create, o.out_dir, reason};
@@ -230,7 +223,9 @@ std::optional<vx::FileError> write_products(const Options& o, const MonthProduct
 }  // namespace
 
 vx::ExitStatus run_vxtab(const std::vector<std::string>& args, std::string& out, std::string& err) {
-  Options o;
+  if (std::find(args.begin(), args.end(), "--archive") != args.end())
+    return run_archive(args, out, err);
+  MonthOptions o;
   std::string why;
   if (!parse_options(args, o, why)) {
     err += "vxtab: " + why + "\n(vxtab --help gives the options)\n";
@@ -240,22 +235,37 @@ vx::ExitStatus run_vxtab(const std::vector<std::string>& args, std::string& out,
     err += "vxtab: no month given (e.g. vxtab JUN93)\n";
     return vx::ExitStatus::error;
   }
+  if (!parse_month_name(o.month_name)) {
+    err += "vxtab: not a month: " + o.month_name + " (three letters and two digits, e.g. JUN93)\n";
+    return vx::ExitStatus::error;
+  }
+  if (o.results.empty() && file_exists(kDefaultResults)) o.results.push_back(kDefaultResults);
+  if (o.autoscaled.empty() && file_exists(kDefaultAuto)) o.autoscaled.push_back(kDefaultAuto);
+  return make_month(o, out, err);
+}
+
+bool parse_month_options(const std::vector<std::string>& args, MonthOptions& o, std::string& why) {
+  return parse_options(args, o, why);
+}
+
+vx::ExitStatus make_month(const MonthOptions& o, std::string& out, std::string& err,
+                          MonthMade* made) {
+  std::string why;
   const std::optional<MonthName> month_name = parse_month_name(o.month_name);
   if (!month_name) {
     err += "vxtab: not a month: " + o.month_name + " (three letters and two digits, e.g. JUN93)\n";
     return vx::ExitStatus::error;
   }
-
   StationMonth month;
   month.month = month_name->month;
   month.year = month_name->year;
-  month.days_in_month = days_in_month(month.month, month.year);
+  month.days_in_month = vx::days_in_month(month.year, month.month);
   month.station_number = o.station_number;
 
   StationInfo station;
   std::string text;
   if (o.station_file) {
-    if (auto failure = read_whole(*o.station_file, text)) {
+    if (auto failure = vx::read_whole_file(*o.station_file, text)) {
       err += message_of(*failure);
       return vx::ExitStatus::error;
     }
@@ -270,8 +280,6 @@ vx::ExitStatus run_vxtab(const std::vector<std::string>& args, std::string& out,
       return vx::ExitStatus::error;
     }
 
-  if (o.results.empty() && file_exists(kDefaultResults)) o.results.push_back(kDefaultResults);
-  if (o.autoscaled.empty() && file_exists(kDefaultAuto)) o.autoscaled.push_back(kDefaultAuto);
   if (o.results.empty() && o.autoscaled.empty()) {
     err += "vxtab: nothing to read: no " + std::string(kDefaultResults) + " or " + kDefaultAuto +
            " here, and no --results or --auto given\n";
@@ -283,11 +291,15 @@ vx::ExitStatus run_vxtab(const std::vector<std::string>& args, std::string& out,
       return vx::ExitStatus::error;
     }
   for (const std::string& path : o.autoscaled) {
-    if (auto failure = read_whole(path, text)) {
+    if (auto failure = vx::read_whole_file(path, text)) {
       err += message_of(*failure);
       return vx::ExitStatus::error;
     }
     read_autoscaler_csv(text, path, month);
+  }
+  if (o.day_files_folder && !month.autoscaled_day_file.empty()) {
+    const vx::PathParts day = vx::fnsplit(month.autoscaled_day_file);
+    month.autoscaled_day_file = *o.day_files_folder + "/" + day.name + day.ext;
   }
   take_station_from_day_file(month);
   int skipped = 0;
@@ -315,6 +327,10 @@ vx::ExitStatus run_vxtab(const std::vector<std::string>& args, std::string& out,
   }
   if (o.verbose)
     for (const std::string& path : written) out += "wrote " + path + "\n";
+  if (made) {
+    made->written = written;
+    made->ionograms = month.ionograms.size();
+  }
   const ScalingMix mix = scaling_mix(table);
   const std::string folder = o.out_dir.ends_with('/') ? o.out_dir : o.out_dir + "/";
   const std::string of_station = month.station_number

@@ -12,7 +12,7 @@
 # installs nothing: it names what to install by hand and ends with status 1.
 set -euo pipefail
 
-# What each package is for: README.md's "Requirements" names them the same way.
+# What each package is for: docs/building.md's "Requirements" names them the same way.
 build_packages=(
   cmake            # configures and drives the build (3.25 or later)
   g++              # the C++20 compiler

@@ -14,7 +14,9 @@
 namespace vxauto {
 
 // The long options of vxauto's own.
-inline constexpr std::array<std::string_view, 2> kOwnOptions = {"--csv", "--profiles"};
+inline constexpr std::array<std::string_view, 12> kOwnOptions = {
+    "--csv", "--profiles", "--sao",   "--results",   "--meridian", "--archive",
+    "--out", "--jobs",     "--force", "--list-jobs", "--job",      "--month"};
 // --help's text and the standard options.
 extern const vx::ProgramUsage kUsage;
 
@@ -45,7 +47,8 @@ std::optional<std::string> target_refusal(const std::string& target,
 
 }  // namespace vxauto
 
-// The program's body: vxauto NAME [--csv FILE]. Status 0 done, 1 nothing to
-// read, 2 an argument or the CSV's name was refused, or the CSV could not be
-// written.
+// The program's body: vxauto NAME [--csv FILE] [--sao DIR] [--results FILE],
+// or vxauto --archive ROOT --out DIR [...] (archive.h). Status 0 done, 1
+// nothing to read, 2 an argument or the CSV's name was refused, or an output
+// could not be written.
 int vxauto_main(int argc, char** argv);

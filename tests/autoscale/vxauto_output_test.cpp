@@ -228,17 +228,10 @@ TEST(VxautoCsvWrite, AFullDiskLeavesTheEarlierCsv) {
     room -= w;
     return vx::os::system_ops().write(fd, p, w);
   };
-  int status = 0;
-  std::string err;
-  {
-    vx::os::ScopedOps scoped(full);
-    std::string name = dir / "JUN93.05", option = "--csv", out = csv;
-    char program[] = "vxauto";
-    std::vector<char*> argv = {program, name.data(), option.data(), out.data(), nullptr};
-    testing::internal::CaptureStderr();
-    status = vxauto_main(4, argv.data());
-    err = testing::internal::GetCapturedStderr();
-  }
+  const vxtest::RunResult r =
+      vxtest::run_main(vxauto_main, "vxauto", full, {dir / "JUN93.05", "--csv", csv});
+  const int status = r.status;
+  const std::string& err = r.err;
   EXPECT_EQ(status, 2);
   EXPECT_EQ(err, "vxauto: cannot write " + csv + ": " + std::strerror(ENOSPC) + "\n");
   EXPECT_EQ(vxtest::read_text(csv), kEarlierCsv);

@@ -238,11 +238,17 @@ TEST(Vxauto, HelpAndVersion) {
   vxtest::TempDir dir;
   const vxtest::RunResult help = vxauto(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: vxauto NAME [--csv FILE] [--profiles FILE]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind(
+                "usage: vxauto NAME [--csv FILE] [--profiles FILE] [--sao DIR [--results FILE]\n"
+                "              [--meridian DEG]]\n"
+                "       vxauto --archive ROOT --out DIR [--sao [--meridian DEG]] [--jobs N]\n",
+                0),
+            0u);
   EXPECT_NE(help.out.find("  file,inum,day,hour,minute,param,value,ql,dl,conf\n"),
             std::string::npos);
   EXPECT_NE(help.out.find("Exit status: 0 done, 1 nothing to read, 2 an argument or the CSV's "
-                          "name\nwas refused, a day file could not be opened or read"),
+                          "name\nwas refused, a day file could not be opened or read (the CSV then "
+                          "holds\nthe other days), or an output could not be written"),
             std::string::npos);
   const vxtest::RunResult version = vxauto(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
@@ -267,17 +273,10 @@ TEST(Vxauto, RefusedRenameIsReportedWithTheSystemsReason) {
     errno = EXDEV;
     return -1;
   };
-  int status = 0;
-  std::string err;
-  {
-    vx::os::ScopedOps scoped(failing);
-    std::string name = dir / "JUN93.05", option = "--csv", out = csv;
-    char program[] = "vxauto";
-    std::vector<char*> argv = {program, name.data(), option.data(), out.data(), nullptr};
-    testing::internal::CaptureStderr();
-    status = vxauto_main(4, argv.data());
-    err = testing::internal::GetCapturedStderr();
-  }
+  const vxtest::RunResult r =
+      vxtest::run_main(vxauto_main, "vxauto", failing, {dir / "JUN93.05", "--csv", csv});
+  const int status = r.status;
+  const std::string& err = r.err;
   EXPECT_EQ(status, 2);
   // A temporary file of its own beside the target, hidden.
   EXPECT_EQ(renamed_from.rfind(dir / ".out.csv.", 0), 0u) << renamed_from;
@@ -308,17 +307,17 @@ TEST(Vxauto, ADayThatCannotBeReadEndsWithAnError) {
     }
     return ::read(fd, buf, n);
   };
-  int status = 0;
-  std::string err;
-  {
-    vx::os::ScopedOps scoped(failing);
-    std::string name = dir / "JUN93", option = "--csv", out = dir / "out.csv";
-    char program[] = "vxauto";
-    std::vector<char*> argv = {program, name.data(), option.data(), out.data(), nullptr};
-    testing::internal::CaptureStderr();
-    status = vxauto_main(4, argv.data());
-    err = testing::internal::GetCapturedStderr();
-  }
+  // The days are read side by side: once JUN93.06 is closed, its descriptor
+  // number may be given to JUN93.05, whose reads must not fail then.
+  failing.close = [&](int fd) {
+    int expected = fd;
+    broken_fd.compare_exchange_strong(expected, -1);
+    return ::close(fd);
+  };
+  const vxtest::RunResult r =
+      vxtest::run_main(vxauto_main, "vxauto", failing, {dir / "JUN93", "--csv", dir / "out.csv"});
+  const int status = r.status;
+  const std::string& err = r.err;
   EXPECT_EQ(status, 2);
   EXPECT_NE(err.find("cannot read " + (dir / "JUN93.06") + ": " + std::strerror(EIO)),
             std::string::npos)

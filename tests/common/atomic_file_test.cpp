@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -258,6 +260,54 @@ TEST(AtomicFile, AFolderThatIsNotThereIsReported) {
   EXPECT_EQ(failure->name, d / "missing/out.csv");
   EXPECT_EQ(failure->message(),
             "cannot create " + (d / "missing/out.csv") + ": No such file or directory");
+}
+
+// The temporary files AtomicFile makes are known again by their names, with
+// the process that made them; no other name is taken for one.
+TEST(AtomicFileLeftovers, TemporaryNamesAreKnownWithTheirProcess) {
+  vxtest::TempDir d;
+  vx::AtomicFile file(d / "JUN93.csv");
+  ASSERT_FALSE(file.failed());
+  const std::string made = std::filesystem::path(file.temporary_path()).filename().string();
+  const std::optional<vx::TemporaryName> t = vx::temporary_name_of(made);
+  ASSERT_TRUE(t.has_value()) << made;
+  EXPECT_EQ(t->product, "JUN93.csv");
+  EXPECT_EQ(t->process, static_cast<long>(::getpid()));
+
+  const std::optional<vx::TemporaryName> dotted = vx::temporary_name_of(".a.b.c.42.7.ff.tmp");
+  ASSERT_TRUE(dotted.has_value());
+  EXPECT_EQ(dotted->product, "a.b.c");
+  EXPECT_EQ(dotted->process, 42);
+  for (const char* other : {"JUN93.csv", ".JUN93.csv", ".JUN93.csv.42.tmp", ".JUN93.csv.42.7.tmp",
+                            ".JUN93.csv.x.7.ff.tmp", ".JUN93.csv.42.7.FF.tmp", "..42.7.ff.tmp",
+                            ".JUN93.csv.42.7.ff.tmpx", ".JUN93.csv.1234567890.7.ff.tmp"})
+    EXPECT_FALSE(vx::temporary_name_of(other).has_value()) << other;
+}
+
+TEST(AtomicFileLeftovers, OnlyAProcessThatHasEndedIsGone) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(vx::process_is_gone(child));
+  // A child that has ended and was not waited for yet.
+  const pid_t zombie = ::fork();
+  if (zombie == 0) ::_exit(0);
+  for (int i = 0; i < 200 && !vx::process_is_gone(zombie); ++i) ::usleep(5000);
+  EXPECT_TRUE(vx::process_is_gone(zombie));
+  ::waitpid(zombie, &status, 0);
+  // One still running.
+  const pid_t running = ::fork();
+  if (running == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  EXPECT_FALSE(vx::process_is_gone(running));
+  ::kill(running, SIGKILL);
+  ::waitpid(running, &status, 0);
+  EXPECT_FALSE(vx::process_is_gone(::getpid()));
+  EXPECT_FALSE(vx::process_is_gone(1));  // there, whether or not it may be signalled
+  EXPECT_FALSE(vx::process_is_gone(0));
 }
 
 }  // namespace

@@ -230,3 +230,89 @@ TEST(Formatting, AnyLength) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> lines_read(const std::string& path, std::size_t piece_size, int* error) {
+  vx::File file = vx::File::open_read(path);
+  vx::LineReader reader(file, piece_size);
+  std::vector<std::string> lines;
+  for (std::string_view line; reader.next(line);) lines.emplace_back(line);
+  *error = reader.error();
+  return lines;
+}
+
+// The line reader gives, piece by piece, the lines text_lines finds in the
+// whole text: for every piece size, a line cut anywhere (even between its CR
+// and LF) is given whole.
+TEST(LineReader, GivesTheLinesOfTheWholeTextForAnyPieceSize) {
+  const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+      {"", {}},
+      {"one", {"one"}},
+      {"one\n", {"one"}},
+      {"one\r\ntwo\r\n", {"one", "two"}},
+      {"one\ntwo", {"one", "two"}},
+      {"\n\n", {"", ""}},
+      {"a\r\n\r\nlonger line\r", {"a", "", "longer line"}},
+      {"cr\rinside\n", {"cr\rinside"}},
+  };
+  vxtest::TempDir d;
+  for (const auto& [text, lines] : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(text)));
+    vxtest::write_text(d / "t.txt", text);
+    std::vector<std::string> whole;
+    for (const std::string_view line : vx::text_lines(text)) whole.emplace_back(line);
+    EXPECT_EQ(whole, lines);
+    for (const std::size_t piece : {1u, 2u, 3u, 5u, 64u}) {
+      SCOPED_TRACE(piece);
+      int error = -1;
+      EXPECT_EQ(lines_read(d / "t.txt", piece, &error), lines);
+      EXPECT_EQ(error, 0);
+    }
+  }
+}
+
+// A read that fails ends the lines with the error; the line it cut short is
+// not given as if it were whole.
+TEST(LineReader, AReadFailureEndsTheLinesWithItsError) {
+  vxtest::TempDir d;
+  vxtest::write_text(d / "t.txt", "first\nsecond\nthird\n");
+  int reads = 0;
+  vx::os::Ops ops = vx::os::system_ops();
+  ops.read = [&reads](int fd, void* buffer, std::size_t n) -> ssize_t {
+    if (++reads == 3) {
+      errno = EIO;
+      return -1;
+    }
+    return vx::os::system_ops().read(fd, buffer, n);
+  };
+  vx::os::ScopedOps scoped(ops);
+  int error = 0;
+  // Pieces of 4 bytes: "firs", "t\nse", then the failure inside "second".
+  EXPECT_EQ(lines_read(d / "t.txt", 4, &error), std::vector<std::string>{"first"});
+  EXPECT_EQ(error, EIO);
+}
+
+TEST(ReadWholeFile, TheWholeFileOrTheFailureToOpenOrReadIt) {
+  vxtest::TempDir d;
+  const std::string big(200000, 'x');
+  vxtest::write_text(d / "big", big);
+  std::string text = "left from before";
+  EXPECT_EQ(vx::read_whole_file(d / "big", text), std::nullopt);
+  EXPECT_EQ(text, big);
+  const std::optional<vx::FileError> missing = vx::read_whole_file(d / "none", text);
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->message(), "cannot open " + (d / "none") + ": No such file or directory");
+
+  vx::os::Ops ops = vx::os::system_ops();
+  ops.read = [](int, void*, std::size_t) -> ssize_t {
+    errno = EIO;
+    return -1;
+  };
+  vx::os::ScopedOps scoped(ops);
+  const std::optional<vx::FileError> unread = vx::read_whole_file(d / "big", text);
+  ASSERT_TRUE(unread);
+  EXPECT_EQ(unread->message(), "cannot read " + (d / "big") + ": Input/output error");
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -129,6 +130,46 @@ TEST(Decimal, ReadAsTheCLibraryReadsIt) {
       {"-1", -1}, {"  42x", 42}, {"+7", 7},    {"x", 0},
       {"", 0},    {"- 3", 0},    {"0020", 20}, {"99999999999999999999999", 9223372036854775807L}};
   for (const auto& [text, v] : cases) EXPECT_EQ(vx::read_decimal(text), v) << text;
+}
+
+// The suite's day-file names in any letter case; nothing else is one.
+TEST(DayFileNames, TheMonthInCapitalsAndTheDay) {
+  struct Case {
+    const char* name;
+    std::optional<vx::DayFileName> day;
+  };
+  const std::vector<Case> cases = {
+      {"JUN93.05", vx::DayFileName{"JUN93", 5}},
+      {"jun93.05", vx::DayFileName{"JUN93", 5}},
+      {"Jun93.31", vx::DayFileName{"JUN93", 31}},
+      {"dec00.01", vx::DayFileName{"DEC00", 1}},
+      {"nov93.10", vx::DayFileName{"NOV93", 10}},
+      {"JUN93.00", std::nullopt},
+      {"JUN93.32", std::nullopt},
+      {"JUN93.5", std::nullopt},
+      {"JUN93.005", std::nullopt},
+      {"nJUN93.05", std::nullopt},
+      {"JUN93.05.bak", std::nullopt},
+      {"JUX93.05", std::nullopt},
+      {"JUN9X.05", std::nullopt},
+      {"JU793.05", std::nullopt},
+      {"JUN93_05", std::nullopt},
+      {"JUN93.csv", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::optional<vx::DayFileName> d = vx::day_file_name(k.name);
+    ASSERT_EQ(d.has_value(), k.day.has_value());
+    if (!d) continue;
+    EXPECT_EQ(d->month, k.day->month);
+    EXPECT_EQ(d->day, k.day->day);
+  }
+  EXPECT_EQ(vx::month_name("jun93"), "JUN93");
+  EXPECT_EQ(vx::month_name("JUN93"), "JUN93");
+  EXPECT_EQ(vx::month_name("JUN9"), std::nullopt);
+  EXPECT_EQ(vx::month_name("ABC93"), std::nullopt);
+  EXPECT_EQ(vx::month_name("nJUN93"), std::nullopt);
 }
 
 }  // namespace

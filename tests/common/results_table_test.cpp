@@ -177,4 +177,60 @@ TEST(ResultsTableReader, LinesThatAreNotTheTablesAreToldApart) {
   EXPECT_EQ(trimmed.values[0].text, "3.25");
 }
 
+// The rows of one month: only those under a block of the month count, with a
+// day of the month and a time of the day, and only when read whole.
+TEST(ResultsTableMonthReader, WhatEachLineIsToTheMonth) {
+  using table::MonthLine;
+  table::HeaderBlock july = norvik_june({Column::foF});
+  july.data_month = 7;
+  const std::string text =
+      table::header_block_text(norvik_june({Column::foF, Column::fmin})) +
+      table::row_text(5, 12, 0, {{Column::foF, 7.85, "U "}, {Column::fmin, 1.6, "  "}}) +
+      table::row_text(31, 12, 0, {{Column::foF, 7.85, "  "}, {Column::fmin, 1.6, "  "}}) +
+      table::row_text(5, 24, 0, {{Column::foF, 7.85, "  "}, {Column::fmin, 1.6, "  "}}) +
+      "\n  5  12:15     7.85" + "\n\nsome words" + table::header_block_text(july) +
+      table::row_text(5, 12, 0, {{Column::foF, 6.5, "  "}}) + "\nsome words";
+  const std::vector<MonthLine> expected = {
+      MonthLine::blank,            // the block's line break in front
+      MonthLine::structure,        // station
+      MonthLine::structure,        // data
+      MonthLine::structure,        // headings
+      MonthLine::row,              //
+      MonthLine::impossible_time,  // day 31 of June
+      MonthLine::impossible_time,  // 24:00
+      MonthLine::unreadable_row,   // cut short
+      MonthLine::blank,            //
+      MonthLine::unreadable,       // in a block of the month
+      MonthLine::structure,        // July's block
+      MonthLine::structure,        //
+      MonthLine::structure,        //
+      MonthLine::other_month,      //
+      MonthLine::unreadable,       // in July's block
+  };
+  table::MonthReader reader(6, 1993, 30);
+  const std::vector<std::string> lines = lines_of(text);
+  ASSERT_EQ(lines.size(), expected.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    EXPECT_EQ(reader.line(lines[i]), expected[i]);
+    if (i == 4) {
+      ASSERT_EQ(reader.values().values.size(), 2u);
+      EXPECT_EQ(reader.values().values[0].column, Column::foF);
+      EXPECT_EQ(reader.values().values[0].qualifying, 'U');
+      EXPECT_EQ(reader.read().day, 5);
+      EXPECT_EQ(reader.block().station_number, 1);
+    }
+    if (i == 9) {
+      EXPECT_TRUE(reader.block_of_the_month());
+    }
+    if (i == 14) {
+      EXPECT_FALSE(reader.block_of_the_month());
+    }
+  }
+  // A reader that takes any day a day file of the month is named by.
+  table::MonthReader any_day(6, 1993, 31);
+  for (std::size_t i = 0; i <= 5; ++i) any_day.line(lines[i]);
+  EXPECT_EQ(any_day.line(lines[5]), MonthLine::row);
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 #include "support/process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +14,53 @@
 #include <cstdlib>
 #include <cstring>
 
+extern char** environ;
+
 namespace vxtest {
+
+RunResult run_main(int (*main)(int, char**), const std::string& program, const vx::os::Ops& ops,
+                   std::vector<std::string> args) {
+  args.insert(args.begin(), program);
+  std::vector<char*> argv;
+  for (std::string& s : args) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  RunResult r;
+  {
+    vx::os::ScopedOps scoped(ops);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    r.status = main(static_cast<int>(args.size()), argv.data());
+    std::fflush(stdout);
+    r.out = testing::internal::GetCapturedStdout();
+    r.err = testing::internal::GetCapturedStderr();
+  }
+  return r;
+}
+
+pid_t start_program(const std::string& program, const std::string& dir,
+                    const std::vector<std::string>& args, bool own_group) {
+  std::vector<std::string> all = {bin(program)};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : all) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (own_group) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return failed == 0 ? pid : -1;
+}
 
 std::string bin(const std::string& program) {
   if (program.find('/') != std::string::npos) return program;

@@ -2,9 +2,13 @@
 // standard output and error captured, in a chosen directory and environment.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "os.h"
 
 namespace vxtest {
 
@@ -34,6 +38,21 @@ RunResult run(const RunSpec& job);
 RunSpec program_run(const std::string& program, const std::string& dir,
                     std::vector<std::string> args, std::string input = "",
                     int limit_seconds = RunSpec{}.limit_seconds);
+
+// A program's main (vxauto_main...) called in this process while `ops` stand
+// in for the system's calls (os.h), with `program` and `args` as its argv,
+// its standard output and error captured: for a test that makes one system
+// call fail.
+RunResult run_main(int (*main)(int, char**), const std::string& program, const vx::os::Ops& ops,
+                   std::vector<std::string> args);
+
+// Starts a built program in `dir` with these arguments, its output and errors
+// to /dev/null, without waiting for it: for a test that stops it (SIGKILL)
+// at a moment of its choosing and waits for it itself. With `own_group` it
+// leads a process group of its own, so that the group stops it with every
+// process it forked. -1 when it cannot be started.
+pid_t start_program(const std::string& program, const std::string& dir,
+                    const std::vector<std::string>& args, bool own_group = false);
 
 // Path of a program of build/bin.
 std::string bin(const std::string& program);

@@ -6,19 +6,12 @@
 
 #include "hourly.h"
 #include "readers.h"
+#include "vxtab_test_kit.h"
 
 namespace vxtab {
 namespace {
 
 constexpr const char* kHeader = "file,inum,day,hour,minute,param,value,ql,dl,conf\n";
-
-StationMonth june_1993() {
-  StationMonth m;
-  m.month = 6;
-  m.year = 1993;
-  m.days_in_month = 30;
-  return m;
-}
 
 std::string problems_of(const StationMonth& m) {
   std::string out;

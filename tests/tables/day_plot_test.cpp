@@ -17,17 +17,10 @@
 #include "support/tempdir.h"
 #include "text.h"
 #include "vxtab.h"
+#include "vxtab_test_kit.h"
 
 namespace vxtab {
 namespace {
-
-StationMonth june_1993() {
-  StationMonth month;
-  month.month = 6;
-  month.year = 1993;
-  month.days_in_month = 30;
-  return month;
-}
 
 // One parameter as one source scaled it on the ionogram at day, hour, minute.
 void put(StationMonth& month, int day, int minute_of_day, Characteristic c,

@@ -25,29 +25,10 @@
 #include "support/tempdir.h"
 #include "text.h"
 #include "vxtab.h"
+#include "vxtab_test_kit.h"
 
 namespace vxtab {
 namespace {
-
-struct VxtabRun {
-  vx::ExitStatus status;
-  std::string out;
-  std::string err;
-};
-
-VxtabRun vxtab(const std::vector<std::string>& args) {
-  VxtabRun r{};
-  r.status = run_vxtab(args, r.out, r.err);
-  return r;
-}
-
-StationMonth june_1993() {
-  StationMonth m;
-  m.month = 6;
-  m.year = 1993;
-  m.days_in_month = 30;
-  return m;
-}
 
 std::string problems_of(const StationMonth& m) {
   std::string out;

@@ -11,21 +11,10 @@
 #include "support/process.h"
 #include "support/tempdir.h"
 #include "vxtab.h"
+#include "vxtab_test_kit.h"
 
 namespace vxtab {
 namespace {
-
-struct VxtabRun {
-  vx::ExitStatus status;
-  std::string out;
-  std::string err;
-};
-
-VxtabRun vxtab(const std::vector<std::string>& args) {
-  VxtabRun r{};
-  r.status = run_vxtab(args, r.out, r.err);
-  return r;
-}
 
 const char* const kAuto =
     "file,inum,day,hour,minute,param,value,ql,dl,conf\n"

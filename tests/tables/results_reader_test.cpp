@@ -6,17 +6,10 @@
 #include <ostream>
 
 #include "readers.h"
+#include "vxtab_test_kit.h"
 
 namespace vxtab {
 namespace {
-
-StationMonth june_1993() {
-  StationMonth m;
-  m.month = 6;
-  m.year = 1993;
-  m.days_in_month = 30;
-  return m;
-}
 
 const ScaledValue& operator_value(const StationMonth& m, int day, int hour, int minute,
                                   Characteristic c) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "os.h"
+#include "support/process.h"
 #include "synth_support.h"
 
 namespace {
@@ -117,31 +118,16 @@ ssize_t full_disk(int, const void*, std::size_t) {
 
 // vxsynth run in this process with the system-call table `ops`: its status,
 // and what it said on standard error.
-struct InProcessRun {
-  int status = -1;
-  std::string err;
-};
-
-InProcessRun run_in_process(const vx::os::Ops& ops, std::vector<std::string> args) {
-  args.insert(args.begin(), "vxsynth");
-  std::vector<char*> argv;
-  for (auto& s : args) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  InProcessRun run;
-  testing::internal::CaptureStderr();
-  {
-    vx::os::ScopedOps scoped(ops);
-    run.status = vxsynth_main(static_cast<int>(args.size()), argv.data());
-  }
-  run.err = testing::internal::GetCapturedStderr();
-  return run;
+vxtest::RunResult run_in_process(const vx::os::Ops& ops, std::vector<std::string> args) {
+  return vxtest::run_main(vxsynth_main, "vxsynth", ops, std::move(args));
 }
 
 TEST(Output, AFullDiskIsReported) {
   vxtest::TempDir dir;
   vx::os::Ops ops = vx::os::system_ops();
   ops.write = full_disk;
-  const InProcessRun r = run_in_process(ops, {"--dir", dir.path(), "--count", "2", "JUN93.05"});
+  const vxtest::RunResult r =
+      run_in_process(ops, {"--dir", dir.path(), "--count", "2", "JUN93.05"});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("vxsynth: cannot write " + dir / "JUN93.05"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(std::strerror(ENOSPC)), std::string::npos) << r.err;
@@ -189,7 +175,8 @@ TEST(Output, AFolderThatCannotBeMadeIsReportedWithTheReason) {
         return ::mkdir(path, mode);
       };
     }
-    const InProcessRun r = run_in_process(ops, {"--dir", dir / c.dir, "--count", "1", "JUN93.05"});
+    const vxtest::RunResult r =
+        run_in_process(ops, {"--dir", dir / c.dir, "--count", "1", "JUN93.05"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "vxsynth: cannot make the directory " + (dir / c.dir) + ": " +
                          std::strerror(c.reason) + "\n");
@@ -213,7 +200,8 @@ TEST(Output, AFolderMadeMeanwhileIsUsed) {
     errno = EEXIST;
     return -1;
   };
-  const InProcessRun r = run_in_process(ops, {"--dir", dir / "x/y", "--count", "1", "JUN93.05"});
+  const vxtest::RunResult r =
+      run_in_process(ops, {"--dir", dir / "x/y", "--count", "1", "JUN93.05"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(vxtest::file_exists(dir / "x/y/JUN93.05"));

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <limits>
 
+#include "calendar.h"
 #include "synth.h"
 
 namespace vx::synth {
@@ -29,13 +30,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kLatitude = 45.0 * kPi / 180.0;
-
-// Day of the year, 1 on the first of January.
-int day_of_year(int year, int month, int day) {
-  int n = day;
-  for (int m = 1; m < month && m <= 12; ++m) n += days_in_month(m, year);
-  return n;
-}
 
 // Cosine of the sun's zenith angle at `hours` local solar time.
 double cos_zenith(int doy, double hours) {
@@ -109,7 +103,7 @@ Layers layers_at(const SweepTime& t, std::uint64_t seed) {
   // This sweep's own small wobble.
   Rng sweep_draws(mix(mix(seed, day_key), static_cast<std::uint64_t>(t.hour * 60 + t.minute) + 1));
 
-  const int day_of_year_now = day_of_year(t.year, t.month, t.day);
+  const int day_of_year_now = vx::day_of_year(t.year, t.month, t.day);
   const double hours = t.hour + t.minute / 60.0;
   const double sun_cos = cos_zenith(day_of_year_now, hours);
   const double f2_sun_cos =

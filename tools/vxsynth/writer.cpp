@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "calendar.h"
 #include "dayfile.h"
 #include "file.h"
 #include "names.h"
@@ -15,10 +16,9 @@
 namespace vx::synth {
 
 int days_in_month(int month, int year) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12) return 31;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+  // A month that is none has the days any month may have.
+  const int days = vx::days_in_month(year, month);
+  return days > 0 ? days : 31;
 }
 
 int ionogram_count(const Vxsynth& run) {
