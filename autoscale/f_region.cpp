@@ -447,7 +447,8 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   Candidate best;
   std::vector<double> thickness_at(kColumns, 0.0);  // each stop's F2-only ymF2
   int f1_cusp = -1, f2_cusp = -1;
-  int f1_seen = -1;  // the F1 cusp's column where the trace was followed into it
+  int f1_seen = -1;           // the F1 cusp's column where the trace was followed into it
+  bool f1_cusp_seen = false;  // the F1 cusp found in the echoes (see FTrace)
   CuspReading f2_read;
   Candidate lower;
   // The F2 cusp: the last ordinary cusp a layer's trace climbs into, the
@@ -497,6 +498,7 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
     if (c1.column >= 0) {
       // The F1 cusp under it, the ledge started from the trace up to it.
       f1_cusp = f1_seen = c1.column;
+      f1_cusp_seen = true;
       Candidate under = evaluate(c1.stop, 3, first);
       if (reaches(under, c1)) lower = std::move(under);
     }
@@ -573,6 +575,7 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
       if (higher.end >= 0) {
         lower = best;
         f1_cusp = cusp;
+        f1_cusp_seen = true;
         best = std::move(higher);
         thickness_at[static_cast<std::size_t>(best.end)] = best.fit.theta[1];
       }
@@ -740,6 +743,7 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   // was followed into it, or else where the trace's echo below the fitted
   // ledge stands highest.
   out.foF1 = foF1;
+  out.f1_cusp_seen = f1_cusp_seen;
   // No ledge fitted under a higher F2 cusp: foF1 is read at the cusp seen.
   if (foF1 <= 0 && f1_cusp >= 0) out.foF1 = column_frequency(f1_cusp);
   if (f1_seen >= 0) {

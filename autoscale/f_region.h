@@ -27,6 +27,10 @@ struct FTrace {
   Profile profile;                          // e from the E trace, f1 and f2 fitted
   int first_column = -1, last_column = -1;  // the ordinary trace's echoes
   double foF2 = 0, foF1 = 0;                // MHz (foF1 0: no ledge)
+  // The F1 cusp shows in the echoes: the F1 trace was followed into its
+  // cusp, or the F2 trace climbs into a cusp of its own above it. A ledge
+  // only the fit of the trace's shape asks for is an inflection, no cusp.
+  bool f1_cusp_seen = false;
   bool cusp_seen = false;    // the fitted cusp lies in the last cusp column or the next
   bool x_confirmed = false;  // the extraordinary cusp lies where fx of foF2 puts it
   bool from_x = false;       // foF2 read from the extraordinary cusp

@@ -206,8 +206,13 @@ void read_parameters(const Context& ctx, int fmin_column, const ERegion& region,
     if (f.spread) h.dl = Descriptor::spread;
     s[Parameter::hF] = h;
   }
-  if (f.foF1 > 0)
+  // foF1 where the echoes show its cusp; a ledge that only the trace's
+  // shape asks for (the fit explains the trace better with it, no cusp
+  // followed) is an inflection of the trace: no value, L.
+  if (f.foF1 > 0 && f.f1_cusp_seen)
     s[Parameter::foF1] = value_of(f.foF1, rules.f1_confidence, rules);
+  else if (f.foF1 > 0)
+    s[Parameter::foF1] = none_with(Descriptor::no_cusp);
   else
     s[Parameter::foF1] = none_with(Descriptor::weak_or_absent);
 

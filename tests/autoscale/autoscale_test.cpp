@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -344,6 +345,87 @@ TEST(Autoscale, HFIsTheFootOfTheF1TraceUnderTheF2Cusp) {
     EXPECT_NEAR(*s[Parameter::hF].value, foot, 2.5);
     ASSERT_TRUE(s[Parameter::foF1].value.has_value());
     EXPECT_NEAR(*s[Parameter::foF1].value, k.foF1, 0.1);
+  }
+}
+
+// The ordinary group height h'(f) of a tabulated profile fN^2(h) (no
+// field), from the ground: with u = 1 - fN^2 / f^2 taken linear over each
+// step, a step's group path is 2 dh / (sqrt(u0) + sqrt(u1)); where u reaches
+// 0 within it the wave turns there. -1 where the wave goes through.
+double tabulated_group_height(const std::function<double(double)>& fn2, double f) {
+  constexpr double dh = 0.05;
+  double path = 0, u0 = 1;
+  for (double h = 0; h < 1000; h += dh) {
+    const double u1 = 1 - fn2(h + dh) / (f * f);
+    if (u1 <= 0) return path + 2 * dh * u0 / (u0 - u1) / std::sqrt(u0);
+    path += 2 * dh / (std::sqrt(u0) + std::sqrt(u1));
+    u0 = u1;
+  }
+  return -1;
+}
+
+// The day's F region under an E layer: the F1 layer of 4.8 MHz (a parabola
+// at 200 km, 45 km thick) under the F2 layer of 6.6 MHz (300 km, 110 km),
+// each height taking the denser. Softened, the F1 ledge becomes a straight
+// rise of fN^2 from three quarters of foF1^2 on its underside to where it
+// touches the F2 layer: the density rises all the way to the F2 peak, and
+// the ordinary trace only slows there (an inflection, with no cusp).
+std::function<double(double)> day_profile(bool softened) {
+  const auto parabola = [](double h, double fc, double hm, double ym) {
+    const double z = (h - hm) / ym;
+    return std::abs(z) < 1 ? fc * fc * (1 - z * z) : 0.0;
+  };
+  const auto unsoftened = [=](double h) {
+    return std::max(
+        {parabola(h, 3.0, 112, 18), parabola(h, 4.8, 200, 45), parabola(h, 6.6, 300, 110)});
+  };
+  if (!softened) return unsoftened;
+  // The chord from where fN^2 reaches 0.75 foF1^2 to the F2 layer, the
+  // steepest that touches it (the profile's upper convex hull there).
+  double low = 150;
+  while (unsoftened(low) < 0.75 * 4.8 * 4.8) low += 0.05;
+  double touch = low, slope = 0;
+  for (double h = low + 0.05; h < 300; h += 0.05) {
+    const double chord = (parabola(h, 6.6, 300, 110) - unsoftened(low)) / (h - low);
+    if (chord > slope) slope = chord, touch = h;
+  }
+  const double base = unsoftened(low);
+  return [=](double h) { return h > low && h < touch ? base + slope * (h - low) : unsoftened(h); };
+}
+
+// An F1 cusp is a second divergence of the ordinary trace, seen in its
+// echoes: where the trace only slows over a ledge of the profile that rises
+// all the way to the F2 peak, a fit of the trace's shape may ask for a
+// ledge, but there is no cusp to read: no foF1, L. The same profile with
+// the ledge standing as a layer of its own keeps its foF1; foF2 holds in
+// both.
+TEST(Autoscale, F1InflectionWithoutCuspGivesNoFoF1) {
+  for (const bool softened : {false, true}) {
+    SCOPED_TRACE(softened ? "the ledge softened to an inflection" : "the F1 layer's cusp");
+    const auto fn2 = day_profile(softened);
+    EchoGrid g;
+    vxtest::draw_ordinary(g, {3.0, 112, 18}, 1.8, 2);
+    for (int c = column_of(3.05); column_frequency(c) < 6.6; ++c) {
+      const double h = tabulated_group_height(fn2, column_frequency(c));
+      if (h > 0 && h < 790)
+        for (int r = 0; r < 2; ++r) g.set(c, static_cast<int>(height_row(h)) + r);
+    }
+    for (int c = 0; c < kColumns; ++c) {
+      const double fo = ordinary_frequency(column_frequency(c), kF2Gyro);
+      if (fo <= 3.05 || fo >= 6.6) continue;
+      const double h = 1.03 * tabulated_group_height(fn2, fo);
+      if (h > 0 && h < 790) g.set(c, static_cast<int>(height_row(h)));
+    }
+    const Scaling s = autoscale(g, Station{kGyro});
+    ASSERT_TRUE(s[Parameter::foF2].value.has_value());
+    EXPECT_NEAR(*s[Parameter::foF2].value, 6.6, 0.1);
+    if (softened) {
+      EXPECT_FALSE(s[Parameter::foF1].value.has_value());
+      EXPECT_EQ(descriptor_letter(s[Parameter::foF1].dl), 'L');
+    } else {
+      ASSERT_TRUE(s[Parameter::foF1].value.has_value());
+      EXPECT_NEAR(*s[Parameter::foF1].value, 4.8, 0.1);
+    }
   }
 }
 
