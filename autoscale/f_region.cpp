@@ -468,9 +468,10 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
       for (int j = k - 1; j >= 0 && c1.column < 0; --j) {
         const Cusp& below = cusps[static_cast<std::size_t>(j)];
         // (Clear of the extraordinary E cusp, whose steep column climbs into
-        // the F band as an F1 cusp would.)
+        // the F band as an F1 cusp would, and of the extraordinary F trace
+        // coming down from it onto the ordinary one.)
         if (!below.extraordinary && below.column < c2.stop - rules.same_cusp_columns &&
-            below.column > e_x_end + rules.x_confirm_columns &&
+            below.column > e_x_end + rules.f1_clear_of_x_e_columns &&
             below.climb_rows() >= height_row(rules.f1_cusp_rise_km))
           c1 = below;
       }

@@ -149,6 +149,15 @@ struct Rules {
   // km: an ordinary cusp below the F2 cusp is the F1 cusp when its trace
   // climbs this much into it (the F1 cusp stands well over the trace).
   double f1_cusp_rise_km = 40;
+  // columns: an ordinary cusp among the F traces' stops is taken for the
+  // F1 cusp only this far past the extraordinary E cusp (its column + 2).
+  // Just past fxE the extraordinary F trace comes down from the E layer's
+  // retardation (its ordinary partner comes down from the E cusp) onto the
+  // ordinary F trace, broken where the extraordinary echoes are weak; the
+  // top of each piece stops as a trace climbing into a cusp does. (Chosen
+  // on the parabolic-layer model, where false F1 cusps lie up to eight
+  // columns on and none read right within them.)
+  int f1_clear_of_x_e_columns = 8;
   // The F1 trace followed up in frequency: from a start in the first this
   // many columns above foE (it may first come down from the E cusp's
   // retardation); at least this many echo columns long; ending this many
