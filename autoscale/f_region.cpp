@@ -834,6 +834,18 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
     }
   }
 
+  // Over a blanketing sporadic E line, a piece of trace that begins where
+  // the line ends, with no extraordinary copy, may be the extraordinary
+  // trace of an ordinary one hidden below fbEs as well (see
+  // rules.blanket_start_columns): the F layer is blanketed.
+  if (region.es.found && fit.x_matched < rules.blanket_x_echoes) {
+    const int start = fit.points.front().column;
+    const int as_x = column_of(ordinary_frequency(out.foF2, fh));
+    if (start >= region.es.last - 1 && start <= region.es.last + rules.blanket_start_columns &&
+        as_x <= region.es.last + rules.x_confirm_columns)
+      return FTrace{};
+  }
+
   // Above a sporadic E line, a piece of trace that starts high on its climb
   // (its foot, where h' hardly changes with f, hidden under the Es) may as
   // well be the top of the extraordinary trace: its values are uncertain.

@@ -235,6 +235,16 @@ struct Rules {
   // higher than this over the layer's base shows no foot: only its top, which
   // may be the extraordinary one's (its values are uncertain).
   double blanket_foot_share = 0.5;
+  // Over a blanketing Es line the only F trace may be the extraordinary one,
+  // its ordinary partner hidden below fbEs as well: a piece of trace that
+  // begins where the Es line ends (from one column before to this many
+  // after), with fewer than blanket_x_echoes extraordinary echoes to its
+  // right, and whose cusp taken as the extraordinary cusp has its ordinary
+  // one at most x_confirm_columns above the Es line's end, is as well
+  // explained by either labelling; the ordinary one would need its own
+  // extraordinary copy missing, the extraordinary one only the blanketing
+  // the picture shows. No F values then (A).
+  int blanket_start_columns = 6, blanket_x_echoes = 3;
 
   // share of the best fit's score: a cusp beyond the best fit's extraordinary
   // copy, with its own copy where fx puts it, scoring this much, is the F2

@@ -574,6 +574,51 @@ TEST(Autoscale, BlanketingSporadicE) {
   EXPECT_TRUE(has_trace(s, TraceKind::sporadic_E));
 }
 
+// Over a blanketing Es line (to 3.0 MHz) only a piece of F trace shows,
+// from where the line ends to a cusp. Where it is the extraordinary trace of
+// an F layer of 2.8 MHz, whose ordinary trace the Es hides, the piece has
+// no copy to its right and either labelling explains it: the F layer is
+// given as blanketed, no foF2. Where an F layer of 3.6 MHz shows its
+// ordinary trace over the Es with its extraordinary copy beside it, foF2 is
+// read.
+TEST(Autoscale, OnlyAnExtraordinaryTraceOverABlanketingEsGivesNoFoF2) {
+  const double fbEs = 3.0;
+  const struct {
+    const char* what;
+    double foF2;
+    bool ordinary_shows;
+  } cases[] = {{"the extraordinary trace alone", 2.8, false},
+               {"the ordinary trace and its copy", 3.6, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const ParabolicLayer f{k.foF2, 330, 80};
+    EchoGrid g;
+    vxtest::draw_flat(g, 105, column_of(1.5), column_of(fbEs));
+    for (int c = column_of(fbEs) + 1; c < kColumns; ++c) {
+      const double mhz = column_frequency(c);
+      if (k.ordinary_shows && mhz < f.fc) {
+        const double h = parabolic_virtual_height(mhz, f.fc, f.hm, f.ym);
+        if (h < 790) g.set(c, static_cast<int>(height_row(h)));
+      }
+      // The extraordinary echo of the level the ordinary wave of
+      // sqrt(fx (fx - fH)) reaches, where that level lies above fbEs's.
+      const double fo = ordinary_frequency(mhz, kF2Gyro);
+      if (fo <= 0 || fo >= f.fc || (k.ordinary_shows && fo <= fbEs)) continue;
+      const double h = 1.03 * parabolic_virtual_height(fo, f.fc, f.hm, f.ym);
+      if (h < 790) g.set(c, static_cast<int>(height_row(h)));
+    }
+    const Scaling s = autoscale(g, Station{kGyro});
+    ASSERT_TRUE(s[Parameter::foEs].value.has_value());
+    if (k.ordinary_shows) {
+      ASSERT_TRUE(s[Parameter::foF2].value.has_value());
+      EXPECT_NEAR(*s[Parameter::foF2].value, k.foF2, 0.05);
+    } else {
+      EXPECT_FALSE(s[Parameter::foF2].value.has_value()) << *s[Parameter::foF2].value;
+      EXPECT_EQ(descriptor_letter(s[Parameter::foF2].dl), 'A');
+    }
+  }
+}
+
 // Where an Es line ends, the extraordinary copy of its echoes (or of the E
 // trace's foot at the same height) may start beside it and rise: an echo at
 // fx whose level the ordinary wave reaches at sqrt(fx (fx - fH)). That is not
