@@ -42,7 +42,8 @@ double m3000_of(const Profile& p, double from_mhz) {
 // ordinary wave of sqrt(f (f - fH)), lower on the trace), and where both
 // are smeared into one echo its lower edge is the extraordinary wave's; the
 // fitted profile reads through it.
-std::optional<double> m3000_of_echoes(const FTrace& f, const Rules& rules) {
+std::optional<double> m3000_of_echoes(const FTrace& f, double gyro_120, const Rules& rules) {
+  const double fh = gyrofrequency_at(gyro_120, f.profile.f2.hm);
   if (static_cast<int>(f.f2_echoes.size()) < rules.m3000_echoes || f.foF2 <= 0) return std::nullopt;
   std::vector<int> depth;
   for (const ClimbStep& step : f.f2_echoes) depth.push_back(step.hi - step.lo + 1);
@@ -56,6 +57,12 @@ std::optional<double> m3000_of_echoes(const FTrace& f, const Rules& rules) {
     if (mhz >= f.foF2) continue;
     const double km = row_height(step.lo), fitted = f.profile.group_height(mhz);
     if (fitted > 0 && km < fitted - rules.m3000_below_fit_km) continue;
+    // (Nor one the fitted profile's extraordinary trace explains better than
+    // its ordinary one: at fx the echo of the level of fo = sqrt(fx (fx -
+    // fH)), lower on the trace, which near the cusp lies under the ordinary
+    // echo of the same frequency.)
+    const double x_km = f.profile.group_height(ordinary_frequency(mhz, fh));
+    if (fitted > 0 && x_km > 0 && std::abs(km - x_km) < std::abs(km - fitted)) continue;
     muf = std::max(muf, mhz * secant_3000(km));
   }
   return muf / f.foF2;
@@ -195,7 +202,7 @@ void read_parameters(const Context& ctx, int fmin_column, const ERegion& region,
     }
     s[Parameter::foF2] = v;
     const double from = column_frequency(f.first_column);
-    Value m = value_of(m3000_of_echoes(f, rules).value_or(m3000_of(f.profile, from)),
+    Value m = value_of(m3000_of_echoes(f, ctx.gyro_120, rules).value_or(m3000_of(f.profile, from)),
                        conf * rules.m3000_share, rules);
     if (f.spread) m.dl = Descriptor::spread;
     s[Parameter::M3000] = m;
