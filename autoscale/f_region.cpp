@@ -758,6 +758,17 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
         at = p.column;
       }
     if (at >= 0) out.foF1 = column_frequency(at);
+    // The fitted ledge's cusp shows where the trace turns back past it: its
+    // echo there stands over the F2 trace's lowest after it.
+    if (at >= 0) {
+      int at_lo = -1, after = kRows;
+      for (const FitPoint& p : fit.points) {
+        if (p.column == at) at_lo = std::max(at_lo, p.lo);
+        if (p.column > at && p.column <= at + rules.f1_turn_columns) after = std::min(after, p.lo);
+      }
+      if (at_lo >= 0 && after < kRows && at_lo - after >= height_row(rules.f1_turn_km))
+        out.f1_cusp_seen = true;
+    }
   }
   // The F2 trace's echoes, column by column, above the F1 cusp: the trace
   // followed into the cusp, and where it has none the fit's.

@@ -158,6 +158,15 @@ struct Rules {
   // on the parabolic-layer model, where false F1 cusps lie up to eight
   // columns on and none read right within them.)
   int f1_clear_of_x_e_columns = 8;
+  // A ledge the fit of the whole trace finds, where no F1 cusp was
+  // followed, shows its cusp where the trace turns back past it: its echo
+  // at the ledge's column stands this many km over the lowest echo of the
+  // next f1_turn_columns columns (the F2 trace starting again lower); a
+  // trace that only slows and rises on has an inflection there. (20 km:
+  // well over a trace's thickness and the wobble of its lowest echo, a few
+  // km, so that neither fakes a turn.)
+  double f1_turn_km = 20;
+  int f1_turn_columns = 10;
   // The F1 trace followed up in frequency: from a start in the first this
   // many columns above foE (it may first come down from the E cusp's
   // retardation); at least this many echo columns long; ending this many
