@@ -56,16 +56,21 @@ double integrate(double t, const F& f) {
 }  // namespace
 
 double ordinary_group_index(double X, double Y, double dip_degrees) {
+  return OrdinaryIndex(dip_degrees)(X, Y);
+}
+
+OrdinaryIndex::OrdinaryIndex(double dip_degrees) {
+  const double dip = dip_degrees * kPi / 180;
+  cos2_ = std::cos(dip) * std::cos(dip);
+  sin2_ = std::sin(dip) * std::sin(dip);
+}
+
+double OrdinaryIndex::operator()(double X, double Y) const {
   X = std::clamp(X, 0.0, 1.0 - 1e-12);
   const double one_less = 1 - X;
   if (Y <= 1e-9) return 1 / std::sqrt(one_less);
-  const double dip = dip_degrees * kPi / 180;
-  const double yt2 = Y * Y * std::cos(dip) * std::cos(dip);
-  const double yl2 = Y * Y * std::sin(dip) * std::sin(dip);
-  // D = 1 - a + b, a = Y_T^2 / (2 (1 - X)), b = sqrt(a^2 + Y_L^2). Near the
-  // reflection a grows without bound and b - a = Y_L^2 / (a + b) is taken
-  // so, not as a difference (which rounding would lose), and n^2 = (1 - X +
-  // b - a) / D likewise.
+  const double yt2 = Y * Y * cos2_;
+  const double yl2 = Y * Y * sin2_;
   const double a = yt2 / (2 * one_less);
   const double b = std::sqrt(a * a + yl2);
   const double b_less_a = yl2 / (a + b);

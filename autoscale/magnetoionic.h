@@ -27,6 +27,16 @@ namespace vx::autoscale {
 // mu' of the ordinary wave at X < 1 and Y >= 0, for a vertical wave at the
 // dip (degrees).
 double ordinary_group_index(double X, double Y, double dip_degrees);
+// The same for one dip, its trigonometry done once (for the many calls of a
+// profile fit).
+class OrdinaryIndex {
+ public:
+  explicit OrdinaryIndex(double dip_degrees);
+  double operator()(double X, double Y) const;
+
+ private:
+  double cos2_ = 0, sin2_ = 1;
+};
 
 // The ordinary wave's group delays through a parabolic piece, in units of
 // its semi-thickness, for Y = fH / f at the piece:
