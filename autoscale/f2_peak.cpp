@@ -84,6 +84,20 @@ void fit_f2_peak(const Context& ctx, const FTrace& f, Scaling& s) {
                          rules.peak_hmF2_floor_km;
   const double ym_half = 1.96 * std::sqrt(fit.ym_sigma * fit.ym_sigma + share * share * model_ym2) +
                          rules.peak_ymF2_floor_km;
+  // Where the trace stops well short of foF2 (a cusp read past a gap, or
+  // from the extraordinary trace), its top says little of the peak: the
+  // profile fitted to the whole trace stands, its band widened to take in
+  // this fit's too (the two disagree where the peak is not seen).
+  if (fit.highest_mhz < f.foF2 * (1 - rules.peak_cusp_gap_share)) {
+    auto widened = [](Value& v, double x, double half) {
+      if (!v.low || !v.high) return;
+      v.low = std::max(0.0, std::min(*v.low, x - half));
+      v.high = std::max(*v.high, x + half);
+    };
+    widened(s[Parameter::hmF2], fit.hm, hm_half);
+    widened(s[Parameter::ymF2], fit.ym, ym_half);
+    return;
+  }
   auto rebanded = [](Value& v, double x, double half) {
     v.value = x;
     v.low = std::max(0.0, x - half);

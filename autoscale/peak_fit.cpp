@@ -327,22 +327,32 @@ PeakFit fit_peak(std::span<const TraceSample> all, double foF2, double foF1, con
     if (!solve_shape(rows, heights, weight, free, sol)) return result;
     // An echo far off the fitted trace is another trace's (a speck, an
     // extraordinary echo taken near the cusp): left out, and the fit made
-    // again.
+    // again. Far by the misfits' median, which such echoes do not inflate.
     std::vector<double> kept = weight;
-    {
-      const double rms = std::sqrt(sol.chi2 / sol.dof);
-      bool dropped = false;
+    for (int round = 0; round < 2; ++round) {
+      std::vector<double> misfit(rows.size()), sorted;
       for (std::size_t i = 0; i < rows.size(); ++i) {
         double h = 0;
         for (std::size_t a = 0; a < unknowns; ++a) h += rows[i][a] * sol.x[a];
-        const double misfit = std::abs(heights[i] - h) * std::sqrt(weight[i] / samples[i].weight);
-        if (misfit > settings.outlier_errors * std::max(1.0, rms) &&
-            std::abs(heights[i] - h) > settings.outlier_km) {
+        misfit[i] = heights[i] - h;
+        if (kept[i] > 0)
+          sorted.push_back(std::abs(misfit[i]) * std::sqrt(weight[i] / samples[i].weight));
+      }
+      if (sorted.empty()) break;
+      std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2),
+                       sorted.end());
+      const double spread = 1.4826 * sorted[sorted.size() / 2];
+      bool dropped = false;
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        const double errors = std::abs(misfit[i]) * std::sqrt(weight[i] / samples[i].weight);
+        if (kept[i] > 0 && errors > settings.outlier_errors * std::max(1.0, spread) &&
+            std::abs(misfit[i]) > settings.outlier_km) {
           kept[i] = 0;
           dropped = true;
         }
       }
-      if (dropped && !solve_shape(rows, heights, kept, free, sol)) return result;
+      if (!dropped) break;
+      if (!solve_shape(rows, heights, kept, free, sol)) return result;
     }
     if (tail) sol.x[1] = sol.x[2];
     if (!(sol.x[unknowns - 1] > 0)) return result;
@@ -378,6 +388,7 @@ PeakFit fit_peak(std::span<const TraceSample> all, double foF2, double foF1, con
       double h = 0;
       for (std::size_t a = 0; a < unknowns; ++a) h += rows[i][a] * sol.x[a];
       if (kept[i] <= 0) continue;
+      f.highest_mhz = std::max(f.highest_mhz, samples[i].mhz);
       ss += samples[i].weight * (heights[i] - h) * (heights[i] - h);
       w += samples[i].weight;
     }

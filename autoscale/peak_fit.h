@@ -79,6 +79,7 @@ struct PeakFit {
   // How far hmF2 and ymF2 move with the other shapes (km).
   double shape_hm_km = 0, shape_ym_km = 0;
   double rms_km = 0;
+  double highest_mhz = 0;  // the highest echo the fit kept
   // The laminations: (fN MHz, true height km) from f_base up to f_top.
   std::vector<std::pair<double, double>> nodes;
 };

@@ -296,6 +296,10 @@ struct Rules {
   // echoes above the top share, or the fit is not made.
   double peak_height_error_km = 1.0, peak_most_retard_km = 150;
   int peak_top_echoes = 5;
+  // Where the highest echo the fit keeps stops short of foF2 by more than
+  // this share of it (about four columns), the profile fitted to the whole
+  // trace stands, its band widened to take in the peak fit's.
+  double peak_cusp_gap_share = 0.02;
 
   // --- The magnetic field ----------------------------------------------------
   // The ordinary wave's group delay in the profile is taken in the earth's
