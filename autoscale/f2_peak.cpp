@@ -45,6 +45,7 @@ void fit_f2_peak(const Context& ctx, const FTrace& f, Scaling& s) {
   for (int i = 0; i < shapes; ++i)
     settings.peak_shapes.push_back(shapes > 1 ? rules.peak_broadest_shape * i / (shapes - 1) : 0.0);
   if (shapes == 1) settings.other_shapes = {rules.peak_broadest_shape};
+  settings.other_start_share = rules.peak_lowest_start_share;
   // With the field in the ordinary wave's group index, and without it: the
   // one that explains the echoes better is kept (the station's FH(120km)
   // and the dip taken may not be the field the echoes saw).
@@ -67,16 +68,8 @@ void fit_f2_peak(const Context& ctx, const FTrace& f, Scaling& s) {
     model_hm2 += (other.hm - fit.hm) * (other.hm - fit.hm);
     model_ym2 += (other.ym - fit.ym) * (other.ym - fit.ym);
   }
-  if (!old.e.present()) {
-    PeakSettings lower = settings;
-    lower.start_share = rules.peak_lowest_start_share;
-    lower.other_shapes.clear();
-    const PeakFit low = fit_peak(samples, f.foF2, f.foF1, old.e, kept, lower);
-    if (low.ok) {
-      model_hm2 += (low.hm - fit.hm) * (low.hm - fit.hm);
-      model_ym2 += (low.ym - fit.ym) * (low.ym - fit.ym);
-    }
-  }
+  model_hm2 += fit.start_hm_km * fit.start_hm_km;
+  model_ym2 += fit.start_ym_km * fit.start_ym_km;
   // The band: 1.96 of the fit's standard error and of that share of how far
   // the peak moves, together, widened by the floor.
   const double share = rules.peak_model_share;

@@ -12,21 +12,21 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Gauss-Legendre nodes and weights on [0, 1].
-constexpr int kGauss = 12;
+// Gauss-Legendre nodes and weights on [0, 1], of N points.
+template <int N>
 struct Gauss {
-  std::array<double, kGauss> node{}, weight{};
+  std::array<double, N> node{}, weight{};
   Gauss() {
-    for (int i = 0; i < kGauss; ++i) {
-      double x = std::cos(kPi * (i + 0.75) / (kGauss + 0.5)), derivative = 1;
+    for (int i = 0; i < N; ++i) {
+      double x = std::cos(kPi * (i + 0.75) / (N + 0.5)), derivative = 1;
       for (int iteration = 0; iteration < 100; ++iteration) {
         double p0 = 1, p1 = x;
-        for (int k = 2; k <= kGauss; ++k) {
+        for (int k = 2; k <= N; ++k) {
           const double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
           p0 = p1;
           p1 = p2;
         }
-        derivative = kGauss * (x * p1 - p0) / (x * x - 1);
+        derivative = N * (x * p1 - p0) / (x * x - 1);
         const double dx = p1 / derivative;
         x -= dx;
         if (std::abs(dx) < 1e-15) break;
@@ -35,9 +35,25 @@ struct Gauss {
       weight[static_cast<std::size_t>(i)] = 1 / ((1 - x * x) * derivative * derivative);
     }
   }
+  // The integral of f over [a, b].
+  template <class F>
+  double integrate(double a, double b, const F& f) const {
+    double sum = 0;
+    for (int i = 0; i < N; ++i)
+      sum +=
+          weight[static_cast<std::size_t>(i)] * f(a + (b - a) * node[static_cast<std::size_t>(i)]);
+    return sum * (b - a);
+  }
 };
-const Gauss& gauss() {
-  static const Gauss rule;
+// Eight points where the integrand changes fast (up to the reflection, in
+// the peak), three on the laminations the wave passes well below its level
+// (to a few hundredths of a km on the laminations of a trace).
+const Gauss<8>& fine_rule() {
+  static const Gauss<8> rule;
+  return rule;
+}
+const Gauss<3>& coarse_rule() {
+  static const Gauss<3> rule;
   return rule;
 }
 
@@ -47,21 +63,23 @@ const Gauss& gauss() {
 struct Wave {
   double f = 0, y = 0;
   const OrdinaryIndex* index = nullptr;  // none: no field
-  template <class W>
-  double integral(double a, double b, const W& w) const {
-    const double v0 = std::sqrt(std::max(0.0, 1 - std::min(b, f) / f));
-    const double v1 = std::sqrt(std::max(0.0, 1 - std::min(a, f) / f));
-    if (v1 <= v0) return 0;
-    const Gauss& g = gauss();
-    double sum = 0;
-    for (int i = 0; i < kGauss; ++i) {
-      const double v = v0 + (v1 - v0) * g.node[static_cast<std::size_t>(i)];
-      const double u = 1 - v * v, root = std::sqrt(2 - v * v);
-      // mu' dfN = mu' sqrt(1 - X) 2 f dv / sqrt(2 - v^2).
-      const double bounded = index ? (*index)(u * u, y) * v * root : 1.0;
-      sum += g.weight[static_cast<std::size_t>(i)] * bounded / root * w(f * u);
-    }
-    return 2 * f * sum * (v1 - v0);
+  // int mu' dfN / fN from a to b: without a field acosh(f / a) - acosh(f /
+  // b).
+  double lamination(double a, double b) const {
+    b = std::min(b, f);
+    if (b <= a) return 0;
+    if (!index) return std::acosh(f / a) - std::acosh(f / b);
+    const double v0 = std::sqrt(std::max(0.0, 1 - b / f));
+    const double v1 = std::sqrt(std::max(0.0, 1 - a / f));
+    // mu' dfN / fN = mu' sqrt(1 - X) 2 dv / ((1 - v^2) sqrt(2 - v^2)), and
+    // sqrt(1 - X) = v sqrt(2 - v^2).
+    auto integrand = [&](double v) {
+      const double u = 1 - v * v;
+      return (*index)(u * u, y) * v / (u * f);
+    };
+    const double sum = b < 0.9 * f ? coarse_rule().integrate(v0, v1, integrand)
+                                   : fine_rule().integrate(v0, v1, integrand);
+    return 2 * f * sum;
   }
 };
 
@@ -92,18 +110,15 @@ double peak_path(const Wave& wave, double top, double foF2, double k) {
   const double z1 = depth_at(top / foF2, k), zr = depth_at(q, k);
   const double t_end = std::acosh(std::max(1.0, z1 / std::max(zr, 1e-12)));
   if (!wave.index && k <= 1e-9) return q * t_end;
-  const Gauss& g = gauss();
-  double sum = 0;
-  for (int i = 0; i < kGauss; ++i) {
-    const double t = t_end * g.node[static_cast<std::size_t>(i)];
+  const double sum = fine_rule().integrate(0.0, t_end, [&](double t) {
     const double z = zr * std::cosh(t);
     const double shape = std::max(1e-9, 1 - k * (z * z + zr * zr));
     const double one_less = (z * z - zr * zr) * shape / (q * q);  // 1 - X
     const double bounded =
         wave.index ? (*wave.index)(1 - one_less, wave.y) * std::sqrt(one_less) : 1.0;
-    sum += g.weight[static_cast<std::size_t>(i)] * bounded / std::sqrt(shape);
-  }
-  return q * sum * t_end;
+    return bounded / std::sqrt(shape);
+  });
+  return q * sum;
 }
 
 // The row of the linear model at f: the coefficients of (h_base, s_0 ..
@@ -116,21 +131,23 @@ std::vector<double> model_row(double f, const std::vector<double>& nodes, double
   row[0] = 1.0;
   for (std::size_t j = 0; j < laminations; ++j) {
     if (f <= nodes[j]) break;
-    row[j + 1] =
-        wave.integral(nodes[j], std::min(f, nodes[j + 1]), [](double fn) { return 1.0 / fn; });
+    row[j + 1] = wave.lamination(nodes[j], nodes[j + 1]);
   }
   if (f > nodes.back() && f < foF2) row[laminations + 1] = peak_path(wave, nodes.back(), foF2, k);
   return row;
 }
 
-// Solves the normal equations a x = b (n x n, symmetric) by Gaussian
-// elimination with partial pivoting; also gives the inverse's diagonal-free
-// covariance through `inverse`. False when singular.
-bool solve(std::vector<std::vector<double>> a, std::vector<double> b, std::vector<double>& x,
-           std::vector<std::vector<double>>& inverse) {
-  const std::size_t n = b.size();
-  inverse.assign(n, std::vector<double>(n, 0.0));
-  for (std::size_t i = 0; i < n; ++i) inverse[i][i] = 1.0;
+// The most unknowns a fit has: h_base, the laminations (their number, one
+// more at foF1 and one below the first echo) and ymF2.
+constexpr std::size_t kMostUnknowns = 12;
+using Square = std::array<std::array<double, kMostUnknowns>, kMostUnknowns>;
+using Column = std::array<double, kMostUnknowns>;
+
+// Solves a x = b (n x n) by Gauss-Jordan elimination with partial
+// pivoting, and gives a's inverse. False when singular.
+bool solve(Square a, Column b, std::size_t n, Column& x, Square& inverse) {
+  for (std::size_t r = 0; r < n; ++r)
+    for (std::size_t c = 0; c < n; ++c) inverse[r][c] = r == c ? 1.0 : 0.0;
   for (std::size_t c = 0; c < n; ++c) {
     std::size_t pivot = c;
     for (std::size_t r = c + 1; r < n; ++r)
@@ -150,7 +167,6 @@ bool solve(std::vector<std::vector<double>> a, std::vector<double> b, std::vecto
       b[r] -= m * b[c];
     }
   }
-  x.assign(n, 0.0);
   for (std::size_t c = 0; c < n; ++c) {
     x[c] = b[c] / a[c][c];
     for (std::size_t k = 0; k < n; ++k) inverse[c][k] /= a[c][c];
@@ -161,43 +177,57 @@ bool solve(std::vector<std::vector<double>> a, std::vector<double> b, std::vecto
 // One weighted least squares of the model, the slopes held at zero where
 // they come out negative (the profile rises with height).
 struct Solution {
-  std::vector<double> x;
-  std::vector<std::vector<double>> inverse;
+  Column x{};
+  Square inverse{};
   double chi2 = 0, dof = 1;
 };
 bool solve_shape(const std::vector<std::vector<double>>& rows, const std::vector<double>& heights,
                  const std::vector<double>& weight, std::vector<bool> free, Solution& out) {
   const std::size_t unknowns = free.size();
-  for (std::size_t round = 0; round <= unknowns; ++round) {
-    std::vector<std::size_t> used;
-    for (std::size_t k = 0; k < unknowns; ++k)
-      if (free[k]) used.push_back(k);
-    const std::size_t n = used.size();
-    std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
-    std::vector<double> b(n, 0.0);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-      for (std::size_t r = 0; r < n; ++r) {
-        const double wr = weight[i] * rows[i][used[r]];
-        b[r] += wr * heights[i];
-        for (std::size_t c = 0; c < n; ++c) a[r][c] += wr * rows[i][used[c]];
-      }
-    std::vector<double> xs;
-    std::vector<std::vector<double>> inv;
-    if (!solve(a, b, xs, inv)) return false;
-    out.x.assign(unknowns, 0.0);
-    out.inverse.assign(unknowns, std::vector<double>(unknowns, 0.0));
-    for (std::size_t r = 0; r < n; ++r) {
-      out.x[used[r]] = xs[r];
-      for (std::size_t c = 0; c < n; ++c) out.inverse[used[r]][used[c]] = inv[r][c];
+  if (unknowns > kMostUnknowns) return false;
+  // The normal equations of all the unknowns, once; each round solves those
+  // of the slopes still free.
+  Square full{};
+  Column full_b{};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (weight[i] <= 0) continue;
+    for (std::size_t r = 0; r < unknowns; ++r) {
+      const double wr = weight[i] * rows[i][r];
+      if (wr == 0) continue;
+      full_b[r] += wr * heights[i];
+      for (std::size_t c = 0; c < unknowns; ++c) full[r][c] += wr * rows[i][c];
     }
+  }
+  for (std::size_t round = 0; round <= unknowns; ++round) {
+    std::array<std::size_t, kMostUnknowns> used{};
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < unknowns; ++k)
+      if (free[k]) used[n++] = k;
+    Square a{};
+    Column b{};
+    for (std::size_t r = 0; r < n; ++r) {
+      b[r] = full_b[used[r]];
+      for (std::size_t c = 0; c < n; ++c) a[r][c] = full[used[r]][used[c]];
+    }
+    Column xs;
+    Square inv;
+    if (!solve(a, b, n, xs, inv)) return false;
     std::size_t worst = 0;
     double most_negative = 0;
-    for (std::size_t k = 1; k < unknowns; ++k)
-      if (free[k] && out.x[k] < most_negative) {
-        most_negative = out.x[k];
-        worst = k;
+    for (std::size_t r = 0; r < n; ++r)
+      if (used[r] >= 1 && xs[r] < most_negative) {
+        most_negative = xs[r];
+        worst = used[r];
       }
-    if (worst == 0) break;
+    if (worst == 0 || round == unknowns) {
+      out.x = Column{};
+      out.inverse = Square{};
+      for (std::size_t r = 0; r < n; ++r) {
+        out.x[used[r]] = xs[r];
+        for (std::size_t c = 0; c < n; ++c) out.inverse[used[r]][used[c]] = inv[r][c];
+      }
+      break;
+    }
     free[worst] = false;
   }
   out.chi2 = 0;
@@ -250,13 +280,20 @@ PeakFit fit_peak(std::span<const TraceSample> all, double foF2, double foF1, con
     const std::size_t below = samples.size() - static_cast<std::size_t>(above);
     const std::size_t keep_every = std::max<std::size_t>(
         1, below / static_cast<std::size_t>(std::max(1, settings.most_below)));
+    const std::size_t keep_every_above =
+        std::max<std::size_t>(1, static_cast<std::size_t>(above) /
+                                     static_cast<std::size_t>(std::max(1, settings.most_above)));
     std::vector<TraceSample> kept;
-    for (std::size_t i = 0; i < samples.size(); ++i)
-      if (samples[i].mhz > top || i % keep_every == 0 || i + 1 == below) {
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      const bool in_top = samples[i].mhz > top;
+      const std::size_t every = in_top ? keep_every_above : keep_every;
+      // The last echo below f_top and the last of all are always kept.
+      const std::size_t at = in_top ? i - below : i;
+      if (at % every == 0 || i + 1 == below || i + 1 == samples.size()) {
         kept.push_back(samples[i]);
-        if (samples[i].mhz <= top && keep_every > 1)
-          kept.back().weight *= static_cast<double>(keep_every);
+        kept.back().weight *= static_cast<double>(every);
       }
+    }
     samples.swap(kept);
   }
 
@@ -288,10 +325,12 @@ PeakFit fit_peak(std::span<const TraceSample> all, double foF2, double foF1, con
   // from f_start to the first echo, has the slope of the one above it.
   std::vector<bool> free(unknowns, true);
   const bool tail = base_e <= 0 && nodes.size() >= 3 && nodes[0] < first;
+  std::vector<double> tail_part(rows.size(), 0.0);
   if (tail) {
-    for (auto& row : rows) {
-      row[2] += row[1];
-      row[1] = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      tail_part[i] = rows[i][1];
+      rows[i][2] += rows[i][1];
+      rows[i][1] = 0;
     }
     free[1] = false;
   }
@@ -414,6 +453,22 @@ PeakFit fit_peak(std::span<const TraceSample> all, double foF2, double foF1, con
     if (!one.ok) continue;
     out.shape_hm_km = std::max(out.shape_hm_km, std::abs(one.fit.hm - out.hm));
     out.shape_ym_km = std::max(out.shape_ym_km, std::abs(one.fit.ym - out.ym));
+  }
+  // The ionization under the first echo started lower instead: the tail's
+  // part of each echo's path changes, and the peak fitted again.
+  if (tail && settings.other_start_share > 0 && settings.other_start_share * first < nodes[0]) {
+    const double start = nodes[0];
+    nodes[0] = settings.other_start_share * first;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const Wave wave{samples[i].mhz, field.present() ? field.gyro_f / samples[i].mhz : 0.0, index};
+      rows[i][2] += wave.lamination(nodes[0], nodes[1]) - tail_part[i];
+    }
+    const ShapeFit one = fit_shape(out.shape);
+    if (one.ok) {
+      out.start_hm_km = std::abs(one.fit.hm - out.hm);
+      out.start_ym_km = std::abs(one.fit.ym - out.ym);
+    }
+    nodes[0] = start;
   }
   out.ok = true;
   return out;

@@ -54,7 +54,8 @@ struct PeakSettings {
   double height_error_km = 1.0;  // an echo's height error, one standard error
   double most_retard_km = 150;   // echoes retarded more by the E layer are left out
   int top_echoes = 4;            // echoes needed above f_top
-  int most_below = 40;           // echoes kept below f_top (every few of them)
+  int most_below = 24;           // echoes kept below f_top (every few of them)
+  int most_above = 16;           // and above it
   // An echo off the first fit's trace by more than this many of its errors
   // (the fit's own scatter counted) and outlier_km is left out.
   double outlier_errors = 4, outlier_km = 8;
@@ -69,6 +70,9 @@ struct PeakSettings {
   // of the ordinary trace shows (its delay matters for the first echoes
   // only).
   double start_share = 0.9;
+  // The start fitted too, only to see how far the peak moves with it (0: not
+  // fitted).
+  double other_start_share = 0;
 };
 
 struct PeakFit {
@@ -78,6 +82,8 @@ struct PeakFit {
   double shape = 0;                   // k of the peak's shape kept
   // How far hmF2 and ymF2 move with the other shapes (km).
   double shape_hm_km = 0, shape_ym_km = 0;
+  // And with the other start of the ionization under the first echo (km).
+  double start_hm_km = 0, start_ym_km = 0;
   double rms_km = 0;
   double highest_mhz = 0;  // the highest echo the fit kept
   // The laminations: (fN MHz, true height km) from f_base up to f_top.
