@@ -129,8 +129,16 @@ std::vector<double> model_row(double f, const std::vector<double>& nodes, double
   std::vector<double> row(laminations + 2, 0.0);
   const Wave wave{f, field.present() ? field.gyro_f / f : 0.0, index};
   row[0] = 1.0;
+  // Without the field, acosh(f / g) once per node.
+  double below = index ? 0.0 : std::acosh(f / nodes[0]);
   for (std::size_t j = 0; j < laminations; ++j) {
     if (f <= nodes[j]) break;
+    if (!index) {
+      const double above = nodes[j + 1] < f ? std::acosh(f / nodes[j + 1]) : 0.0;
+      row[j + 1] = below - above;
+      below = above;
+      continue;
+    }
     row[j + 1] = wave.lamination(nodes[j], nodes[j + 1]);
   }
   if (f > nodes.back() && f < foF2) row[laminations + 1] = peak_path(wave, nodes.back(), foF2, k);
