@@ -46,17 +46,21 @@ void fit_f2_peak(const Context& ctx, const FTrace& f, Scaling& s) {
     settings.peak_shapes.push_back(shapes > 1 ? rules.peak_broadest_shape * i / (shapes - 1) : 0.0);
   if (shapes == 1) settings.other_shapes = {rules.peak_broadest_shape};
   settings.other_start_share = rules.peak_lowest_start_share;
-  // With the field in the ordinary wave's group index, and without it: the
-  // one that explains the echoes better is kept (the station's FH(120km)
-  // and the dip taken may not be the field the echoes saw).
-  PeakFit fit = fit_peak(samples, f.foF2, f.foF1, old.e, field, settings), other;
-  Field kept = field;
-  if (field.present()) {
-    other = fit_peak(samples, f.foF2, f.foF1, old.e, Field{}, settings);
-    if (other.ok && (!fit.ok || other.rms_km < fit.rms_km)) {
-      std::swap(fit, other);
-      kept = Field{};
-    }
+  // With the field in the ordinary wave's group index where the profile
+  // fitted to the whole trace explained the echoes better with it, else
+  // without (the station's FH(120km) and the dip taken may not be the field
+  // the echoes saw).
+  const Field kept = old.field.present() ? field : Field{};
+  const PeakFit fit = fit_peak(samples, f.foF2, f.foF1, old.e, kept, settings);
+  // The other choice, on fewer echoes, only for how far it moves the peak.
+  PeakFit other;
+  if (field.present() && fit.ok) {
+    PeakSettings rough = settings;
+    rough.most_below = rules.peak_rough_echoes;
+    rough.most_above = rules.peak_rough_echoes;
+    rough.other_shapes.clear();
+    rough.other_start_share = 0;
+    other = fit_peak(samples, f.foF2, f.foF1, old.e, kept.present() ? Field{} : field, rough);
   }
   if (!fit.ok || fit.hm <= 0 || fit.hm >= kHighestKm || fit.ym <= 0 || fit.ym >= kHighestKm) return;
   // What the echoes cannot say widens the band: the field (the other fit's

@@ -300,6 +300,11 @@ struct Rules {
   // this share of it (about four columns), the profile fitted to the whole
   // trace stands, its band widened to take in the peak fit's.
   double peak_cusp_gap_share = 0.02;
+  // The field is taken in the peak's fit where the profile fitted to the
+  // whole trace explained the echoes better with it; the other choice is
+  // fitted to this many echoes below and above the peak's part only to see
+  // how far it moves the peak (for the band).
+  int peak_rough_echoes = 12;
 
   // --- The magnetic field ----------------------------------------------------
   // The ordinary wave's group delay in the profile is taken in the earth's
