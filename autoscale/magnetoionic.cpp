@@ -85,6 +85,46 @@ double OrdinaryIndex::operator()(double X, double Y) const {
   return (n2 - X * dn2_dx - 0.5 * Y * dn2_dy) / std::sqrt(n2);
 }
 
+BoundedOrdinaryIndex::BoundedOrdinaryIndex(double dip_degrees)
+    : index_(dip_degrees), dip_(dip_degrees), table_(static_cast<std::size_t>(kS * kY)) {
+  for (int is = 0; is < kS; ++is) {
+    const double s = is * kStepS;
+    for (int iy = 0; iy < kY; ++iy) {
+      const double root = static_cast<double>(iy) / (kY - 1);
+      const double Y = kHighestY * root * root;
+      // At s = 0 the limit, taken just short of it (1 - X of 1e-10, clear
+      // of the rounding guard in the group index).
+      const double at = std::max(s, 1e-5);
+      table_[static_cast<std::size_t>(is * kY + iy)] = index_(1 - at * at, Y) * at;
+    }
+  }
+}
+
+const BoundedOrdinaryIndex& BoundedOrdinaryIndex::at_dip(double dip_degrees) {
+  thread_local const BoundedOrdinaryIndex* last = nullptr;
+  if (last && last->dip_ == dip_degrees) return *last;
+  static std::mutex lock;
+  static std::map<double, std::unique_ptr<BoundedOrdinaryIndex>> tables;
+  const std::lock_guard<std::mutex> hold(lock);
+  auto& table = tables[dip_degrees];
+  if (!table) table.reset(new BoundedOrdinaryIndex(dip_degrees));
+  last = table.get();
+  return *table;
+}
+
+double BoundedOrdinaryIndex::operator()(double s, double Y) const {
+  s = std::clamp(s, 0.0, 1.0);
+  if (Y >= kHighestY) return index_(1 - s * s, Y) * s;
+  const double fs = s / kStepS, fy = std::sqrt(Y / kHighestY) * (kY - 1);
+  const int is = std::min(static_cast<int>(fs), kS - 2),
+            iy = std::min(static_cast<int>(fy), kY - 2);
+  const double ws = fs - is, wy = fy - iy;
+  const double* row = &table_[static_cast<std::size_t>(is * kY + iy)];
+  const double low = row[0] * (1 - wy) + row[1] * wy;
+  const double high = row[kY] * (1 - wy) + row[kY + 1] * wy;
+  return low * (1 - ws) + high * ws;
+}
+
 OrdinaryDelays::OrdinaryDelays(double dip_degrees) : dip_(dip_degrees) {
   reflected_.assign(static_cast<std::size_t>(kQ * kY), 0.0);
   through_.assign(static_cast<std::size_t>(kQ * kY), 0.0);

@@ -62,7 +62,7 @@ const Gauss<3>& coarse_rule() {
 // v^2) and mu' sqrt(1 - X) stays bounded up to the reflection (v = 0).
 struct Wave {
   double f = 0, y = 0;
-  const OrdinaryIndex* index = nullptr;  // none: no field
+  const BoundedOrdinaryIndex* index = nullptr;  // none: no field
   // int mu' dfN / fN from a to b: without a field acosh(f / a) - acosh(f /
   // b).
   double lamination(double a, double b) const {
@@ -75,7 +75,7 @@ struct Wave {
     // sqrt(1 - X) = v sqrt(2 - v^2).
     auto integrand = [&](double v) {
       const double u = 1 - v * v;
-      return (*index)(u * u, y) * v / (u * f);
+      return (*index)(v * std::sqrt(2 - v * v), y) / (std::sqrt(2 - v * v) * u * f);
     };
     const double sum = b < 0.9 * f ? coarse_rule().integrate(v0, v1, integrand)
                                    : fine_rule().integrate(v0, v1, integrand);
@@ -114,8 +114,7 @@ double peak_path(const Wave& wave, double top, double foF2, double k) {
     const double z = zr * std::cosh(t);
     const double shape = std::max(1e-9, 1 - k * (z * z + zr * zr));
     const double one_less = (z * z - zr * zr) * shape / (q * q);  // 1 - X
-    const double bounded =
-        wave.index ? (*wave.index)(1 - one_less, wave.y) * std::sqrt(one_less) : 1.0;
+    const double bounded = wave.index ? (*wave.index)(std::sqrt(one_less), wave.y) : 1.0;
     return bounded / std::sqrt(shape);
   });
   return q * sum;
@@ -124,7 +123,7 @@ double peak_path(const Wave& wave, double top, double foF2, double k) {
 // The row of the linear model at f: the coefficients of (h_base, s_0 ..
 // s_{J-1}, ymF2).
 std::vector<double> model_row(double f, const std::vector<double>& nodes, double foF2, double k,
-                              const Field& field, const OrdinaryIndex* index) {
+                              const Field& field, const BoundedOrdinaryIndex* index) {
   const std::size_t laminations = nodes.size() - 1;
   std::vector<double> row(laminations + 2, 0.0);
   const Wave wave{f, field.present() ? field.gyro_f / f : 0.0, index};
@@ -319,8 +318,8 @@ PeakFit fit_peak(std::span<const TraceSample> all, double foF2, double foF1, con
               nodes.end());
 
   // The model's rows and the echoes' heights less the E layer's retardation.
-  const OrdinaryIndex field_index(field.dip_degrees);
-  const OrdinaryIndex* index = field.present() ? &field_index : nullptr;
+  const BoundedOrdinaryIndex* index =
+      field.present() ? &BoundedOrdinaryIndex::at_dip(field.dip_degrees) : nullptr;
   const std::size_t unknowns = nodes.size() + 1;
   std::vector<std::vector<double>> rows;
   std::vector<double> heights, slope(samples.size(), 0.0);
@@ -493,10 +492,10 @@ double laminated_group_height(const Profile& profile, double f) {
     x.push_back(step > 0 ? (fn[j + 1].second - fn[j].second) / step : 0.0);
   }
   x.push_back(profile.f2.ym);
-  const OrdinaryIndex field_index(profile.field.dip_degrees);
+  const BoundedOrdinaryIndex* field_index =
+      profile.field.present() ? &BoundedOrdinaryIndex::at_dip(profile.field.dip_degrees) : nullptr;
   const std::vector<double> row =
-      model_row(f, nodes, profile.f2.fc, profile.peak_shape, profile.field,
-                profile.field.present() ? &field_index : nullptr);
+      model_row(f, nodes, profile.f2.fc, profile.peak_shape, profile.field, field_index);
   double h = e_retardation(e, profile.field, f);
   for (std::size_t k = 0; k < row.size(); ++k) h += row[k] * x[k];
   return h;
