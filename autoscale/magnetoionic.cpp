@@ -56,16 +56,21 @@ double integrate(double t, const F& f) {
 }  // namespace
 
 double ordinary_group_index(double X, double Y, double dip_degrees) {
+  return OrdinaryIndex(dip_degrees)(X, Y);
+}
+
+OrdinaryIndex::OrdinaryIndex(double dip_degrees) {
+  const double dip = dip_degrees * kPi / 180;
+  cos2_ = std::cos(dip) * std::cos(dip);
+  sin2_ = std::sin(dip) * std::sin(dip);
+}
+
+double OrdinaryIndex::operator()(double X, double Y) const {
   X = std::clamp(X, 0.0, 1.0 - 1e-12);
   const double one_less = 1 - X;
   if (Y <= 1e-9) return 1 / std::sqrt(one_less);
-  const double dip = dip_degrees * kPi / 180;
-  const double yt2 = Y * Y * std::cos(dip) * std::cos(dip);
-  const double yl2 = Y * Y * std::sin(dip) * std::sin(dip);
-  // D = 1 - a + b, a = Y_T^2 / (2 (1 - X)), b = sqrt(a^2 + Y_L^2). Near the
-  // reflection a grows without bound and b - a = Y_L^2 / (a + b) is taken
-  // so, not as a difference (which rounding would lose), and n^2 = (1 - X +
-  // b - a) / D likewise.
+  const double yt2 = Y * Y * cos2_;
+  const double yl2 = Y * Y * sin2_;
   const double a = yt2 / (2 * one_less);
   const double b = std::sqrt(a * a + yl2);
   const double b_less_a = yl2 / (a + b);
@@ -78,6 +83,46 @@ double ordinary_group_index(double X, double Y, double dip_degrees) {
   const double dn2_dx = -1 / d + X * dd_dx / (d * d);
   const double dn2_dy = X * dd_dy / (d * d);
   return (n2 - X * dn2_dx - 0.5 * Y * dn2_dy) / std::sqrt(n2);
+}
+
+BoundedOrdinaryIndex::BoundedOrdinaryIndex(double dip_degrees)
+    : index_(dip_degrees), dip_(dip_degrees), table_(static_cast<std::size_t>(kS * kY)) {
+  for (int is = 0; is < kS; ++is) {
+    const double s = is * kStepS;
+    for (int iy = 0; iy < kY; ++iy) {
+      const double root = static_cast<double>(iy) / (kY - 1);
+      const double Y = kHighestY * root * root;
+      // At s = 0 the limit, taken just short of it (1 - X of 1e-10, clear
+      // of the rounding guard in the group index).
+      const double at = std::max(s, 1e-5);
+      table_[static_cast<std::size_t>(is * kY + iy)] = index_(1 - at * at, Y) * at;
+    }
+  }
+}
+
+const BoundedOrdinaryIndex& BoundedOrdinaryIndex::at_dip(double dip_degrees) {
+  thread_local const BoundedOrdinaryIndex* last = nullptr;
+  if (last && last->dip_ == dip_degrees) return *last;
+  static std::mutex lock;
+  static std::map<double, std::unique_ptr<BoundedOrdinaryIndex>> tables;
+  const std::lock_guard<std::mutex> hold(lock);
+  auto& table = tables[dip_degrees];
+  if (!table) table.reset(new BoundedOrdinaryIndex(dip_degrees));
+  last = table.get();
+  return *table;
+}
+
+double BoundedOrdinaryIndex::operator()(double s, double Y) const {
+  s = std::clamp(s, 0.0, 1.0);
+  if (Y >= kHighestY) return index_(1 - s * s, Y) * s;
+  const double fs = s / kStepS, fy = std::sqrt(Y / kHighestY) * (kY - 1);
+  const int is = std::min(static_cast<int>(fs), kS - 2),
+            iy = std::min(static_cast<int>(fy), kY - 2);
+  const double ws = fs - is, wy = fy - iy;
+  const double* row = &table_[static_cast<std::size_t>(is * kY + iy)];
+  const double low = row[0] * (1 - wy) + row[1] * wy;
+  const double high = row[kY] * (1 - wy) + row[kY + 1] * wy;
+  return low * (1 - ws) + high * ws;
 }
 
 OrdinaryDelays::OrdinaryDelays(double dip_degrees) : dip_(dip_degrees) {

@@ -27,6 +27,38 @@ namespace vx::autoscale {
 // mu' of the ordinary wave at X < 1 and Y >= 0, for a vertical wave at the
 // dip (degrees).
 double ordinary_group_index(double X, double Y, double dip_degrees);
+// The same for one dip, its trigonometry done once (for the many calls of a
+// profile fit).
+class OrdinaryIndex {
+ public:
+  explicit OrdinaryIndex(double dip_degrees);
+  double operator()(double X, double Y) const;
+
+ private:
+  double cos2_ = 0, sin2_ = 1;
+};
+
+// mu' sqrt(1 - X), bounded up to the reflection, as a function of s =
+// sqrt(1 - X) and Y: tabulated once per dip on a grid fine enough for the
+// field's transition near the reflection (read bilinearly, to a few parts in
+// a thousand), for the many calls of a profile fit; beyond the grid's Y,
+// computed.
+class BoundedOrdinaryIndex {
+ public:
+  static const BoundedOrdinaryIndex& at_dip(double dip_degrees);
+  double operator()(double s, double Y) const;
+  // s from 0 to 1 in steps of kStepS; Y from 0 to kHighestY, closer
+  // together near 0 (evenly in sqrt(Y)), where the field's effect near the
+  // reflection changes fastest with it.
+  static constexpr double kStepS = 0.002, kHighestY = 2.0;
+  static constexpr int kS = 501, kY = 81;
+
+ private:
+  explicit BoundedOrdinaryIndex(double dip_degrees);
+  OrdinaryIndex index_;
+  double dip_ = 0;
+  std::vector<double> table_;  // [is * kY + iy]
+};
 
 // The ordinary wave's group delays through a parabolic piece, in units of
 // its semi-thickness, for Y = fH / f at the piece:

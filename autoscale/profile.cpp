@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "magnetoionic.h"
+#include "peak_fit.h"
 
 namespace vx::autoscale {
 
@@ -47,6 +48,7 @@ double Profile::f1_peak_km() const {
 }
 
 double Profile::f_base_km() const {
+  if (!f_nodes.empty()) return f_nodes.front().second;
   if (f1.present() && f1.fc < f2.fc) return f1_peak_km() - f1.ym;
   return f2.hm - f2.ym;
 }
@@ -60,6 +62,21 @@ double Profile::plasma_frequency(double km) const {
   if (!f2.present()) return 0;
   const double base = f_base_km();
   if (km < base) return 0;
+  if (!f_nodes.empty()) {
+    // ln fN linear in height between the laminations' nodes, then the peak parabola
+    // (never below the top node's fN up to the peak).
+    for (std::size_t j = 0; j + 1 < f_nodes.size(); ++j) {
+      const auto& [f0, h0] = f_nodes[j];
+      const auto& [f1n, h1] = f_nodes[j + 1];
+      if (km <= h1) return h1 > h0 ? f0 * std::pow(f1n / f0, (km - h0) / (h1 - h0)) : f1n;
+    }
+    // The peak: fN^2 = fc^2 (1 - z^2 + k z^4), held at its least beyond
+    // where it stops falling (z^2 = 1 / 2k).
+    double z2 = (km - f2.hm) / f2.ym * ((km - f2.hm) / f2.ym);
+    if (peak_shape > 1e-9) z2 = std::min(z2, 0.5 / peak_shape);
+    const double peak = f2.fc * std::sqrt(std::max(0.0, 1 - z2 + peak_shape * z2 * z2));
+    return km <= f2.hm ? std::max(peak, f_nodes.back().first) : peak;
+  }
   if (f1.present() && f1.fc < f2.fc && km < f1_peak_km()) return in(f1, f1_peak_km(), km);
   if (km <= f2.hm) return in(f2, f2.hm, km);
   return in(f2, f2.hm, km);  // the topside, as the mirror of the bottomside
@@ -88,6 +105,7 @@ double Profile::group_height(double f) const {
   const Delays d(field, f);
   if (e.present() && f < e.fc) return e.hm - e.ym + e.ym * d.reflected(f / e.fc, field.gyro_e);
   if (!f2.present() || f >= f2.fc) return -1;
+  if (!f_nodes.empty()) return laminated_group_height(*this, f);
   double path = f_base_km();
   if (e.present()) path += e.ym * d.through(e.fc / f, field.gyro_e);
   const double z1 = f2_start(*this);

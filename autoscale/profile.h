@@ -34,6 +34,7 @@
 // wave's virtual height, a little more retarded (see polarisation.h).
 #pragma once
 
+#include <utility>
 #include <vector>
 
 namespace vx::autoscale {
@@ -56,6 +57,14 @@ struct Field {
 struct Profile {
   Layer e, f1, f2;  // f1.hm is derived (f1_peak_km); f1.fc, f1.ym are its own
   Field field;
+  // Where the F region under the peak was built of laminations (peak_fit.h):
+  // their nodes (fN MHz, true height km) from the F region's base up to where
+  // the peak parabola f2 takes over; f1 is then not used. Empty: the stacked
+  // parabolas above.
+  std::vector<std::pair<double, double>> f_nodes;
+  // With them, the peak's shape: fN^2 = foF2^2 (1 - z^2 + k z^4), z = (h -
+  // hmF2) / ymF2 (0: the parabola f2).
+  double peak_shape = 0;
 
   // The F region's base and the F1 ledge's peak height (km).
   double f_base_km() const;

@@ -291,6 +291,48 @@ struct Rules {
   // thickness whatever the echoes say (its shape is not the layer's), added to
   // the fit's own 95 % error.
   double hmF2_floor_km = 8, ymF2_floor_km = 15, hmE_floor_km = 3;
+  // The F2 peak fitted in the manner of a real-height inversion (peak_fit.h):
+  // the peak through the echoes above this share of foF2, the laminations
+  // under it through those below (this many between the trace's first echo
+  // and there).
+  double peak_top_share = 0.85;
+  int peak_laminations = 6;
+  // Without an E layer (at night), the laminations start at this share of
+  // the trace's first echo's frequency, their first one as steep as the one
+  // above it: what lies below, no ordinary echo shows. (Chosen on the
+  // parabolic-layer model; an Epstein layer's long bottomside would rather
+  // have 0.3.)
+  double peak_start_share = 0.9;
+  // The peak's shapes tried, fN^2 = foF2^2 (1 - z^2 + k z^4): this many k
+  // evenly from 0 (the parabola) to peak_broadest_shape (2/3: the sech^2 top
+  // of an Epstein layer, broader above 0.85 foF2 for the same curvature at
+  // its peak); the one that fits best is kept. One: the parabola, with the
+  // broadest shape fitted only to widen the band.
+  int peak_shapes = 1;
+  double peak_broadest_shape = 2.0 / 3.0;
+  // km: the band is 1.96 of the fit's standard error, with this share of how
+  // far the peak moves with what the echoes cannot fix (the other shape of
+  // the peak, the field or none, and at night the F region started at
+  // peak_lowest_start_share of the first echo's frequency instead), widened
+  // by these floors. The whole of the moves: half of them leaves the truth
+  // outside the band on one ionogram in ten of the parabolic-layer model.
+  double peak_model_share = 1.0, peak_lowest_start_share = 0.3;
+  double peak_hmF2_floor_km = 3, peak_ymF2_floor_km = 5;
+  // km: an echo's height error (a row of the picture is 1.8 km, read at its
+  // lowest cell); echoes the E layer retards more than peak_most_retard_km
+  // are left out (its parabola says little of them); at least this many
+  // echoes above the top share, or the fit is not made.
+  double peak_height_error_km = 1.0, peak_most_retard_km = 150;
+  int peak_top_echoes = 5;
+  // Where the highest echo the fit keeps stops short of foF2 by more than
+  // this share of it (about four columns), the profile fitted to the whole
+  // trace stands, its band widened to take in the peak fit's.
+  double peak_cusp_gap_share = 0.02;
+  // The field is taken in the peak's fit where the profile fitted to the
+  // whole trace explained the echoes better with it; the other choice is
+  // fitted to this many echoes below and above the peak's part only to see
+  // how far it moves the peak (for the band).
+  int peak_rough_echoes = 12;
 
   // --- The magnetic field ----------------------------------------------------
   // The ordinary wave's group delay in the profile is taken in the earth's

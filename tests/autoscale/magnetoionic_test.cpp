@@ -81,4 +81,20 @@ TEST(Magnetoionic, TabulatedDelaysOfParabolicPieces) {
             d.reflected(0.6, 0.3) - parabolic_delay(0.6));
 }
 
+// The tabulated mu' sqrt(1 - X) agrees with the group index computed, off
+// the grid's points too, up to the reflection (s = 0) and across the
+// field's transition near it; and it is the same past the grid's Y.
+TEST(Magnetoionic, BoundedIndexTableAgreesWithTheGroupIndex) {
+  for (double dip : {55.0, 70.0}) {
+    const BoundedOrdinaryIndex& table = BoundedOrdinaryIndex::at_dip(dip);
+    for (double s : {0.0007, 0.0123, 0.05, 0.1337, 0.31, 0.777, 0.999}) {
+      for (double Y : {0.0, 0.0371, 0.0612, 0.2, 0.613, 1.49, 2.5}) {
+        const double exact = ordinary_group_index(1 - s * s, Y, dip) * s;
+        EXPECT_NEAR(table(s, Y), exact, 2e-3 * std::max(exact, 0.1))
+            << "dip " << dip << " s " << s << " Y " << Y;
+      }
+    }
+  }
+}
+
 }  // namespace
