@@ -1,5 +1,6 @@
 #include "polarisation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -99,8 +100,70 @@ void label_cusps(std::vector<Cusp>& cusps, double gyro_f, const Rules& rules) {
 }
 
 void label_cusps(std::vector<Cusp>& cusps, const ColumnRuns& usable, double gyro_120, double gyro_f,
-                 const Rules& rules) {
+                 bool f1_possible, const Rules& rules) {
   label_cusps(cusps, gyro_f, rules);
+  // The extraordinary cusp's steep columns are often broken near its top
+  // (the extraordinary echoes are the weaker), each piece a stop climbing
+  // higher than the last: a cusp on the same trace as an extraordinary one
+  // (climbing from its foot, its stop a few columns on) is the same cusp,
+  // unless a cusp of its own lies where its fx puts it.
+  for (std::size_t k = 0; k < cusps.size(); ++k) {
+    Cusp& c = cusps[k];
+    if (c.extraordinary || c.partner >= 0) continue;
+    const int fx = column_of(extraordinary_frequency(column_frequency(c.column), gyro_f));
+    bool own_x = false;
+    for (std::size_t j = k + 1; j < cusps.size(); ++j)
+      if (std::abs(cusps[j].column - fx) <= rules.x_cusp_columns) own_x = true;
+    if (own_x) continue;
+    for (std::size_t j = 0; j < k; ++j) {
+      const Cusp& x_cusp = cusps[j];
+      if (!x_cusp.extraordinary || x_cusp.partner < 0) continue;
+      if (c.stop - x_cusp.stop <= rules.same_cusp_columns &&
+          std::abs(c.foot_row - x_cusp.foot_row) <= rules.x_split_foot_rows) {
+        c.extraordinary = true;
+        c.partner = x_cusp.partner;
+      }
+    }
+  }
+  // Between an ordinary cusp and its extraordinary cusp (fx of it, seen)
+  // the extraordinary trace climbs to its cusp, broken where its echoes are
+  // weak, each piece's top a stop: a cusp there with no extraordinary cusp
+  // of its own where its fx lies is such a piece. (An ordinary cusp of a
+  // higher layer there would have its own copy beyond; the pair explains
+  // the echoes with both cusps seen.) At night only: by day the F2 cusp
+  // may lie between the F1 cusp and its extraordinary copy (foF2 - foF1
+  // under fH/2), its own copy missing.
+  for (std::size_t j = 0; j < cusps.size() && !f1_possible; ++j) {
+    const Cusp& o = cusps[j];
+    if (o.extraordinary || o.partner < 0) continue;
+    const Cusp& x_cusp = cusps[static_cast<std::size_t>(o.partner)];
+    for (std::size_t k = j + 1; k < static_cast<std::size_t>(o.partner); ++k) {
+      Cusp& c = cusps[k];
+      if (c.extraordinary || c.partner >= 0 || c.column <= o.column + rules.same_cusp_columns)
+        continue;
+      // A piece of the extraordinary trace starts no lower than the
+      // ordinary trace's foot (the extraordinary wave is the more retarded)
+      // and climbs no higher than the pair's cusps.
+      if (c.foot_row < o.foot_row - rules.follow_wobble_rows ||
+          c.top_row > std::max(o.top_row, x_cusp.top_row))
+        continue;
+      const int fx = column_of(extraordinary_frequency(column_frequency(c.column), gyro_f));
+      // Its fx at or before the pair's extraordinary cusp: that cusp has
+      // its ordinary one already, the left one of the two.
+      if (fx <= x_cusp.column + rules.x_cusp_columns) {
+        c.extraordinary = true;
+        c.partner = static_cast<int>(j);
+        continue;
+      }
+      bool own_x = false;
+      for (std::size_t m = k + 1; m < cusps.size(); ++m)
+        if (std::abs(cusps[m].column - fx) <= rules.x_cusp_columns) own_x = true;
+      if (!own_x) {
+        c.extraordinary = true;
+        c.partner = static_cast<int>(j);
+      }
+    }
+  }
   XMap x{true, gyro_120, rules.x_retard_share};
   const double spread_rows = height_row(rules.spread_km);
   // An echo of a trace (not a cloud of spread F, echoes at every height over

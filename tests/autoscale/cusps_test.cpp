@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "crafted.h"
@@ -106,6 +107,65 @@ TEST(Cusps, ACuspWithItsOwnExtraordinaryCuspStaysOrdinary) {
     EXPECT_FALSE(cusps[1].extraordinary);
     EXPECT_TRUE(cusps[2].extraordinary);
     EXPECT_EQ(cusps[2].partner, 1);
+  }
+}
+
+// The F traces' cusps labelled with the echoes mapped: pieces of a broken
+// extraordinary trace are extraordinary. A cusp a few columns past an
+// extraordinary cusp, climbing from its foot, is a higher piece of its steep
+// columns; at night a cusp between an ordinary cusp and its extraordinary
+// one, starting no lower and climbing no higher than they, is a piece of the
+// extraordinary trace climbing to its cusp (no foF2 there). A cusp that
+// climbs above the pair, or starts below the ordinary trace's foot, is a
+// trace of its own; by day the F2 cusp may lie between the F1 cusp and its
+// copy, and stays ordinary.
+TEST(Cusps, PiecesOfABrokenExtraordinaryTraceAreExtraordinary) {
+  auto at = [](int column, int foot, int top) {
+    Cusp k;
+    k.column = k.stop = column;
+    k.foot_row = foot;
+    k.top_row = top;
+    return k;
+  };
+  const ColumnRuns no_echoes(kColumns);
+  const int o = column_of(2.5);
+  const int x = column_of(extraordinary_frequency(2.5, kF2Gyro));
+  ASSERT_GT(x - o, 30);
+  struct Case {
+    const char* what;
+    Cusp third;
+    bool f1_possible;
+    bool extraordinary;
+  };
+  const Case cases[] = {
+      {"a higher piece of the extraordinary cusp", at(x + 2, 161, 380), false, true},
+      {"the same by day", at(x + 2, 161, 380), true, true},
+      {"a piece of the extraordinary trace between the pair", at(o + 20, 161, 228), false, true},
+      {"the same piece by day", at(o + 20, 161, 228), true, false},
+      {"a cusp over both of the pair", at(o + 20, 161, 400), false, false},
+      {"a trace starting under the ordinary foot", at(o + 20, 100, 228), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Cusp> cusps = {at(o, 128, 374), at(x, 161, 333), c.third};
+    std::sort(cusps.begin(), cusps.end(),
+              [](const Cusp& a, const Cusp& b) { return a.column < b.column; });
+    label_cusps(cusps, no_echoes, kGyro, kF2Gyro, c.f1_possible, default_rules());
+    for (const Cusp& k : cusps) {
+      if (k.column == o) {
+        EXPECT_FALSE(k.extraordinary);
+      } else if (k.column == x) {
+        EXPECT_TRUE(k.extraordinary);
+      } else {
+        EXPECT_EQ(k.extraordinary, c.extraordinary);
+        if (c.extraordinary) {
+          EXPECT_GE(k.partner, 0);
+          if (k.partner >= 0) {
+            EXPECT_EQ(cusps[static_cast<std::size_t>(k.partner)].column, o);
+          }
+        }
+      }
+    }
   }
 }
 
