@@ -51,7 +51,12 @@ XEcho ordinary_echo(int x_column, double x_row, double tolerance_rows, const XMa
 // ends in (the extraordinary trace is often broken, and each break below
 // its cusp is a stop). Where only the ordinary trace shows it stays
 // ordinary: a sparse or missing extraordinary trace never makes the
-// ordinary cusp its copy. Pieces of a broken extraordinary trace are
+// ordinary cusp its copy. At night (not f1_possible) the extraordinary cusp
+// of a well-followed ordinary cusp may show up to rules.x_short_columns
+// short of fx (its weakest last columns lost): a cusp there, starting no
+// lower than the ordinary trace, with no copy of its own (sought the same
+// way) and not explained better as an ordinary trace, is that copy. Pieces
+// of a broken extraordinary trace are
 // extraordinary: a cusp a few columns past an extraordinary cusp, climbing
 // from its foot, is a higher piece of its steep columns; and (unless
 // f1_possible: by day the F2 cusp may lie between the F1 cusp and its copy)

@@ -266,6 +266,12 @@ struct Rules {
   // (The foot of one trace followed down twice lies at one row, give or
   // take the wobble of follow_wobble_rows.)
   int x_split_foot_rows = 3;
+  // columns: at night the extraordinary cusp of a well-followed ordinary
+  // one may show up to this far short of fx (its last columns lost, where
+  // the extraordinary echoes are weakest); beyond fx only x_cusp_columns.
+  // (Chosen on the parabolic-layer model, whose broken extraordinary cusps
+  // show 6-10 columns short; 7 to 14 read the same there.)
+  int x_short_columns = 10;
 
   // --- F1 ------------------------------------------------------------------
   // km: the ordinary F trace rises this far above the F2-only fit in a bump

@@ -169,4 +169,48 @@ TEST(Cusps, PiecesOfABrokenExtraordinaryTraceAreExtraordinary) {
   }
 }
 
+// At night the extraordinary cusp of a well-followed ordinary cusp may show
+// short of fx (its last, weakest columns lost): a cusp there, starting no
+// lower than the ordinary trace, is its copy, and the left cusp foF2's. By
+// day (an F2 cusp may lie there, under fx of the F1 cusp) it stays ordinary;
+// and a cusp whose own copy shows short of its fx is an ordinary one, not
+// the copy of a cusp to its left.
+TEST(Cusps, AnExtraordinaryCuspShortOfFxIsPairedAtNight) {
+  auto at = [](int column, int foot, int top, int followed) {
+    Cusp k;
+    k.column = k.stop = column;
+    k.foot_row = foot;
+    k.top_row = top;
+    k.followed = followed;
+    return k;
+  };
+  const ColumnRuns no_echoes(kColumns);
+  const Rules& rules = default_rules();
+  auto fx_column = [](int column) {
+    return column_of(extraordinary_frequency(column_frequency(column), kF2Gyro));
+  };
+  const int o = column_of(3.2);
+  const int short_x = fx_column(o) - rules.x_short_columns + 2;
+  ASSERT_GT(fx_column(o) - short_x, rules.x_cusp_columns);
+  for (const bool day : {false, true}) {
+    SCOPED_TRACE(day ? "by day" : "at night");
+    std::vector<Cusp> cusps = {at(o, 170, 247, 60), at(short_x, 176, 251, 60)};
+    label_cusps(cusps, no_echoes, kGyro, kF2Gyro, day, rules);
+    EXPECT_FALSE(cusps[0].extraordinary);
+    EXPECT_EQ(cusps[1].extraordinary, !day);
+  }
+  {
+    SCOPED_TRACE("a cusp with its own copy short of its fx");
+    const int low = column_of(1.5);
+    const int mid = fx_column(low) - rules.x_short_columns + 2;
+    const int copy = fx_column(mid) - rules.x_short_columns + 2;
+    std::vector<Cusp> cusps = {at(low, 133, 195, 47), at(mid, 149, 280, 60),
+                               at(copy, 183, 300, 20)};
+    label_cusps(cusps, no_echoes, kGyro, kF2Gyro, false, rules);
+    EXPECT_FALSE(cusps[1].extraordinary);
+    EXPECT_TRUE(cusps[2].extraordinary);
+    EXPECT_EQ(cusps[2].partner, 1);
+  }
+}
+
 }  // namespace
