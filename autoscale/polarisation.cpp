@@ -186,8 +186,10 @@ void label_cusps(std::vector<Cusp>& cusps, const ColumnRuns& usable, double gyro
   // (the extraordinary echoes are the weaker), each piece a stop climbing
   // higher than the last: a cusp on the same trace as an extraordinary one
   // (climbing from its foot, its stop a few columns on) is the same cusp,
-  // unless a cusp of its own lies where its fx puts it.
-  for (std::size_t k = 0; k < cusps.size(); ++k) {
+  // unless a cusp of its own lies where its fx puts it. At night only: by
+  // day the F2 cusp may stand a few columns past the F1 cusp's copy, the
+  // F2 trace going on from the F1 trace's foot.
+  for (std::size_t k = 0; k < cusps.size() && !f1_possible; ++k) {
     Cusp& c = cusps[k];
     if (c.extraordinary || c.partner >= 0) continue;
     const int fx = column_of(extraordinary_frequency(column_frequency(c.column), gyro_f));

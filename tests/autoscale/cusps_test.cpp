@@ -111,14 +111,14 @@ TEST(Cusps, ACuspWithItsOwnExtraordinaryCuspStaysOrdinary) {
 }
 
 // The F traces' cusps labelled with the echoes mapped: pieces of a broken
-// extraordinary trace are extraordinary. A cusp a few columns past an
-// extraordinary cusp, climbing from its foot, is a higher piece of its steep
-// columns; at night a cusp between an ordinary cusp and its extraordinary
-// one, starting no lower and climbing no higher than they, is a piece of the
+// extraordinary trace are extraordinary at night. A cusp a few columns past
+// an extraordinary cusp, climbing from its foot, is a higher piece of its
+// steep columns; a cusp between an ordinary cusp and its extraordinary one,
+// starting no lower and climbing no higher than they, is a piece of the
 // extraordinary trace climbing to its cusp (no foF2 there). A cusp that
 // climbs above the pair, or starts below the ordinary trace's foot, is a
 // trace of its own; by day the F2 cusp may lie between the F1 cusp and its
-// copy, and stays ordinary.
+// copy or just past it, and stays ordinary.
 TEST(Cusps, PiecesOfABrokenExtraordinaryTraceAreExtraordinary) {
   auto at = [](int column, int foot, int top) {
     Cusp k;
@@ -139,7 +139,7 @@ TEST(Cusps, PiecesOfABrokenExtraordinaryTraceAreExtraordinary) {
   };
   const Case cases[] = {
       {"a higher piece of the extraordinary cusp", at(x + 2, 161, 380), false, true},
-      {"the same by day", at(x + 2, 161, 380), true, true},
+      {"the same by day (an F2 cusp past the F1 cusp's copy)", at(x + 2, 161, 380), true, false},
       {"a piece of the extraordinary trace between the pair", at(o + 20, 161, 228), false, true},
       {"the same piece by day", at(o + 20, 161, 228), true, false},
       {"a cusp over both of the pair", at(o + 20, 161, 400), false, false},
