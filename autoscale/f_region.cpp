@@ -441,7 +441,8 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
   for (const Cusp& k :
        find_cusps(ctx, usable, first + rules.f_min_echoes / 2, kColumns - 1, rules.cusp_rise_km))
     if (k.column > e_x_end || k.top_row > height_row(rules.e_cusps_top_km)) cusps.push_back(k);
-  label_cusps(cusps, usable, ctx.gyro_120, gyrofrequency_at(ctx.gyro_120, rules.f_peak_km), rules);
+  label_cusps(cusps, usable, ctx.gyro_120, gyrofrequency_at(ctx.gyro_120, rules.f_peak_km),
+              e.present(), rules);
   out.cusps = cusps;
 
   Candidate best;

@@ -51,9 +51,21 @@ XEcho ordinary_echo(int x_column, double x_row, double tolerance_rows, const XMa
 // ends in (the extraordinary trace is often broken, and each break below
 // its cusp is a stop). Where only the ordinary trace shows it stays
 // ordinary: a sparse or missing extraordinary trace never makes the
-// ordinary cusp its copy.
+// ordinary cusp its copy. At night (not f1_possible) the extraordinary cusp
+// of a well-followed ordinary cusp may show up to rules.x_short_columns
+// short of fx (its weakest last columns lost): a cusp there, starting no
+// lower than the ordinary trace, with no copy of its own (sought the same
+// way) and not explained better as an ordinary trace, is that copy. At
+// night too pieces of a broken extraordinary trace are
+// extraordinary: a cusp a few columns past an extraordinary cusp, climbing
+// from its foot, is a higher piece of its steep columns; and a cusp between
+// an ordinary cusp and its extraordinary one, starting no lower than the
+// ordinary trace's foot and climbing no higher than the pair, with no
+// extraordinary cusp of its own at its fx, is a piece of the extraordinary
+// trace climbing to its cusp. (Not by day, f1_possible: the F2 cusp may lie
+// between the F1 cusp and its copy, or just past it.)
 void label_cusps(std::vector<Cusp>& cusps, double gyro_f, const Rules& rules);
 void label_cusps(std::vector<Cusp>& cusps, const ColumnRuns& usable, double gyro_120, double gyro_f,
-                 const Rules& rules);
+                 bool f1_possible, const Rules& rules);
 
 }  // namespace vx::autoscale

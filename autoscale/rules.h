@@ -259,6 +259,19 @@ struct Rules {
   // copy, with its own copy where fx puts it, scoring this much, is the F2
   // cusp (the best fit's then the F1 cusp).
   double f2_higher_share = 0.5;
+  // rows: a cusp whose trace climbs from the foot of an extraordinary cusp's
+  // (this close), its stop at most same_cusp_columns on, is a higher piece
+  // of that cusp's steep columns (broken near its top, where the
+  // extraordinary echoes are weak), not an ordinary cusp of its own.
+  // (The foot of one trace followed down twice lies at one row, give or
+  // take the wobble of follow_wobble_rows.)
+  int x_split_foot_rows = 3;
+  // columns: at night the extraordinary cusp of a well-followed ordinary
+  // one may show up to this far short of fx (its last columns lost, where
+  // the extraordinary echoes are weakest); beyond fx only x_cusp_columns.
+  // (Chosen on the parabolic-layer model, whose broken extraordinary cusps
+  // show 6-10 columns short; 7 to 14 read the same there.)
+  int x_short_columns = 10;
 
   // --- F1 ------------------------------------------------------------------
   // km: the ordinary F trace rises this far above the F2-only fit in a bump

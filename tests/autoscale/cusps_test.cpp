@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "crafted.h"
@@ -103,6 +104,109 @@ TEST(Cusps, ACuspWithItsOwnExtraordinaryCuspStaysOrdinary) {
     std::vector<Cusp> cusps = {at(5.0), at(fx1), at(extraordinary_frequency(fx1, kF2Gyro))};
     label_cusps(cusps, kF2Gyro, default_rules());
     EXPECT_FALSE(cusps[0].extraordinary);
+    EXPECT_FALSE(cusps[1].extraordinary);
+    EXPECT_TRUE(cusps[2].extraordinary);
+    EXPECT_EQ(cusps[2].partner, 1);
+  }
+}
+
+// The F traces' cusps labelled with the echoes mapped: pieces of a broken
+// extraordinary trace are extraordinary at night. A cusp a few columns past
+// an extraordinary cusp, climbing from its foot, is a higher piece of its
+// steep columns; a cusp between an ordinary cusp and its extraordinary one,
+// starting no lower and climbing no higher than they, is a piece of the
+// extraordinary trace climbing to its cusp (no foF2 there). A cusp that
+// climbs above the pair, or starts below the ordinary trace's foot, is a
+// trace of its own; by day the F2 cusp may lie between the F1 cusp and its
+// copy or just past it, and stays ordinary.
+TEST(Cusps, PiecesOfABrokenExtraordinaryTraceAreExtraordinary) {
+  auto at = [](int column, int foot, int top) {
+    Cusp k;
+    k.column = k.stop = column;
+    k.foot_row = foot;
+    k.top_row = top;
+    return k;
+  };
+  const ColumnRuns no_echoes(kColumns);
+  const int o = column_of(2.5);
+  const int x = column_of(extraordinary_frequency(2.5, kF2Gyro));
+  ASSERT_GT(x - o, 30);
+  struct Case {
+    const char* what;
+    Cusp third;
+    bool f1_possible;
+    bool extraordinary;
+  };
+  const Case cases[] = {
+      {"a higher piece of the extraordinary cusp", at(x + 2, 161, 380), false, true},
+      {"the same by day (an F2 cusp past the F1 cusp's copy)", at(x + 2, 161, 380), true, false},
+      {"a piece of the extraordinary trace between the pair", at(o + 20, 161, 228), false, true},
+      {"the same piece by day", at(o + 20, 161, 228), true, false},
+      {"a cusp over both of the pair", at(o + 20, 161, 400), false, false},
+      {"a trace starting under the ordinary foot", at(o + 20, 100, 228), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Cusp> cusps = {at(o, 128, 374), at(x, 161, 333), c.third};
+    std::sort(cusps.begin(), cusps.end(),
+              [](const Cusp& a, const Cusp& b) { return a.column < b.column; });
+    label_cusps(cusps, no_echoes, kGyro, kF2Gyro, c.f1_possible, default_rules());
+    for (const Cusp& k : cusps) {
+      if (k.column == o) {
+        EXPECT_FALSE(k.extraordinary);
+      } else if (k.column == x) {
+        EXPECT_TRUE(k.extraordinary);
+      } else {
+        EXPECT_EQ(k.extraordinary, c.extraordinary);
+        if (c.extraordinary) {
+          EXPECT_GE(k.partner, 0);
+          if (k.partner >= 0) {
+            EXPECT_EQ(cusps[static_cast<std::size_t>(k.partner)].column, o);
+          }
+        }
+      }
+    }
+  }
+}
+
+// At night the extraordinary cusp of a well-followed ordinary cusp may show
+// short of fx (its last, weakest columns lost): a cusp there, starting no
+// lower than the ordinary trace, is its copy, and the left cusp foF2's. By
+// day (an F2 cusp may lie there, under fx of the F1 cusp) it stays ordinary;
+// and a cusp whose own copy shows short of its fx is an ordinary one, not
+// the copy of a cusp to its left.
+TEST(Cusps, AnExtraordinaryCuspShortOfFxIsPairedAtNight) {
+  auto at = [](int column, int foot, int top, int followed) {
+    Cusp k;
+    k.column = k.stop = column;
+    k.foot_row = foot;
+    k.top_row = top;
+    k.followed = followed;
+    return k;
+  };
+  const ColumnRuns no_echoes(kColumns);
+  const Rules& rules = default_rules();
+  auto fx_column = [](int column) {
+    return column_of(extraordinary_frequency(column_frequency(column), kF2Gyro));
+  };
+  const int o = column_of(3.2);
+  const int short_x = fx_column(o) - rules.x_short_columns + 2;
+  ASSERT_GT(fx_column(o) - short_x, rules.x_cusp_columns);
+  for (const bool day : {false, true}) {
+    SCOPED_TRACE(day ? "by day" : "at night");
+    std::vector<Cusp> cusps = {at(o, 170, 247, 60), at(short_x, 176, 251, 60)};
+    label_cusps(cusps, no_echoes, kGyro, kF2Gyro, day, rules);
+    EXPECT_FALSE(cusps[0].extraordinary);
+    EXPECT_EQ(cusps[1].extraordinary, !day);
+  }
+  {
+    SCOPED_TRACE("a cusp with its own copy short of its fx");
+    const int low = column_of(1.5);
+    const int mid = fx_column(low) - rules.x_short_columns + 2;
+    const int copy = fx_column(mid) - rules.x_short_columns + 2;
+    std::vector<Cusp> cusps = {at(low, 133, 195, 47), at(mid, 149, 280, 60),
+                               at(copy, 183, 300, 20)};
+    label_cusps(cusps, no_echoes, kGyro, kF2Gyro, false, rules);
     EXPECT_FALSE(cusps[1].extraordinary);
     EXPECT_TRUE(cusps[2].extraordinary);
     EXPECT_EQ(cusps[2].partner, 1);
