@@ -3,6 +3,7 @@
 #include "context.h"
 #include "e_region.h"
 #include "echoes.h"
+#include "f2_peak.h"
 #include "f_region.h"
 #include "letters.h"
 #include "parameters.h"
@@ -112,6 +113,7 @@ Scaling autoscale(const EchoGrid& ionogram, const Station& station, const Rules&
   const ERegion e = find_e_region(ctx, fmin_column);
   const FTrace f = find_f_region(ctx, e, fmin_column);
   read_parameters(ctx, fmin_column, e, f, s);
+  fit_f2_peak(ctx, f, s);
   settle_letters(s);
   return s;
 }

@@ -41,4 +41,10 @@ inline Band band_of(double lo_km, double hi_km) {
 // the multiple hops and whatever an earlier stage has claimed left out.
 using ColumnRuns = std::vector<std::vector<Run>>;
 
+// One column's echo on a trace followed column by column: its lowest and
+// highest row.
+struct ClimbStep {
+  int column = 0, lo = 0, hi = 0;
+};
+
 }  // namespace vx::autoscale

@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cusps.h"
 #include "physics.h"
+#include "polarisation.h"
 
 namespace vx::autoscale {
 
 namespace {
-
-// The highest the E cusp's steep columns climb before the trace is out of
-// the picture's E region (km).
-constexpr double kECuspTopKm = 260;
 
 // The echoes of the sorted runs split where the grid has an empty row: an Es
 // line a row or two below the E trace's foot is merged with it in one run.
@@ -38,7 +36,7 @@ ColumnRuns thin_pieces(const Context& ctx) {
 // trace's foot and an Es line just below it are two traces).
 ColumnRuns e_runs(const Context& ctx, const ColumnRuns& pieces) {
   ColumnRuns usable(kColumns);
-  const Band b = band_of(ctx.rules.e_low_km, kECuspTopKm);
+  const Band b = band_of(ctx.rules.e_low_km, ctx.rules.e_cusps_top_km);
   for (int c = 0; c < kColumns; ++c)
     for (const Run& r : pieces[static_cast<std::size_t>(c)])
       if (b.holds(r.lo)) usable[static_cast<std::size_t>(c)].push_back(r);
@@ -122,6 +120,24 @@ ETrace find_e_trace(const Context& ctx, const ColumnRuns& usable, int fmin_colum
   const Band e_band = band_of(rules.e_low_km, rules.e_high_km);
   XMap x{true, ctx.gyro_120, 0.2};
   const std::vector<int> flat = flat_rows(ctx, usable);
+  // Every place a trace of the E band stops is tried. Where the traces are
+  // followed into their cusps and paired, the extraordinary E cusp (fx of
+  // the ordinary one, fH/2 on) is labelled: with the E trace's foot under
+  // it, its trial fits about as well as the ordinary cusp's.
+  std::vector<Cusp> cusps =
+      find_cusps(ctx, usable, fmin_column + rules.e_min_echoes, highest, rules.e_cusp_rise_km);
+  label_cusps(cusps, gyrofrequency_at(ctx.gyro_120, rules.e_peak_km), rules);
+  // The cusp a trial's end lies at (-1: none).
+  auto cusp_at = [&](int end) {
+    for (std::size_t k = 0; k < cusps.size(); ++k)
+      if (end >= cusps[k].stop - rules.same_cusp_columns && end <= cusps[k].column)
+        return static_cast<int>(k);
+    return -1;
+  };
+  // The best trial at each ordinary cusp that has an extraordinary partner,
+  // kept aside.
+  std::vector<TraceFit> at_ordinary(cusps.size());
+  std::vector<int> at_ordinary_end(cusps.size(), -1);
   for (int end : trace_ends(usable, fmin_column + rules.e_min_echoes, highest)) {
     // A flat line that runs on past the cusp tried is sporadic E there, not
     // the E trace's foot: its echoes are left out of this trial.
@@ -141,6 +157,9 @@ ETrace find_e_trace(const Context& ctx, const ColumnRuns& usable, int fmin_colum
       TraceFit fit = fit_trace(ctx, runs, m, {hb + ym, ym, 0}, x, 3);
       if (!fit.ok || static_cast<int>(fit.points.size()) < rules.e_min_echoes) continue;
       if (fit.theta[1] <= 2 || fit.theta[1] > 80) continue;
+      // The E layer's peak lies at 100-130 km: its trace's foot (hmE - ymE)
+      // lies below that; a trace with its foot higher is an F trace's.
+      if (fit.theta[0] - fit.theta[1] > rules.e_foot_high_km) continue;
       // The trace climbs into its cusp; a flat line does not: the echoes of
       // the trace's last columns stand clearly above its foot.
       double low = kRows;
@@ -159,10 +178,26 @@ ETrace find_e_trace(const Context& ctx, const ColumnRuns& usable, int fmin_colum
         if (p.column <= fit.last_matched - 8) before = p.row;
       if (before < kRows && last_rows.back() - before < height_row(rules.e_cusp_rise_km)) continue;
       if (fit.last_matched < end - 2) continue;
+      if (const int k = cusp_at(end); k >= 0 && !cusps[static_cast<std::size_t>(k)].extraordinary &&
+                                      fit.score > at_ordinary[static_cast<std::size_t>(k)].score) {
+        at_ordinary[static_cast<std::size_t>(k)] = fit;
+        at_ordinary_end[static_cast<std::size_t>(k)] = end;
+      }
       if (fit.score > best_fit.score) {
         best_fit = std::move(fit);
         best_end = end;
       }
+    }
+  }
+  // The best fit at an extraordinary cusp yields to a fit at its ordinary
+  // partner that explains about as much.
+  if (const int k = best_end >= 0 ? cusp_at(best_end) : -1;
+      k >= 0 && cusps[static_cast<std::size_t>(k)].extraordinary) {
+    const auto o = static_cast<std::size_t>(cusps[static_cast<std::size_t>(k)].partner);
+    if (cusps[static_cast<std::size_t>(k)].partner >= 0 && at_ordinary_end[o] >= 0 &&
+        at_ordinary[o].score >= rules.e_ordinary_share * best_fit.score) {
+      best_fit = std::move(at_ordinary[o]);
+      best_end = at_ordinary_end[o];
     }
   }
   if (best_end < 0) return best;

@@ -28,14 +28,21 @@ bool any_near(const EchoGrid& grid, int column, int lo, int hi, int rows) {
 
 // A hop: the run starts at k times the height of a lower run (k = 2, 3),
 // within a cell or two and the spread of the thicker run.
-bool is_multiple_of(const Run& upper, const Run& lower, double lowest_echo_km) {
+bool at_multiple(const Run& upper, const Run& lower, int k) {
+  const double expected = k * lower.lo;
+  const double tolerance = 3 + 0.03 * expected;
+  return std::abs(upper.lo - expected) <= tolerance;
+}
+// The third hop is weaker than the second: a run at three times the height
+// of a lower one is its hop only where the second hop shows too (a trace of
+// its own that lies there by chance is not).
+bool is_multiple_of(const Run& upper, const Run& lower, const std::vector<Run>& column,
+                    double lowest_echo_km) {
   if (lower.lo < height_row(lowest_echo_km)) return false;
-  for (int k = 2; k <= 3; ++k) {
-    const double expected = k * lower.lo;
-    const double tolerance = 3 + 0.03 * expected;
-    if (std::abs(upper.lo - expected) <= tolerance) return true;
-  }
-  return false;
+  if (at_multiple(upper, lower, 2)) return true;
+  if (!at_multiple(upper, lower, 3)) return false;
+  return std::any_of(column.begin(), column.end(),
+                     [&](const Run& r) { return &r != &upper && at_multiple(r, lower, 2); });
 }
 
 // A transmitter on the ground is heard at every delay: its column holds
@@ -45,7 +52,12 @@ bool is_multiple_of(const Run& upper, const Run& lower, double lowest_echo_km) {
 // hundred kilometres of it (its second hop aside).
 bool at_all_heights(const std::vector<Run>& runs, const Rules& rules) {
   if (runs.empty()) return false;
-  if (runs.front().lo < height_row(rules.lowest_layer_km)) return true;
+  // (Echoes, not one speck, below any layer: over a cloud of spread F the
+  // noise leaves a speck low down now and then.)
+  int low = 0;
+  for (const Run& r : runs)
+    if (r.lo < height_row(rules.lowest_layer_km)) ++low;
+  if (low >= rules.interference_low_runs) return true;
   return runs.front().lo < height_row(rules.interference_bottom_km) &&
          runs.back().hi > height_row(rules.interference_top_km);
 }
@@ -208,7 +220,7 @@ Echoes sort_echoes(const EchoGrid& grid, const Rules& rules) {
     if (runs.empty()) continue;
     for (std::size_t i = 0; i < runs.size(); ++i)
       for (std::size_t j = 0; j < i; ++j)
-        if (!runs[j].hop && is_multiple_of(runs[i], runs[j], rules.lowest_echo_km))
+        if (!runs[j].hop && is_multiple_of(runs[i], runs[j], runs, rules.lowest_echo_km))
           runs[i].hop = true;
     out.columns[static_cast<std::size_t>(c)] = std::move(runs);
   }

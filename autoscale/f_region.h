@@ -15,6 +15,7 @@
 
 #include "autoscale.h"
 #include "context.h"
+#include "cusps.h"
 #include "e_region.h"
 #include "profile.h"
 #include "trace_fit.h"
@@ -26,6 +27,10 @@ struct FTrace {
   Profile profile;                          // e from the E trace, f1 and f2 fitted
   int first_column = -1, last_column = -1;  // the ordinary trace's echoes
   double foF2 = 0, foF1 = 0;                // MHz (foF1 0: no ledge)
+  // The F1 cusp shows in the echoes: the F1 trace was followed into its
+  // cusp, or the F2 trace climbs into a cusp of its own above it. A ledge
+  // only the fit of the trace's shape asks for is an inflection, no cusp.
+  bool f1_cusp_seen = false;
   bool cusp_seen = false;    // the fitted cusp lies in the last cusp column or the next
   bool x_confirmed = false;  // the extraordinary cusp lies where fx of foF2 puts it
   bool from_x = false;       // foF2 read from the extraordinary cusp
@@ -38,6 +43,11 @@ struct FTrace {
   double hmF2_sigma = 0, ymF2_sigma = 0;  // km, one standard error
   std::vector<FitPoint> points;
   std::vector<std::pair<int, int>> x_cells;  // the extraordinary echoes matched
+  std::vector<Cusp> cusps;                   // the cusps the F traces climb into, labelled
+  // The ordinary F2 trace as the echoes show it (above the F1 cusp), each
+  // column's lowest row: the trace followed into the F2 cusp and the fit's
+  // echoes; M(3000)F2 is read over it.
+  std::vector<ClimbStep> f2_echoes;
 };
 
 FTrace find_f_region(const Context& ctx, const ERegion& e, int fmin_column);

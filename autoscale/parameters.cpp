@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "letters.h"
 #include "physics.h"
@@ -31,6 +33,41 @@ double m3000_of(const Profile& p, double from_mhz) {
   return p.f2.fc > 0 ? muf / p.f2.fc : 0;
 }
 
+// MUF(3000)F2 / foF2 over the ordinary F2 trace as the echoes show it (the
+// highest f sec(phi) is reached on the upper part of the trace, where its
+// echoes are: the stacked-parabola profile misses layers of other shapes
+// there); nothing where too few echoes show, or where spread F has smeared
+// the trace's own echoes tens of km deep: near the cusp the extraordinary
+// trace lies below the ordinary one (at f it comes from the level of the
+// ordinary wave of sqrt(f (f - fH)), lower on the trace), and where both
+// are smeared into one echo its lower edge is the extraordinary wave's; the
+// fitted profile reads through it.
+std::optional<double> m3000_of_echoes(const FTrace& f, double gyro_120, const Rules& rules) {
+  const double fh = gyrofrequency_at(gyro_120, f.profile.f2.hm);
+  if (static_cast<int>(f.f2_echoes.size()) < rules.m3000_echoes || f.foF2 <= 0) return std::nullopt;
+  std::vector<int> depth;
+  for (const ClimbStep& step : f.f2_echoes) depth.push_back(step.hi - step.lo + 1);
+  std::nth_element(depth.begin(), depth.begin() + static_cast<long>(depth.size() / 2), depth.end());
+  if (f.spread && depth[depth.size() / 2] > height_row(rules.spread_km)) return std::nullopt;
+  // (An echo far below the fitted trace is another's: the extraordinary
+  // trace near the cusp lies lower.)
+  double muf = 0;
+  for (const ClimbStep& step : f.f2_echoes) {
+    const double mhz = column_frequency(step.column);
+    if (mhz >= f.foF2) continue;
+    const double km = row_height(step.lo), fitted = f.profile.group_height(mhz);
+    if (fitted > 0 && km < fitted - rules.m3000_below_fit_km) continue;
+    // (Nor one the fitted profile's extraordinary trace explains better than
+    // its ordinary one: at fx the echo of the level of fo = sqrt(fx (fx -
+    // fH)), lower on the trace, which near the cusp lies under the ordinary
+    // echo of the same frequency.)
+    const double x_km = f.profile.group_height(ordinary_frequency(mhz, fh));
+    if (fitted > 0 && x_km > 0 && std::abs(km - x_km) < std::abs(km - fitted)) continue;
+    muf = std::max(muf, mhz * secant_3000(km));
+  }
+  return muf / f.foF2;
+}
+
 Value banded(double x, double half_width, double confidence, const Rules& rules) {
   Value v = value_of(x, confidence, rules);
   v.low = std::max(0.0, x - half_width);
@@ -39,6 +76,34 @@ Value banded(double x, double half_width, double confidence, const Rules& rules)
 }
 
 }  // namespace
+
+// Below where the trace goes on, it may fade in: at the lowest
+// frequencies the noise, or the absorption, lets its echo through only now
+// and then, so that the speck cleaning leaves little of it. Its echoes still
+// lie at its height (or a little lower: a trace comes down toward lower
+// frequencies), in the grid as drawn: where three of the next five columns
+// hold such an echo the trace has begun (a speck seldom has two more at its
+// height beside it), across gaps of up to fmin_fade_gap columns.
+int fading_start(const Context& ctx, int column, int row) {
+  const Rules& rules = ctx.rules;
+  const EchoGrid& g = ctx.echoes.unspeckled;
+  auto at_height = [&](int c) {
+    if (c < 0 || ctx.interference(c)) return false;
+    for (int r = row - rules.fmin_fade_below_rows; r <= row + rules.fmin_fade_above_rows; ++r)
+      if (g.test(c, r)) return true;
+    return false;
+  };
+  int start = column;
+  for (int c = column - 1; c >= 0 && start - c <= rules.fmin_fade_gap; --c) {
+    if (!at_height(c)) continue;
+    int after = 0;
+    for (int d = 1; d <= 5; ++d) after += at_height(c + d) ? 1 : 0;
+    // (A start beside interference is no surer: the trace may go on under
+    // it.)
+    if (after >= rules.fmin_followed && !ctx.interference(c - 1)) start = c;
+  }
+  return start;
+}
 
 int find_fmin(const Context& ctx) {
   const Band any = band_of(ctx.rules.lowest_echo_km, ctx.rules.f_high_km);
@@ -54,7 +119,7 @@ int find_fmin(const Context& ctx) {
             break;
           }
       }
-      if (followed >= ctx.rules.fmin_followed) return c;
+      if (followed >= ctx.rules.fmin_followed) return fading_start(ctx, c, r.lo);
     }
   }
   return -1;
@@ -64,7 +129,24 @@ void read_parameters(const Context& ctx, int fmin_column, const ERegion& region,
                      Scaling& s) {
   const Rules& rules = ctx.rules;
   {
-    Value v = value_of(column_frequency(fmin_column), rules.fmin_confidence, rules);
+    // Where the trace fades in (its echo missing in many of its first
+    // columns: the noise or the absorption lets it through only now and
+    // then), where it starts is less sure.
+    int filled = 0, height = -1;
+    for (const Run& r : ctx.runs(fmin_column))
+      if (!r.hop) {
+        height = r.lo;
+        break;
+      }
+    for (int c = fmin_column; c < fmin_column + rules.fmin_fill_columns && c < kColumns; ++c)
+      for (const Run& r : ctx.runs(c))
+        if (!r.hop && std::abs(r.lo - height) <= rules.fmin_fill_rows) {
+          ++filled;
+          break;
+        }
+    const bool fading_in = filled < rules.fmin_fill_share * rules.fmin_fill_columns;
+    Value v = value_of(column_frequency(fmin_column),
+                       fading_in ? rules.fmin_faint_confidence : rules.fmin_confidence, rules);
     if (fmin_column == 0) {
       v.ql = Qualifier::less_than;
       v.dl = Descriptor::below_range;
@@ -120,7 +202,8 @@ void read_parameters(const Context& ctx, int fmin_column, const ERegion& region,
     }
     s[Parameter::foF2] = v;
     const double from = column_frequency(f.first_column);
-    Value m = value_of(m3000_of(f.profile, from), conf * rules.m3000_share, rules);
+    Value m = value_of(m3000_of_echoes(f, ctx.gyro_120, rules).value_or(m3000_of(f.profile, from)),
+                       conf * rules.m3000_share, rules);
     if (f.spread) m.dl = Descriptor::spread;
     s[Parameter::M3000] = m;
   }
@@ -130,8 +213,13 @@ void read_parameters(const Context& ctx, int fmin_column, const ERegion& region,
     if (f.spread) h.dl = Descriptor::spread;
     s[Parameter::hF] = h;
   }
-  if (f.foF1 > 0)
+  // foF1 where the echoes show its cusp; a ledge that only the trace's
+  // shape asks for (the fit explains the trace better with it, no cusp
+  // followed) is an inflection of the trace: no value, L.
+  if (f.foF1 > 0 && f.f1_cusp_seen)
     s[Parameter::foF1] = value_of(f.foF1, rules.f1_confidence, rules);
+  else if (f.foF1 > 0)
+    s[Parameter::foF1] = none_with(Descriptor::no_cusp);
   else
     s[Parameter::foF1] = none_with(Descriptor::weak_or_absent);
 

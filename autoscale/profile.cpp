@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "magnetoionic.h"
+#include "peak_fit.h"
+
 namespace vx::autoscale {
 
 namespace {
@@ -45,6 +48,7 @@ double Profile::f1_peak_km() const {
 }
 
 double Profile::f_base_km() const {
+  if (!f_nodes.empty()) return f_nodes.front().second;
   if (f1.present() && f1.fc < f2.fc) return f1_peak_km() - f1.ym;
   return f2.hm - f2.ym;
 }
@@ -58,33 +62,69 @@ double Profile::plasma_frequency(double km) const {
   if (!f2.present()) return 0;
   const double base = f_base_km();
   if (km < base) return 0;
+  if (!f_nodes.empty()) {
+    // ln fN linear in height between the laminations' nodes, then the peak parabola
+    // (never below the top node's fN up to the peak).
+    for (std::size_t j = 0; j + 1 < f_nodes.size(); ++j) {
+      const auto& [f0, h0] = f_nodes[j];
+      const auto& [f1n, h1] = f_nodes[j + 1];
+      if (km <= h1) return h1 > h0 ? f0 * std::pow(f1n / f0, (km - h0) / (h1 - h0)) : f1n;
+    }
+    // The peak: fN^2 = fc^2 (1 - z^2 + k z^4), held at its least beyond
+    // where it stops falling (z^2 = 1 / 2k).
+    double z2 = (km - f2.hm) / f2.ym * ((km - f2.hm) / f2.ym);
+    if (peak_shape > 1e-9) z2 = std::min(z2, 0.5 / peak_shape);
+    const double peak = f2.fc * std::sqrt(std::max(0.0, 1 - z2 + peak_shape * z2 * z2));
+    return km <= f2.hm ? std::max(peak, f_nodes.back().first) : peak;
+  }
   if (f1.present() && f1.fc < f2.fc && km < f1_peak_km()) return in(f1, f1_peak_km(), km);
   if (km <= f2.hm) return in(f2, f2.hm, km);
   return in(f2, f2.hm, km);  // the topside, as the mirror of the bottomside
 }
 
+namespace {
+
+// The pieces' delays at f: with the field tabulated, else in closed form.
+struct Delays {
+  const OrdinaryDelays* table = nullptr;
+  double f = 0;
+  Delays(const Field& field, double mhz)
+      : table(field.present() ? &OrdinaryDelays::at_dip(field.dip_degrees) : nullptr), f(mhz) {}
+  double reflected(double x, double gyro) const {
+    return table ? table->reflected(x, gyro / f) : parabolic_delay(x);
+  }
+  double through(double s, double gyro) const {
+    return table ? table->through(s, gyro / f) : layer_retardation(s);
+  }
+};
+
+}  // namespace
+
 double Profile::group_height(double f) const {
   if (f <= 0) return -1;
-  if (e.present() && f < e.fc) return e.hm - e.ym + e.ym * parabolic_delay(f / e.fc);
+  const Delays d(field, f);
+  if (e.present() && f < e.fc) return e.hm - e.ym + e.ym * d.reflected(f / e.fc, field.gyro_e);
   if (!f2.present() || f >= f2.fc) return -1;
+  if (!f_nodes.empty()) return laminated_group_height(*this, f);
   double path = f_base_km();
-  if (e.present()) path += e.ym * layer_retardation(e.fc / f);
+  if (e.present()) path += e.ym * d.through(e.fc / f, field.gyro_e);
   const double z1 = f2_start(*this);
   if (z1 > -1.0) {
-    if (f < f1.fc) return path + f1.ym * parabolic_delay(f / f1.fc);
+    if (f < f1.fc) return path + f1.ym * d.reflected(f / f1.fc, field.gyro_f);
     const double s = f1.fc / f;
-    path += f1.ym * 0.5 * (layer_retardation(s) + 2.0);
+    path += f1.ym * 0.5 * (d.through(s, field.gyro_f) + 2.0);
     return path + reflected_in_piece(f, f2, z1);
   }
-  return path + f2.ym * parabolic_delay(f / f2.fc);
+  return path + f2.ym * d.reflected(f / f2.fc, field.gyro_f);
 }
 
-FBasis f_basis(double f, double foF1, double foF2) {
+FBasis f_basis(double f, double foF1, double foF2, const Field& field) {
   FBasis b;
   if (f <= 0 || f >= foF2) return b;
   b.ok = true;
+  const Delays d(field, f);
   if (foF1 <= 0 || foF1 >= foF2) {
-    b.a2 = parabolic_delay(f / foF2) - 1.0;
+    b.a2 = d.reflected(f / foF2, field.gyro_f) - 1.0;
     return b;
   }
   const double r = foF1 / foF2;
@@ -92,12 +132,12 @@ FBasis f_basis(double f, double foF1, double foF2) {
   // h' = hmF2 + z1 ymF2 - ymF1 (the base) + the ledge's and F2's own paths.
   if (f < foF1) {
     b.a2 = z1;
-    b.a1 = parabolic_delay(f / foF1) - 1.0;
+    b.a1 = d.reflected(f / foF1, field.gyro_f) - 1.0;
     return b;
   }
   const Layer unit{foF2, 0, 1};
   b.a2 = z1 + reflected_in_piece(f, unit, z1);
-  b.a1 = 0.5 * (layer_retardation(foF1 / f) + 2.0) - 1.0;
+  b.a1 = 0.5 * (d.through(foF1 / f, field.gyro_f) + 2.0) - 1.0;
   return b;
 }
 

@@ -22,13 +22,19 @@
 //   ln((1+x)/(1-x));
 //   reflected in a piece starting at z1 = (h1 - hm)/ym (z1 < 0) with
 //   y = fc / f > 1 and zr = sqrt(1 - 1/y^2): (ym / y) acosh(|z1| / zr).
-// The earth's magnetic field is left out of the ordinary wave's group path:
-// well above the gyrofrequency it adds a few km. The extraordinary wave is
-// reflected where fN^2 = fx (fx - fH), at the level of the ordinary wave of
-// sqrt(fx (fx - fH)); its echo is taken at about that wave's virtual height,
-// a little more retarded (see polarisation.h).
+// With the earth's magnetic field (Profile::field), the group index is the
+// ordinary wave's in it (magnetoionic.h) and each piece's delay is the
+// tabulated integral of it over the piece, still ym times a function of
+// f / fc and fH / f: the trace stays linear in the heights and thicknesses
+// (fH taken at each layer's typical height, as it changes little over one
+// layer). The F2 piece above an F1 ledge keeps the closed form without the
+// field (by day, where there is a ledge, f stands well above fH). The
+// extraordinary wave is reflected where fN^2 = fx (fx - fH), at the level of
+// the ordinary wave of sqrt(fx (fx - fH)); its echo is taken at about that
+// wave's virtual height, a little more retarded (see polarisation.h).
 #pragma once
 
+#include <utility>
 #include <vector>
 
 namespace vx::autoscale {
@@ -40,8 +46,25 @@ struct Layer {
   bool present() const { return fc > 0 && ym > 0; }
 };
 
+// The earth's field as the ordinary wave's group delays take it: fH (MHz)
+// at the E layer and at the F layer, and the dip (degrees). No field (fH 0):
+// the closed forms above.
+struct Field {
+  double gyro_e = 0, gyro_f = 0, dip_degrees = 0;
+  bool present() const { return gyro_f > 0; }
+};
+
 struct Profile {
   Layer e, f1, f2;  // f1.hm is derived (f1_peak_km); f1.fc, f1.ym are its own
+  Field field;
+  // Where the F region under the peak was built of laminations (peak_fit.h):
+  // their nodes (fN MHz, true height km) from the F region's base up to where
+  // the peak parabola f2 takes over; f1 is then not used. Empty: the stacked
+  // parabolas above.
+  std::vector<std::pair<double, double>> f_nodes;
+  // With them, the peak's shape: fN^2 = foF2^2 (1 - z^2 + k z^4), z = (h -
+  // hmF2) / ymF2 (0: the parabola f2).
+  double peak_shape = 0;
 
   // The F region's base and the F1 ledge's peak height (km).
   double f_base_km() const;
@@ -67,7 +90,7 @@ struct FBasis {
   double a2 = 0, a1 = 0;
   bool ok = false;  // f lies below foF2
 };
-FBasis f_basis(double mhz, double foF1, double foF2);
+FBasis f_basis(double mhz, double foF1, double foF2, const Field& field = {});
 
 // The gyrofrequency at height h for FH at 120 km (a dipole: (R+120)^3 /
 // (R+h)^3, R = 6371 km).

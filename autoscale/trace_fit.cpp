@@ -274,7 +274,8 @@ int cusp_column(const TraceFit& fit, int columns) {
   return best;
 }
 
-int climb_cusp(const EchoGrid& grid, int column, int top_row, int climb_rows, int gap_columns) {
+int climb_cusp(const EchoGrid& grid, int column, int top_row, int climb_rows, int gap_columns,
+               int* reached_top, std::vector<ClimbStep>* steps) {
   int c = column, top = top_row;
   while (c + 1 < kColumns && top >= 0) {
     // The next column holding an echo above the last, up to gap_columns
@@ -282,20 +283,38 @@ int climb_cusp(const EchoGrid& grid, int column, int top_row, int climb_rows, in
     int next = -1, at = -1;
     // Past a gap, a speck is no landing: two echoes of the column on
     // together, or one in each of two neighbouring columns.
+    // (A thin trace's single cell is solid when the two columns after it
+    // climb on from it, each with an echo above the last: a speck seldom
+    // has two more over it.)
+    auto climbs_on = [&](int col, int row) {
+      for (int k = 1; k <= 2; ++k) {
+        if (col + k >= kColumns) return false;
+        int above = -1;
+        for (int q = row + 1; q <= row + climb_rows && q < kRows && above < 0; ++q)
+          if (grid.test(col + k, q)) above = q;
+        if (above < 0) return false;
+        row = above;
+      }
+      return true;
+    };
     for (int d = 1; d <= gap_columns + 1 && next < 0 && c + d < kColumns; ++d)
       for (int r = top + 1; r <= top + d * climb_rows && r < kRows; ++r) {
         if (!grid.test(c + d, r)) continue;
-        const bool solid = d == 1 || (r + 1 < kRows && grid.test(c + d, r + 1));
+        const bool solid =
+            d == 1 || (r + 1 < kRows && grid.test(c + d, r + 1)) || climbs_on(c + d, r);
         if (!solid) continue;
         next = r;
         at = c + d;
         break;
       }
     if (next < 0) break;
+    const int landing = next;
     while (next + 1 < kRows && grid.test(at, next + 1)) ++next;
     c = at;
     top = next;
+    if (steps) steps->push_back({c, landing, top});
   }
+  if (reached_top) *reached_top = top;
   return c;
 }
 

@@ -81,7 +81,10 @@ int cusp_column(const TraceFit& fit, int columns);
 // the next columns while the grid's echoes there (interference removed,
 // specks kept) climb on, each within climb_rows above the last, across gaps
 // of up to gap_columns empty columns. Returns the last column reached.
-int climb_cusp(const EchoGrid& grid, int column, int top_row, int climb_rows, int gap_columns);
+// (reached_top, when given, takes the highest row the climb reached; steps
+// each column climbed into, with the echo it landed on.)
+int climb_cusp(const EchoGrid& grid, int column, int top_row, int climb_rows, int gap_columns,
+               int* reached_top = nullptr, std::vector<ClimbStep>* steps = nullptr);
 
 // The echo columns where a trace stops: a run with no run in the next
 // columns that goes on from it (at or a little above it), candidates for a

@@ -350,7 +350,10 @@ struct SampleEcho {
   vxah::Echo echo;
   bool e_layer = false;  // reflected below the valley
   double margin = -1e9;  // dB over the threshold, before fading
-  bool drawn = false;    // on the picture (after fading and gaps)
+  // The same without the loss of passing through an Es sheet: where this is
+  // above the threshold and the margin is not, the sheet hides the echo.
+  double clear_margin = -1e9;
+  bool drawn = false;  // on the picture (after fading and gaps)
   bool es_drawn = false;
   // The Es echo of this frequency, when it reaches the sheet.
   bool es = false;
@@ -580,6 +583,7 @@ Sweep make_sweep(const Options& options, int day, int minute_of_day) {
       const double fo_es = sheet_frequency(f);
       if (s.echo.reflected) {
         s.margin = strength(s.echo, f);
+        s.clear_margin = L.blackout ? -1e9 : s.margin;
         // Past the sheet the wave comes back weakened, or not at all.
         if (L.es && s.echo.reflection_km > L.es_height) s.margin += es_transmission_db(L, fo_es);
         if (L.blackout) s.margin = -1e9;
@@ -709,55 +713,17 @@ Sweep make_sweep(const Options& options, int day, int minute_of_day) {
   Truth& t = out.truth;
   auto at = [&](Param p) -> TruthValue& { return t[static_cast<std::size_t>(p)]; };
   const auto visible = [](const SampleEcho& s) { return s.drawn; };
+  // Hidden by the sheet: reflected above it at a frequency it blankets, and
+  // strong enough to show without it (what the noise or absorption hides is
+  // not the sheet's doing).
   const auto hidden_by_es = [&](const SampleEcho& s, double f) {
-    return L.es && s.echo.reflected && s.echo.reflection_km > L.es_height && f <= L.es_blanketing;
+    return L.es && s.echo.reflected && s.echo.reflection_km > L.es_height && f <= L.es_blanketing &&
+           s.clear_margin >= 0;
   };
   if (L.blackout) {
     t.fill(none('B'));
     return out;
   }
-  // Over the ordinary samples of one layer (E or F): the lowest and highest
-  // visible frequency, the least virtual height, and whether a blanketing
-  // sheet hides any of them.
-  struct Seen {
-    double lowest = 0, highest = 0, least_km = 1e9, least_at = 0;
-    bool any = false;
-    double hidden_least_km = 1e9;  // the least virtual height hidden by Es
-    double hidden_highest = 0;
-  };
-  const auto seen_of = [&](bool e_layer) {
-    Seen seen;
-    for (int c = 1; c <= kColumns; ++c)
-      for (int j = 0; j < kSamples; ++j) {
-        const SampleEcho& s = o[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(j)];
-        if (!s.echo.reflected || s.e_layer != e_layer) continue;
-        const double f = sample_frequency(c, j);
-        if (visible(s)) {
-          if (!seen.any) seen.lowest = f;
-          seen.any = true;
-          seen.highest = f;
-          if (s.echo.virtual_km < seen.least_km)
-            seen.least_km = s.echo.virtual_km, seen.least_at = f;
-        } else if (hidden_by_es(s, f)) {
-          seen.hidden_least_km = std::min(seen.hidden_least_km, s.echo.virtual_km);
-          seen.hidden_highest = std::max(seen.hidden_highest, f);
-        }
-      }
-    return seen;
-  };
-  const Seen e_seen = seen_of(true), f_seen = seen_of(false);
-  // A cusp shows when the trace is seen to within four columns (2.2 %) of
-  // its critical frequency: over so short a span a scaler follows its steep
-  // rise to the asymptote.
-  const double near_cusp = std::exp2(-4.0 / 128);
-  const auto critical = [&](double fc, const Seen& seen, char spread_letter) {
-    if (fc > highest_frequency()) return none('D');
-    if (jammed_at(L, fc)) return none('S');
-    if (seen.any && seen.highest >= fc * near_cusp) return value_of(fc, spread_letter);
-    if (seen.hidden_highest >= fc * near_cusp) return none('A');
-    return none(seen.any ? 'R' : 'B');
-  };
-
   // fmin: the lowest frequency of an ordinary echo from which the traces go
   // on (echoes in three of the next five columns): a lone echo below, let
   // through by a lucky fade, is not yet the trace.
@@ -778,14 +744,64 @@ Sweep make_sweep(const Options& options, int day, int minute_of_day) {
       if (s.drawn || s.es_drawn) fmin = sample_frequency(c, j);
     }
   }
+  // At the sounder's lowest frequency the traces may go on below it: fmin is
+  // the range's end (1 MHz, the frame's left edge) with E, less than, as a
+  // station writes it.
   if (fmin == 0)
     at(Param::fmin) = none('B');
   else if (fmin <= lowest_frequency())
-    at(Param::fmin) = none('E');
+    at(Param::fmin) = value_of(1.0, 'E');
   else if (jammed_at(L, fmin))
     at(Param::fmin) = none('S');
   else
     at(Param::fmin) = value_of(fmin);
+
+  // Over the ordinary samples of one layer (E or F): the lowest and highest
+  // visible frequency, the least virtual height, and whether a blanketing
+  // sheet hides any of them.
+  struct Seen {
+    double lowest = 0, highest = 0, least_km = 1e9, least_at = 0;
+    bool any = false;
+    double hidden_least_km = 1e9;  // the least virtual height hidden by Es
+    double hidden_highest = 0;
+  };
+  // The least virtual height is that of the trace as it shows from fmin
+  // on, where the traces go on: an echo below fmin, let through by a lucky
+  // fade far from where the trace shows, is not the trace's foot.
+  const auto seen_of = [&](bool e_layer) {
+    Seen seen;
+    for (int c = 1; c <= kColumns; ++c)
+      for (int j = 0; j < kSamples; ++j) {
+        const SampleEcho& s = o[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(j)];
+        if (!s.echo.reflected || s.e_layer != e_layer) continue;
+        const double f = sample_frequency(c, j);
+        if (visible(s)) {
+          if (!seen.any) seen.lowest = f;
+          seen.any = true;
+          seen.highest = f;
+          if (f >= fmin && s.echo.virtual_km < seen.least_km)
+            seen.least_km = s.echo.virtual_km, seen.least_at = f;
+        } else if (hidden_by_es(s, f)) {
+          seen.hidden_least_km = std::min(seen.hidden_least_km, s.echo.virtual_km);
+          seen.hidden_highest = std::max(seen.hidden_highest, f);
+        }
+      }
+    return seen;
+  };
+  const Seen e_seen = seen_of(true), f_seen = seen_of(false);
+  // The layer's trace shows from fmin on: its least height there.
+  const auto shows = [](const Seen& seen) { return seen.any && seen.least_km < 1e9; };
+  // A cusp shows when the trace is seen to within four columns (2.2 %) of
+  // its critical frequency: over so short a span a scaler follows its steep
+  // rise to the asymptote.
+  const double near_cusp = std::exp2(-4.0 / 128);
+  const auto critical = [&](double fc, const Seen& seen, char spread_letter) {
+    if (fc > highest_frequency()) return none('D');
+    if (jammed_at(L, fc)) return none('S');
+    if (seen.any && seen.highest >= fc * near_cusp) return value_of(fc, spread_letter);
+    if (seen.hidden_highest >= fc * near_cusp) return none('A');
+    return none(seen.any ? 'R' : 'B');
+  };
 
   // E: the plasma frequency and height of the E peak.
   if (shape.e_peak < 0) {
@@ -793,7 +809,7 @@ Sweep make_sweep(const Options& options, int day, int minute_of_day) {
   } else {
     at(Param::foE) = critical(std::sqrt(shape.e_fn2), e_seen, 0);
   }
-  at(Param::hE) = e_seen.any && shape.e_peak > 0
+  at(Param::hE) = shows(e_seen) && shape.e_peak > 0
                       ? value_of(e_seen.least_km)
                       : none(at(Param::foE).letter ? at(Param::foE).letter : 'G');
   at(Param::hmE) = at(Param::foE).scalable ? value_of(shape.e_peak) : none(at(Param::foE).letter);
@@ -808,7 +824,7 @@ Sweep make_sweep(const Options& options, int day, int minute_of_day) {
   at(Param::ymF2) = f2.scalable ? value_of(ymF2, f2.letter) : none(f2.letter);
   // h'F: the least virtual height of the ordinary F trace as it shows; none
   // where a blanketing sheet hides a lower part of it.
-  if (!f_seen.any)
+  if (!shows(f_seen))
     at(Param::hF) = none(f2.letter ? f2.letter : 'B');
   else if (f_seen.hidden_least_km < f_seen.least_km - 10)
     at(Param::hF) = none('A');

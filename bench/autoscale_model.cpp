@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "atomic_file.h"
 #include "dayfile.h"
@@ -86,9 +87,11 @@ double profile_ledge(const Ionosphere& ion) {
   if (ion.f1.fc <= 0) return 0;
   // Up from below the F1 peak: where the profile stops rising (a true F1
   // peak, with a valley above it) the cusp is its plasma frequency; where it
-  // only slows, the point where it rises most slowly.
+  // only slows, the point where it rises most slowly. The search ends below
+  // the summed profile's peak, which is the F2 layer's, not a ledge.
+  const double top = f2_peak(ion).height;
   double best_h = ion.f1.hm, best_slope = 1e18;
-  for (double h = ion.f1.hm - 0.5 * ion.f1.ym; h < ion.f2.hm; h += 0.25) {
+  for (double h = ion.f1.hm - 0.5 * ion.f1.ym; h < std::min(ion.f2.hm, top - 1); h += 0.25) {
     const double slope = ion.fn2(h + 0.25) - ion.fn2(h);
     if (slope <= 0) return std::sqrt(ion.fn2(h));
     if (h < ion.f1.hm + 0.5 * ion.f1.ym && slope < best_slope) {
@@ -138,6 +141,26 @@ double virtual_height(const Ionosphere& ion, double peak, double f) {
     if (h > ion.f2.hm + ion.f2.ym) return -1;
   }
   return -1;
+}
+
+// Whether the ordinary trace shows an F1 cusp: a local maximum of h'(f)
+// standing 20 km over the trace after it, between foE and 97 % of foF2 (the
+// F2 cusp itself), on four samples a column. A ledge that only slows the
+// trace's rise is a mere inflection, no cusp (URSI L).
+bool shows_f1_cusp(const Ionosphere& ion, double peak, double foF2) {
+  std::vector<double> trace;
+  const double from = std::max(ion.e.fc, 1.0) * 1.001;
+  for (double f = from; f < 0.97 * foF2; f *= std::exp2(1.0 / 512)) {
+    const double h = virtual_height(ion, peak, f);
+    if (h > 0) trace.push_back(h);
+  }
+  for (std::size_t k = 1; k + 1 < trace.size(); ++k) {
+    if (trace[k] < trace[k - 1] || trace[k] < trace[k + 1]) continue;
+    double after = trace[k];
+    for (std::size_t m = k + 1; m < trace.size(); ++m) after = std::min(after, trace[m]);
+    if (trace[k] - after >= 20) return true;
+  }
+  return false;
 }
 
 double column_frequency(int column) {
@@ -281,8 +304,13 @@ Sweep make_sweep(double hour, int day, bool busy, std::uint64_t seed) {
   const bool e_seen = any_e && ion.e.fc > fmin * 1.05;
   give(0, e_seen ? ion.e.fc : -1, e_seen, e_seen ? 0 : 'G');
   const double foF2 = profile_peak(ion);
-  give(1, f1_ledge && any_f ? profile_ledge(ion) : -1, f1_ledge && any_f && !blanket,
-       f1_ledge ? 0 : 'G');
+  // An F1 peak within a picture column of the F2 peak's density is one cusp
+  // with it on the picture: no F1 cusp of its own.
+  const double foF1 = f1_ledge ? profile_ledge(ion) : 0;
+  const bool f1_cusp =
+      f1_ledge && foF1 < foF2 * std::exp2(-1.0 / 128) && shows_f1_cusp(ion, peak, foF2);
+  give(1, f1_cusp && any_f ? foF1 : -1, f1_cusp && any_f && !blanket,
+       f1_cusp ? 0 : (f1_ledge ? 'L' : 'G'));
   // The spread here is in range (each echo smeared upward), so the lower edge
   // still shows h'F and the cusp: the values are scaled, with F.
   const char spread_letter = spread ? 'F' : 0;

@@ -111,6 +111,39 @@ TEST(AhModel, M3000AndHFFromTheOrdinaryTrace) {
   }
 }
 
+// h'F is the least height of the trace as it shows from fmin on: at night,
+// where the F trace rises with frequency from its start, no lower than the
+// trace's own height at fmin (an echo below fmin, let through by a lucky fade
+// far from where the trace goes on, is not its foot). And where the traces
+// start at the sounder's lowest frequency, fmin is written as a station
+// writes it, the range's end (1 MHz) with E: less than.
+TEST(AhModel, TheFootOfTheTraceIsWhereItShowsFromFmin) {
+  const vxah::Options options;
+  int nights = 0, at_the_edge = 0;
+  for (int day = 1; day <= 3; ++day)
+    for (int minute = 0; minute <= 240; minute += 15) {
+      SCOPED_TRACE(vx::format("day %d minute %d", day, minute));
+      const vxah::ProfileView view = vxah::profile_at(options, day, minute);
+      const vxah::Truth t = vxah::make_sweep(options, day, minute).truth;
+      const auto& fmin = at(t, Param::fmin);
+      if (fmin.letter == 'E') {
+        ++at_the_edge;
+        EXPECT_TRUE(fmin.scalable);
+        EXPECT_DOUBLE_EQ(fmin.value, 1.0);
+        continue;
+      }
+      if (view.e_peak > 0 || !fmin.scalable || !at(t, Param::hF).scalable) continue;
+      const vxah::GroupPath path(view.medium, options.station.dip_degrees, 60, view.f2_peak + 5,
+                                 1.0, {view.f2_peak});
+      const vxah::Echo start = path.trace(fmin.value, vxah::Wave::ordinary);
+      ASSERT_TRUE(start.reflected);
+      EXPECT_GE(at(t, Param::hF).value, start.virtual_km - 0.5);
+      ++nights;
+    }
+  EXPECT_GT(nights, 20);
+  EXPECT_GT(at_the_edge, 0);
+}
+
 // The extraordinary wave of f is reflected where fN^2 = f^2 - f fH (X = 1 - Y),
 // where the ordinary wave of that plasma frequency is reflected; it is
 // reflected lower than the ordinary wave of f and absorbed more on its way.

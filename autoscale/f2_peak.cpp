@@ -1,0 +1,123 @@
+#include "f2_peak.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "peak_fit.h"
+
+namespace vx::autoscale {
+
+void fit_f2_peak(const Context& ctx, const FTrace& f, Scaling& s) {
+  const Rules& rules = ctx.rules;
+  if (!f.found || !s.has_profile || !s[Parameter::hmF2].value) return;
+  // The ordinary trace's echoes: those the fit took (not the steep cusp
+  // columns, whose lowest cell says little of the trace's height at the
+  // column's frequency), and the trace followed into the cusp where the fit
+  // has none.
+  std::vector<bool> taken(kColumns, false);
+  std::vector<TraceSample> samples;
+  for (const FitPoint& p : f.points) {
+    if (p.weight < 0.5) continue;
+    taken[static_cast<std::size_t>(p.column)] = true;
+    samples.push_back({column_frequency(p.column), row_height(p.row), 1.0});
+  }
+  for (const ClimbStep& step : f.f2_echoes)
+    if (!taken[static_cast<std::size_t>(step.column)])
+      samples.push_back({column_frequency(step.column), row_height(step.lo), 1.0});
+
+  const Profile& old = s.profile;
+  const Field field =
+      rules.field_in_profile
+          ? Field{gyrofrequency_at(ctx.gyro_120, rules.e_peak_km),
+                  gyrofrequency_at(ctx.gyro_120, rules.f_peak_km), rules.dip_degrees}
+          : Field{};
+  PeakSettings settings;
+  settings.top_share = rules.peak_top_share;
+  settings.laminations = rules.peak_laminations;
+  settings.frequency_step = std::exp2(1.0 / kColumnsPerOctave) - 1.0;
+  settings.height_error_km = rules.peak_height_error_km;
+  settings.most_retard_km = rules.peak_most_retard_km;
+  settings.top_echoes = rules.peak_top_echoes;
+  settings.start_share = rules.peak_start_share;
+  const int shapes = rules.peak_shapes;
+  settings.peak_shapes.clear();
+  for (int i = 0; i < shapes; ++i)
+    settings.peak_shapes.push_back(shapes > 1 ? rules.peak_broadest_shape * i / (shapes - 1) : 0.0);
+  if (shapes == 1) settings.other_shapes = {rules.peak_broadest_shape};
+  settings.other_start_share = rules.peak_lowest_start_share;
+  // With the field in the ordinary wave's group index where the profile
+  // fitted to the whole trace explained the echoes better with it, else
+  // without (the station's FH(120km) and the dip taken may not be the field
+  // the echoes saw).
+  const Field kept = old.field.present() ? field : Field{};
+  const PeakFit fit = fit_peak(samples, f.foF2, f.foF1, old.e, kept, settings);
+  // The other choice, on fewer echoes, only for how far it moves the peak.
+  PeakFit other;
+  if (field.present() && fit.ok) {
+    PeakSettings rough = settings;
+    rough.most_below = rules.peak_rough_echoes;
+    rough.most_above = rules.peak_rough_echoes;
+    rough.other_shapes.clear();
+    rough.other_start_share = 0;
+    other = fit_peak(samples, f.foF2, f.foF1, old.e, kept.present() ? Field{} : field, rough);
+  }
+  if (!fit.ok || fit.hm <= 0 || fit.hm >= kHighestKm || fit.ym <= 0 || fit.ym >= kHighestKm) return;
+  // What the echoes cannot say widens the band: the field (the other fit's
+  // peak), and without an E layer the ionization under the trace's first
+  // echo (the peak fitted with the F region starting lower).
+  double model_hm2 = fit.shape_hm_km * fit.shape_hm_km,
+         model_ym2 = fit.shape_ym_km * fit.shape_ym_km;
+  if (other.ok) {
+    model_hm2 += (other.hm - fit.hm) * (other.hm - fit.hm);
+    model_ym2 += (other.ym - fit.ym) * (other.ym - fit.ym);
+  }
+  model_hm2 += fit.start_hm_km * fit.start_hm_km;
+  model_ym2 += fit.start_ym_km * fit.start_ym_km;
+  // The band: 1.96 of the fit's standard error and of that share of how far
+  // the peak moves, together, widened by the floor.
+  const double share = rules.peak_model_share;
+  const double hm_half = 1.96 * std::sqrt(fit.hm_sigma * fit.hm_sigma + share * share * model_hm2) +
+                         rules.peak_hmF2_floor_km;
+  const double ym_half = 1.96 * std::sqrt(fit.ym_sigma * fit.ym_sigma + share * share * model_ym2) +
+                         rules.peak_ymF2_floor_km;
+  // Where the trace stops well short of foF2 (a cusp read past a gap, or
+  // from the extraordinary trace), its top says little of the peak: the
+  // profile fitted to the whole trace stands, its band widened to take in
+  // this fit's too (the two disagree where the peak is not seen).
+  if (fit.highest_mhz < f.foF2 * (1 - rules.peak_cusp_gap_share)) {
+    auto widened = [](Value& v, double x, double half) {
+      if (!v.low || !v.high) return;
+      v.low = std::max(0.0, std::min(*v.low, x - half));
+      v.high = std::max(*v.high, x + half);
+    };
+    widened(s[Parameter::hmF2], fit.hm, hm_half);
+    widened(s[Parameter::ymF2], fit.ym, ym_half);
+    return;
+  }
+  auto rebanded = [](Value& v, double x, double half) {
+    v.value = x;
+    v.low = std::max(0.0, x - half);
+    v.high = x + half;
+  };
+  rebanded(s[Parameter::hmF2], fit.hm, hm_half);
+  rebanded(s[Parameter::ymF2], fit.ym, ym_half);
+  Profile p = old;
+  p.field = kept;
+  p.f2 = {f.foF2, fit.hm, fit.ym};
+  p.f1 = {};
+  p.f_nodes = fit.nodes;
+  p.peak_shape = fit.shape;
+  s.profile = p;
+  s.profile_band.clear();
+  for (double dh : {-hm_half, hm_half})
+    for (double dy : {-ym_half, ym_half}) {
+      Profile q = p;
+      q.f2.hm += dh;
+      q.f2.ym = std::max(5.0, q.f2.ym + dy);
+      for (auto& node : q.f_nodes) node.second += dh;
+      s.profile_band.push_back(q);
+    }
+}
+
+}  // namespace vx::autoscale
