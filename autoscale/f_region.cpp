@@ -410,7 +410,12 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
     const LinearTrace m = models.model(from, k.stop, 0, fc);
     TraceFit own;
     for (const ClimbStep& step : k.trace) {
-      if (step.column > k.stop || !m.valid[static_cast<std::size_t>(step.column - from)]) continue;
+      // Steps before the fit's first column (the trace followed down past
+      // where it stands lowest) are not on the model.
+      const int at = step.column - from;
+      if (step.column > k.stop || at < 0 || at >= static_cast<int>(m.valid.size()) ||
+          !m.valid[static_cast<std::size_t>(at)])
+        continue;
       own.points.push_back({step.column, static_cast<double>(step.lo), step.lo, step.hi, 1.0});
     }
     std::array<double, 3> theta{};
