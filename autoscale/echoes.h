@@ -51,17 +51,21 @@ void for_each_column_run(const EchoGrid& grid, int column, int gap, Visit&& visi
   const std::uint64_t* words = grid.column_words(column);
   bool open = false;
   Run run;
-  // The set cells from the lowest up, a word at a time.
+  // The set cells from the lowest up, a word at a time, each stretch of
+  // neighbouring set cells within a word at once.
   for (int w = 0; w < EchoGrid::kWords; ++w) {
     std::uint64_t bits = words[w];
     while (bits != 0) {
-      const int row = w * 64 + __builtin_ctzll(bits);
-      bits &= bits - 1;
-      if (open && row - run.hi - 1 <= gap) {
-        run.hi = row;
+      const int start = __builtin_ctzll(bits);
+      const std::uint64_t above = ~(bits >> start);
+      const int length = above != 0 ? __builtin_ctzll(above) : 64;
+      bits &= bits + (bits & (~bits + 1));  // the lowest stretch cleared
+      const int lo = w * 64 + start, hi = lo + length - 1;
+      if (open && lo - run.hi - 1 <= gap) {
+        run.hi = hi;
       } else {
         if (open) visit(static_cast<const Run&>(run));
-        run = Run{row, row};
+        run = Run{lo, hi};
         open = true;
       }
     }
