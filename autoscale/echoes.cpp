@@ -151,8 +151,7 @@ Echoes sort_echoes(const EchoGrid& grid, const Rules& rules) {
         keep = support >= 2;
       }
       if (!keep) continue;
-      for (int r = run.lo; r <= run.hi; ++r)
-        if (clean.test(c, r)) kept.set(c, r);
+      kept.copy_rows(clean, c, run.lo, run.hi);
     }
   }
 
