@@ -994,9 +994,10 @@ std::vector<TracePoint> fitted_ordinary(const FTrace& f) {
   return points;
 }
 
-std::vector<TracePoint> fitted_extraordinary(const FTrace& f, double gyro_120) {
+std::vector<TracePoint> fitted_extraordinary(const std::vector<TracePoint>& ordinary,
+                                             double gyro_120) {
   std::vector<TracePoint> points;
-  for (const TracePoint& o : fitted_ordinary(f)) {
+  for (const TracePoint& o : ordinary) {
     const double fh = gyrofrequency_at(gyro_120, o.km);
     const double fx = extraordinary_frequency(o.mhz, fh);
     if (fx < kHighestMHz) points.push_back({fx, o.km});
