@@ -164,8 +164,7 @@ Echoes sort_echoes(const EchoGrid& grid, const Rules& rules) {
   std::vector<Run> nodes;
   std::vector<int> first_node(kColumns + 1, 0);
   for (int c = 0; c < kColumns; ++c) {
-    if (kept.count(c) > 0)
-      for_each_column_run(kept, c, 2, [&](const Run& r) { nodes.push_back(r); });
+    for_each_column_run(kept, c, 2, [&](const Run& r) { nodes.push_back(r); });
     first_node[static_cast<std::size_t>(c) + 1] = static_cast<int>(nodes.size());
   }
   auto runs_of = [&](int c) {
