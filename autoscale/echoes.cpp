@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 #include "rules.h"
 
@@ -50,7 +51,7 @@ bool is_multiple_of(const Run& upper, const Run& lower, const std::vector<Run>& 
 // frame from the E region to the top. Spread F, however many separate echoes
 // it gives in one column, lies above the F trace's foot and within a few
 // hundred kilometres of it (its second hop aside).
-bool at_all_heights(const std::vector<Run>& runs, const Rules& rules) {
+bool at_all_heights(std::span<const Run> runs, const Rules& rules) {
   if (runs.empty()) return false;
   // (Echoes, not one speck, below any layer: over a cloud of spread F the
   // noise leaves a speck low down now and then.)
@@ -80,20 +81,7 @@ bool stands_alone(const std::vector<int>& separate, int column, int interference
 
 std::vector<Run> column_runs(const EchoGrid& grid, int column, int gap) {
   std::vector<Run> runs;
-  if (column < 0 || column >= kColumns) return runs;
-  const std::uint64_t* words = grid.column_words(column);
-  // The set cells from the lowest up, a word at a time.
-  for (int w = 0; w < EchoGrid::kWords; ++w) {
-    std::uint64_t bits = words[w];
-    while (bits != 0) {
-      const int row = w * 64 + __builtin_ctzll(bits);
-      bits &= bits - 1;
-      if (!runs.empty() && row - runs.back().hi - 1 <= gap)
-        runs.back().hi = row;
-      else
-        runs.push_back(Run{row, row});
-    }
-  }
+  for_each_column_run(grid, column, gap, [&](const Run& r) { runs.push_back(r); });
   return runs;
 }
 
@@ -104,17 +92,23 @@ Echoes sort_echoes(const EchoGrid& grid, const Rules& rules) {
 
   EchoGrid clean = grid;
   std::vector<int> separate(kColumns, 0);
-  // Each column's separate runs, found once.
-  std::vector<std::vector<Run>> raw_runs(kColumns);
+  // Each column's separate runs, found once, all columns' in one list.
+  std::vector<Run> raw_list;
+  std::vector<std::size_t> raw_first(kColumns + 1, 0);
   for (int c = 0; c < kColumns; ++c) {
-    raw_runs[static_cast<std::size_t>(c)] = column_runs(grid, c, 0);
-    separate[static_cast<std::size_t>(c)] =
-        static_cast<int>(raw_runs[static_cast<std::size_t>(c)].size());
+    for_each_column_run(grid, c, 0, [&](const Run& r) { raw_list.push_back(r); });
+    raw_first[static_cast<std::size_t>(c) + 1] = raw_list.size();
+    separate[static_cast<std::size_t>(c)] = static_cast<int>(
+        raw_first[static_cast<std::size_t>(c) + 1] - raw_first[static_cast<std::size_t>(c)]);
   }
+  auto raw_runs = [&](int c) {
+    return std::span<const Run>(
+        raw_list.data() + raw_first[static_cast<std::size_t>(c)],
+        raw_first[static_cast<std::size_t>(c) + 1] - raw_first[static_cast<std::size_t>(c)]);
+  };
   for (int c = 0; c < kColumns; ++c) {
     if (separate[static_cast<std::size_t>(c)] < rules.interference_runs) continue;
-    if (at_all_heights(raw_runs[static_cast<std::size_t>(c)], rules) ||
-        stands_alone(separate, c, rules.interference_runs)) {
+    if (at_all_heights(raw_runs(c), rules) || stands_alone(separate, c, rules.interference_runs)) {
       out.interference[static_cast<std::size_t>(c)] = true;
       clean.clear_column(c);
     }
@@ -122,7 +116,7 @@ Echoes sort_echoes(const EchoGrid& grid, const Rules& rules) {
   // A transmitter heard without a break: one unbroken run from below any
   // layer's height up into the F region, which no echo gives.
   for (int c = 0; c < kColumns; ++c) {
-    const std::vector<Run>& raw = raw_runs[static_cast<std::size_t>(c)];
+    const std::span<const Run> raw = raw_runs(c);
     if (out.interference[static_cast<std::size_t>(c)] || raw.empty()) continue;
     if (raw.front().lo < height_row(rules.lowest_layer_km) &&
         raw.front().hi > height_row(rules.interference_bottom_km)) {
@@ -136,18 +130,19 @@ Echoes sort_echoes(const EchoGrid& grid, const Rules& rules) {
   // Speckle: a short run needs echoes near it in two of the four columns around
   // it (a trace may miss a column or two, an isolated cell has none).
   EchoGrid kept;
+  std::vector<Run> closed;
   for (int c = 0; c < kColumns; ++c) {
     if (out.interference[static_cast<std::size_t>(c)]) continue;
     // The column's runs with single empty rows closed (the grid of a column
     // not taken for interference is the raw one).
-    std::vector<Run> runs;
-    for (const Run& r : raw_runs[static_cast<std::size_t>(c)]) {
-      if (!runs.empty() && r.lo - runs.back().hi - 1 <= 1)
-        runs.back().hi = r.hi;
+    closed.clear();
+    for (const Run& r : raw_runs(c)) {
+      if (!closed.empty() && r.lo - closed.back().hi - 1 <= 1)
+        closed.back().hi = r.hi;
       else
-        runs.push_back(r);
+        closed.push_back(r);
     }
-    for (const Run& run : runs) {
+    for (const Run& run : closed) {
       bool keep = run.thickness() >= rules.self_supporting_rows;
       if (!keep) {
         int support = 0;
@@ -156,8 +151,7 @@ Echoes sort_echoes(const EchoGrid& grid, const Rules& rules) {
         keep = support >= 2;
       }
       if (!keep) continue;
-      for (int r = run.lo; r <= run.hi; ++r)
-        if (clean.test(c, r)) kept.set(c, r);
+      kept.copy_rows(clean, c, run.lo, run.hi);
     }
   }
 
@@ -165,14 +159,20 @@ Echoes sort_echoes(const EchoGrid& grid, const Rules& rules) {
   // two, and slopes a few rows a column) make up the traces; a group that
   // spans only a few columns is a clump of specks, not a layer's trace. A tall
   // run stays: the top of a cusp stands alone, far above the column before.
-  std::vector<std::vector<Run>> runs_of(kColumns);
+  // All columns' runs in one list, column after column: run i of column c
+  // is node first_node[c] + i.
+  std::vector<Run> nodes;
   std::vector<int> first_node(kColumns + 1, 0);
   for (int c = 0; c < kColumns; ++c) {
-    if (kept.count(c) > 0) runs_of[static_cast<std::size_t>(c)] = column_runs(kept, c, 2);
-    first_node[static_cast<std::size_t>(c) + 1] =
-        first_node[static_cast<std::size_t>(c)] +
-        static_cast<int>(runs_of[static_cast<std::size_t>(c)].size());
+    for_each_column_run(kept, c, 2, [&](const Run& r) { nodes.push_back(r); });
+    first_node[static_cast<std::size_t>(c) + 1] = static_cast<int>(nodes.size());
   }
+  auto runs_of = [&](int c) {
+    return std::span<const Run>(
+        nodes.data() + first_node[static_cast<std::size_t>(c)],
+        static_cast<std::size_t>(first_node[static_cast<std::size_t>(c) + 1] -
+                                 first_node[static_cast<std::size_t>(c)]));
+  };
   std::vector<int> parent(static_cast<std::size_t>(first_node[kColumns]));
   for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = static_cast<int>(i);
   auto root = [&](int i) {
@@ -182,9 +182,9 @@ Echoes sort_echoes(const EchoGrid& grid, const Rules& rules) {
     return i;
   };
   for (int c = 0; c < kColumns; ++c) {
-    const auto& here = runs_of[static_cast<std::size_t>(c)];
+    const std::span<const Run> here = runs_of(c);
     for (int d = 1; d <= 3 && c + d < kColumns; ++d) {
-      const auto& there = runs_of[static_cast<std::size_t>(c + d)];
+      const std::span<const Run> there = runs_of(c + d);
       const int rows = rules.neighbour_rows * d;
       // Both columns' runs are in height order: each run of this column
       // meets the runs of that one from the first that does not end below it.
@@ -200,7 +200,7 @@ Echoes sort_echoes(const EchoGrid& grid, const Rules& rules) {
   }
   std::vector<int> first_column(parent.size(), kColumns), last_column(parent.size(), -1);
   for (int c = 0; c < kColumns; ++c)
-    for (std::size_t i = 0; i < runs_of[static_cast<std::size_t>(c)].size(); ++i) {
+    for (std::size_t i = 0; i < runs_of(c).size(); ++i) {
       const auto g = static_cast<std::size_t>(
           root(first_node[static_cast<std::size_t>(c)] + static_cast<int>(i)));
       first_column[g] = std::min(first_column[g], c);
@@ -209,13 +209,13 @@ Echoes sort_echoes(const EchoGrid& grid, const Rules& rules) {
 
   for (int c = 0; c < kColumns; ++c) {
     std::vector<Run> runs;
-    for (std::size_t i = 0; i < runs_of[static_cast<std::size_t>(c)].size(); ++i) {
+    for (std::size_t i = 0; i < runs_of(c).size(); ++i) {
       const auto g = static_cast<std::size_t>(
           root(first_node[static_cast<std::size_t>(c)] + static_cast<int>(i)));
-      const Run& r = runs_of[static_cast<std::size_t>(c)][i];
+      const Run& r = runs_of(c)[i];
       if (last_column[g] - first_column[g] + 1 >= rules.clump_columns ||
           r.thickness() >= rules.self_supporting_rows)
-        runs.push_back(runs_of[static_cast<std::size_t>(c)][i]);
+        runs.push_back(r);
     }
     if (runs.empty()) continue;
     for (std::size_t i = 0; i < runs.size(); ++i)

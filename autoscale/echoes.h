@@ -10,6 +10,7 @@
 //   runs          what remains, per column, as runs of cells in height
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "grid.h"
@@ -41,6 +42,36 @@ struct Echoes {
 
 // Runs of one column of the grid, cells closer than `gap` empty rows merged.
 std::vector<Run> column_runs(const EchoGrid& grid, int column, int gap);
+
+// The same runs, lowest first, each handed to `visit` as it closes: for a
+// caller that only counts or looks at them, with no list made.
+template <class Visit>
+void for_each_column_run(const EchoGrid& grid, int column, int gap, Visit&& visit) {
+  if (column < 0 || column >= kColumns) return;
+  const std::uint64_t* words = grid.column_words(column);
+  bool open = false;
+  Run run;
+  // The set cells from the lowest up, a word at a time, each stretch of
+  // neighbouring set cells within a word at once.
+  for (int w = 0; w < EchoGrid::kWords; ++w) {
+    std::uint64_t bits = words[w];
+    while (bits != 0) {
+      const int start = __builtin_ctzll(bits);
+      const std::uint64_t above = ~(bits >> start);
+      const int length = above != 0 ? __builtin_ctzll(above) : 64;
+      bits &= bits + (bits & (~bits + 1));  // the lowest stretch cleared
+      const int lo = w * 64 + start, hi = lo + length - 1;
+      if (open && lo - run.hi - 1 <= gap) {
+        run.hi = hi;
+      } else {
+        if (open) visit(static_cast<const Run&>(run));
+        run = Run{lo, hi};
+        open = true;
+      }
+    }
+  }
+  if (open) visit(static_cast<const Run&>(run));
+}
 
 // Interference columns removed, speckle removed, runs marked that lie at two
 // or three times the height of a lower run of the same column (multiple hops).

@@ -949,8 +949,9 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
     for (const Run& r : ctx.echoes.columns[static_cast<std::size_t>(p.column)])
       if (r.lo > top && r.lo <= top + rules.spread_gap_rows) top = r.hi;
     // (In the grid as drawn: the speck cleaning takes the scattered echoes.)
-    for (const Run& r : column_runs(ctx.echoes.unspeckled, p.column, 1))
+    for_each_column_run(ctx.echoes.unspeckled, p.column, 1, [&](const Run& r) {
       if (r.lo > p.hi && r.lo <= p.lo + band) ++scattered;
+    });
     thickness.push_back(top - p.lo + 1);
     behind.push_back(scattered);
   }
@@ -975,8 +976,9 @@ FTrace find_f_region(const Context& ctx, const ERegion& region, int fmin_column)
       for (const Run& r : usable[static_cast<std::size_t>(c)])
         if (r.lo <= top) echo = true;
       int scattered = 0;
-      for (const Run& r : column_runs(ctx.echoes.unspeckled, c, 1))
+      for_each_column_run(ctx.echoes.unspeckled, c, 1, [&](const Run& r) {
         if (r.lo >= foot && r.lo <= top) ++scattered;
+      });
       if (echo || scattered >= rules.spread_cloud_runs - 1) ++past;
     }
     out.severe_spread = past >= rules.spread_past_cusp_columns;
@@ -997,9 +999,10 @@ std::vector<TracePoint> fitted_ordinary(const FTrace& f) {
   return points;
 }
 
-std::vector<TracePoint> fitted_extraordinary(const FTrace& f, double gyro_120) {
+std::vector<TracePoint> fitted_extraordinary(const std::vector<TracePoint>& ordinary,
+                                             double gyro_120) {
   std::vector<TracePoint> points;
-  for (const TracePoint& o : fitted_ordinary(f)) {
+  for (const TracePoint& o : ordinary) {
     const double fh = gyrofrequency_at(gyro_120, o.km);
     const double fx = extraordinary_frequency(o.mhz, fh);
     if (fx < kHighestMHz) points.push_back({fx, o.km});

@@ -54,6 +54,7 @@ FTrace find_f_region(const Context& ctx, const ERegion& e, int fmin_column);
 
 // The fitted ordinary trace and its extraordinary copy, for the display.
 std::vector<TracePoint> fitted_ordinary(const FTrace& f);
-std::vector<TracePoint> fitted_extraordinary(const FTrace& f, double gyro_120);
+std::vector<TracePoint> fitted_extraordinary(const std::vector<TracePoint>& ordinary,
+                                             double gyro_120);
 
 }  // namespace vx::autoscale

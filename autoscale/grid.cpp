@@ -32,6 +32,22 @@ void EchoGrid::clear_column(int column) {
     cells_[static_cast<std::size_t>(column) * kWords + static_cast<std::size_t>(w)] = 0;
 }
 
+void EchoGrid::copy_rows(const EchoGrid& from, int column, int lo, int hi) {
+  if (column < 0 || column >= kColumns) return;
+  lo = std::max(lo, 0);
+  hi = std::min(hi, kRows - 1);
+  if (lo > hi) return;
+  const std::size_t base = static_cast<std::size_t>(column) * kWords;
+  for (int w = lo / 64; w <= hi / 64; ++w) {
+    std::uint64_t mask = ~std::uint64_t{0};
+    const int first = w * 64, last = first + 63;
+    if (lo > first) mask &= ~std::uint64_t{0} << (lo - first);
+    if (hi < last) mask &= ~std::uint64_t{0} >> (last - hi);
+    cells_[base + static_cast<std::size_t>(w)] |=
+        from.cells_[base + static_cast<std::size_t>(w)] & mask;
+  }
+}
+
 bool EchoGrid::empty() const {
   return std::all_of(cells_.begin(), cells_.end(), [](std::uint64_t w) { return w == 0; });
 }

@@ -56,6 +56,8 @@ class EchoGrid {
     return cells_.data() + static_cast<std::size_t>(column) * kWords;
   }
   void clear_column(int column);
+  // Sets the cells of rows lo..hi of the column that are set in `from`.
+  void copy_rows(const EchoGrid& from, int column, int lo, int hi);
   bool empty() const;
 
   // The day it was recorded, carried through for the reports.

@@ -239,7 +239,7 @@ void read_parameters(const Context& ctx, int fmin_column, const ERegion& region,
         s.profile_band.push_back(p);
       }
     s.fitted_ordinary = fitted_ordinary(f);
-    s.fitted_extraordinary = fitted_extraordinary(f, ctx.gyro_120);
+    s.fitted_extraordinary = fitted_extraordinary(s.fitted_ordinary, ctx.gyro_120);
   } else {
     s[Parameter::hmF2] = none_with(Descriptor::weak_or_absent);
     s[Parameter::ymF2] = none_with(Descriptor::weak_or_absent);

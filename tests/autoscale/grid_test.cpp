@@ -81,4 +81,50 @@ TEST(IonogramGrid, FrequencyAndHeightScales) {
   EXPECT_DOUBLE_EQ(vx::autoscale::height_row(800), 448.0);
 }
 
+struct CopyRowsCase {
+  const char* what;
+  int column, lo, hi;
+  std::vector<Cell> cells;  // the cells set afterwards
+};
+
+TEST(IonogramGrid, CopiesTheSetCellsOfARowRange) {
+  // The source: column 3 rows 10, 11, 63, 64, 65 and 447; column 4 row 11.
+  EchoGrid from;
+  for (int r : {10, 11, 63, 64, 65, 447}) from.set(3, r);
+  from.set(4, 11);
+  const std::vector<CopyRowsCase> cases = {
+      {"rows within one word", 3, 9, 10, {{3, 10}}},
+      {"rows across two words", 3, 11, 64, {{3, 11}, {3, 63}, {3, 64}}},
+      {"one row at a word's edge", 3, 63, 63, {{3, 63}}},
+      {"the whole column",
+       3,
+       0,
+       vx::autoscale::kRows - 1,
+       {{3, 10}, {3, 11}, {3, 63}, {3, 64}, {3, 65}, {3, 447}}},
+      {"rows past the frame clipped", 3, 440, 900, {{3, 447}}},
+      {"rows below the frame clipped", 3, -20, 10, {{3, 10}}},
+      {"an empty range", 3, 12, 11, {}},
+      {"rows with no set cell", 3, 12, 62, {}},
+      {"only the column named", 4, 0, 100, {{4, 11}}},
+      {"a column outside the frame", -1, 0, 100, {}},
+  };
+  for (const CopyRowsCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EchoGrid to;
+    to.copy_rows(from, c.column, c.lo, c.hi);
+    const std::vector<Cell> got = set_cells(to);
+    ASSERT_EQ(got.size(), c.cells.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].column, c.cells[i].column);
+      EXPECT_EQ(got[i].row, c.cells[i].row);
+    }
+  }
+  // Cells already set stay set.
+  EchoGrid to;
+  to.set(3, 200);
+  to.copy_rows(from, 3, 9, 10);
+  EXPECT_TRUE(to.test(3, 200));
+  EXPECT_TRUE(to.test(3, 10));
+}
+
 }  // namespace
