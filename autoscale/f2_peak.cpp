@@ -25,6 +25,11 @@ void fit_f2_peak(const Context& ctx, const FTrace& f, Scaling& s) {
   for (const ClimbStep& step : f.f2_echoes)
     if (!taken[static_cast<std::size_t>(step.column)])
       samples.push_back({column_frequency(step.column), row_height(step.lo), 1.0});
+  // The extraordinary echoes matched to the trace: at the same frequency
+  // they reflect lower, and without an E layer show the ionization under
+  // the ordinary trace's first echo.
+  for (const auto& [column, row] : f.x_cells)
+    samples.push_back({column_frequency(column), row_height(row), 1.0, true});
 
   const Profile& old = s.profile;
   const Field field =
@@ -46,6 +51,7 @@ void fit_f2_peak(const Context& ctx, const FTrace& f, Scaling& s) {
     settings.peak_shapes.push_back(shapes > 1 ? rules.peak_broadest_shape * i / (shapes - 1) : 0.0);
   if (shapes == 1) settings.other_shapes = {rules.peak_broadest_shape};
   settings.other_start_share = rules.peak_lowest_start_share;
+  if (rules.peak_extraordinary_echoes) settings.x_field = field;
   // With the field in the ordinary wave's group index where the profile
   // fitted to the whole trace explained the echoes better with it, else
   // without (the station's FH(120km) and the dip taken may not be the field

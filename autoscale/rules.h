@@ -346,6 +346,15 @@ struct Rules {
   // fitted to this many echoes below and above the peak's part only to see
   // how far it moves the peak (for the band).
   int peak_rough_echoes = 12;
+  // The extraordinary echoes matched to the F trace taken in the peak's fit
+  // too (in the field above), where no E layer lies under them: they reflect
+  // lower than the ordinary echoes of their frequency and are delayed
+  // otherwise through the same ionization, so they say something of the
+  // night's bottomside under the ordinary trace's first echo. Off: they
+  // help only where the echoes' delays follow the Appleton-Hartree index
+  // (the matched echoes' heights otherwise disagree with the profile by
+  // several km, and the peak moves the wrong way); see docs/autoscaling.md.
+  bool peak_extraordinary_echoes = false;
 
   // --- The magnetic field ----------------------------------------------------
   // The ordinary wave's group delay in the profile is taken in the earth's

@@ -27,22 +27,29 @@ constexpr double kDip = 65;
 struct Layered {
   std::function<double(double)> fn2;  // MHz^2 at km
   double gyro = 0;                    // fH (MHz), 0: no field
+  bool extraordinary = false;         // the extraordinary wave (with a field)
   double reflection(double f) const {
+    if (extraordinary) return level(f * (f - gyro));
+    return level(f * f);
+  }
+  // The lowest height where fN^2 reaches fn2_r.
+  double level(double fn2_r) const {
     double lo = 60, hi = 1000;
     for (double h = 60; h < 1000; h += 0.5)
-      if (fn2(h) >= f * f) {
+      if (fn2(h) >= fn2_r) {
         hi = h;
         lo = h - 0.5;
         break;
       }
     for (int i = 0; i < 60; ++i) {
       const double mid = 0.5 * (lo + hi);
-      (fn2(mid) >= f * f ? hi : lo) = mid;
+      (fn2(mid) >= fn2_r ? hi : lo) = mid;
     }
     return 0.5 * (lo + hi);
   }
   double index(double h, double f) const {
     const double X = fn2(h) / (f * f);
+    if (extraordinary) return extraordinary_group_index(X, gyro / f, kDip);
     return gyro > 0 ? ordinary_group_index(X, gyro / f, kDip) : 1 / std::sqrt(1 - X);
   }
   double virtual_height(double f) const {
@@ -215,6 +222,44 @@ TEST(PeakFit, NeedsEchoesAboveAndBelowTheTopPart) {
   std::vector<TraceSample> both = low;
   both.insert(both.end(), high.begin(), high.end());
   EXPECT_TRUE(fit_peak(both, 7.0, 0, Layer{}, Field{}, settings()).ok);
+}
+
+// At night, with no E layer, the ordinary trace shows nothing of the long
+// bottomside under its first echo, and a fit of it alone, its ionization
+// started just under that echo, puts an Epstein layer's peak tens of km
+// too high. The extraordinary echoes, reflected lower at each frequency and
+// delayed otherwise through the same ionization, bring it down.
+TEST(PeakFit, ExtraordinaryEchoesShowTheNightBottomside) {
+  const double foF2 = 3.3, hm = 330, ym = 78, gyro = 1.2;
+  auto f2 = [&](double h) {
+    const double s = 1 / std::cosh((h - hm) / ym);
+    return h < 140 ? 0.0 : foF2 * foF2 * s * s;
+  };
+  const Layered o{f2, gyro};
+  const Layered x{f2, gyro, true};
+  std::vector<TraceSample> samples = trace_of(o, 1.5, foF2);
+  // The extraordinary trace from 2.4 MHz (below, the night E absorbs it
+  // near the gyrofrequency) up to where it reflects at 0.85 foF2.
+  for (double f = 2.4; f * (f - gyro) < 0.8 * foF2 * foF2;
+       f *= std::exp2(1.0 / kColumnsPerOctave)) {
+    const double km = x.virtual_height(f);
+    samples.push_back({f, std::floor(km * kRowsPerKm) / kRowsPerKm, 1, true});
+  }
+  const Field field{gyro, gyro, kDip};
+  PeakSettings only_o = settings();
+  const PeakFit alone = fit_peak(samples, foF2, 0, Layer{}, field, only_o);
+  PeakSettings with_x = settings();
+  with_x.x_field = field;
+  const PeakFit both = fit_peak(samples, foF2, 0, Layer{}, field, with_x);
+  ASSERT_TRUE(alone.ok);
+  ASSERT_TRUE(both.ok);
+  EXPECT_GT(both.x_echoes, 5);
+  EXPECT_EQ(alone.x_echoes, 0);
+  // Alone 13 km high; with them within 4 km, and their echoes explained to
+  // a few km (the parabolic top is not the Epstein layer's).
+  EXPECT_GT(alone.hm - hm, 10);
+  EXPECT_LT(std::abs(both.hm - hm), 6);
+  EXPECT_LT(both.x_rms_km, 4);
 }
 
 }  // namespace
