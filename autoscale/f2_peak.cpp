@@ -32,7 +32,6 @@ void fit_f2_peak(const Context& ctx, const FTrace& f, Scaling& s) {
   // the peak with it. Its echoes: in each column from foE to foF1, the
   // lowest run at or above the F trace's lowest echo, climbing on from the
   // one before (a cusp climbs fast, but never down by more than a few rows).
-  const std::size_t f2_count = samples.size();
   if (rules.peak_f1_trace && f.foF1 > 0 && s.profile.e.present() && !samples.empty()) {
     double first_mhz = samples.front().mhz;
     for (const TraceSample& t : samples) first_mhz = std::min(first_mhz, t.mhz);
@@ -45,7 +44,7 @@ void fit_f2_peak(const Context& ctx, const FTrace& f, Scaling& s) {
           if (r.hop || r.hidden || r.extraordinary) continue;
           if (r.lo < last_lo - rules.peak_f1_step_rows) continue;
           if (r.lo > last_lo + height_row(rules.peak_f1_climb_km)) break;
-          samples.push_back({column_frequency(c), row_height(r.lo), 1.0});
+          samples.push_back({column_frequency(c), row_height(r.lo), 1.0, false, true});
           last_lo = r.lo;
           break;
         }
@@ -85,20 +84,18 @@ void fit_f2_peak(const Context& ctx, const FTrace& f, Scaling& s) {
   // the echoes saw).
   const Field kept = old.field.present() ? field : Field{};
   PeakFit fit = fit_peak(samples, f.foF2, f.foF1, old.e, kept, settings);
-  // The F1 echoes stay only where one profile explains them with the F2
-  // trace's about as well as the F2 trace's alone (a run of another trace
-  // taken for the F1 trace bends the laminations off both).
-  if (samples.size() > f2_count) {
-    std::vector<TraceSample> f2_only(samples.begin(),
-                                     samples.begin() + static_cast<long>(f2_count));
-    for (std::size_t i = samples.size() - f.x_cells.size(); i < samples.size(); ++i)
-      f2_only.push_back(samples[i]);
-    const PeakFit without = fit_peak(f2_only, f.foF2, f.foF1, old.e, kept, settings);
-    if (without.ok && (!fit.ok || fit.rms_km > rules.peak_f1_misfit_share * without.rms_km +
-                                                   rules.peak_f1_misfit_km)) {
-      fit = without;
-      samples.swap(f2_only);
-    }
+  // The F1 echoes stay only where one profile explains them about as well
+  // as the F2 trace's (a run of another trace taken for the F1 trace is far
+  // off it): else the fit is made again without them.
+  const bool ledge =
+      std::any_of(samples.begin(), samples.end(), [](const TraceSample& t) { return t.ledge; });
+  if (ledge && (!fit.ok || fit.ledge_rms_km > rules.peak_f1_misfit_share * fit.others_rms_km +
+                                                  rules.peak_f1_misfit_km)) {
+    std::vector<TraceSample> f2_only;
+    for (const TraceSample& t : samples)
+      if (!t.ledge) f2_only.push_back(t);
+    samples.swap(f2_only);
+    fit = fit_peak(samples, f.foF2, f.foF1, old.e, kept, settings);
   }
   // The other choice, on fewer echoes, only for how far it moves the peak.
   PeakFit other;

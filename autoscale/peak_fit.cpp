@@ -492,10 +492,18 @@ PeakFit fit_peak(std::span<const TraceSample> all, double foF2, double foF1, con
     f.shape = k;
     f.hm_sigma = std::sqrt(std::max(0.0, var_hm * scale));
     f.ym_sigma = std::sqrt(std::max(0.0, sol.inverse[unknowns - 1][unknowns - 1] * scale));
-    double ss = 0, w = 0, x_ss = 0;
+    double ss = 0, w = 0, x_ss = 0, ledge_ss = 0, others_ss = 0;
+    int ledge_n = 0, others_n = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       double h = 0;
       for (std::size_t a = 0; a < unknowns; ++a) h += rows[i][a] * sol.x[a];
+      if (samples[i].ledge) {
+        ++ledge_n;
+        ledge_ss += (heights[i] - h) * (heights[i] - h);
+      } else if (kept[i] > 0 && !samples[i].extraordinary) {
+        ++others_n;
+        others_ss += (heights[i] - h) * (heights[i] - h);
+      }
       if (kept[i] > 0 && samples[i].extraordinary) {
         ++f.x_echoes;
         x_ss += (heights[i] - h) * (heights[i] - h);
@@ -507,6 +515,8 @@ PeakFit fit_peak(std::span<const TraceSample> all, double foF2, double foF1, con
     }
     f.rms_km = w > 0 ? std::sqrt(ss / w) : 0;
     f.x_rms_km = f.x_echoes > 0 ? std::sqrt(x_ss / f.x_echoes) : 0;
+    f.ledge_rms_km = ledge_n > 0 ? std::sqrt(ledge_ss / ledge_n) : 0;
+    f.others_rms_km = others_n > 0 ? std::sqrt(others_ss / others_n) : 0;
     result.ok = true;
     result.chi2 = sol.chi2;
     return result;

@@ -45,6 +45,9 @@ namespace vx::autoscale {
 struct TraceSample {
   double mhz = 0, km = 0, weight = 1;
   bool extraordinary = false;
+  // Of the F1 trace under an F2 trace fitted on its own (its misfit kept
+  // apart, to tell whether the one profile explains both).
+  bool ledge = false;
 };
 
 struct PeakSettings {
@@ -99,6 +102,9 @@ struct PeakFit {
   // The extraordinary echoes the fit kept, and their rms misfit (km).
   int x_echoes = 0;
   double x_rms_km = 0;
+  // The rms misfit of the ledge's echoes, those left out as far off the
+  // trace counted too (km), and of the other ordinary echoes kept.
+  double ledge_rms_km = 0, others_rms_km = 0;
   // The laminations: (fN MHz, true height km) from f_base up to f_top.
   std::vector<std::pair<double, double>> nodes;
 };
