@@ -262,4 +262,46 @@ TEST(PeakFit, ExtraordinaryEchoesShowTheNightBottomside) {
   EXPECT_LT(both.x_rms_km, 4);
 }
 
+// By day, an F2 trace alone above an F1 ledge leaves the laminations from
+// foE to its foot one straight piece, which cannot hold the ledge's
+// ionization: the peak comes out far off (here 44 km low). With the F1
+// trace's echoes under it the peak comes back, and those echoes' misfit,
+// reported apart, is no worse than the others' (the autoscaler keeps them).
+TEST(PeakFit, TheF1TraceUnderAnF2TraceOfItsOwnPlacesThePeak) {
+  const Layer e{3.0, 110, 20};
+  const double foF2 = 8.0, hm = 290, foF1 = 4.8, ledge_km = 190;
+  const double ym = 100;  // the F2 layer's own (the F1 layer adds to it up to 250 km)
+  // An F1 ledge: the F1 layer's parabola (4.8 MHz at 190 km, 60 km thick)
+  // and the F2 layer's (8 MHz at 290 km, 100 km), their densities added,
+  // over the E layer.
+  auto fn2 = [&](double h) {
+    auto parabola = [](double h, double fc, double at, double ym) {
+      const double z = (h - at) / ym;
+      return z * z >= 1 ? 0.0 : fc * fc * (1 - z * z);
+    };
+    const double f = parabola(h, foF1, ledge_km, 60) + parabola(h, foF2, hm, ym);
+    return h < e.hm + e.ym ? parabola(h, e.fc, e.hm, e.ym) : (f > e.fc * e.fc ? f : 0.0);
+  };
+  const Layered layers{fn2, 0};
+  std::vector<TraceSample> f2_only, both;
+  for (TraceSample t : trace_of(layers, e.fc * 1.06, foF2)) {
+    if (t.mhz < foF1 * 0.99) {
+      t.ledge = true;
+      both.push_back(t);
+    } else if (t.mhz > foF1 * 1.08) {
+      f2_only.push_back(t);
+      both.push_back(t);
+    }
+  }
+  const PeakFit alone = fit_peak(f2_only, foF2, foF1, e, Field{}, settings());
+  const PeakFit with = fit_peak(both, foF2, foF1, e, Field{}, settings());
+  ASSERT_TRUE(alone.ok);
+  ASSERT_TRUE(with.ok);
+  EXPECT_GT(std::abs(alone.hm - hm), 20);
+  EXPECT_LT(std::abs(with.hm - hm), 5);
+  EXPECT_GT(with.ledge_rms_km, 0);
+  EXPECT_LT(with.ledge_rms_km, with.others_rms_km + 2);
+  EXPECT_EQ(alone.ledge_rms_km, 0);
+}
+
 }  // namespace
