@@ -275,8 +275,8 @@ TEST(PeakFit, TheF1TraceUnderAnF2TraceOfItsOwnPlacesThePeak) {
   // and the F2 layer's (8 MHz at 290 km, 100 km), their densities added,
   // over the E layer.
   auto fn2 = [&](double h) {
-    auto parabola = [](double h, double fc, double at, double ym) {
-      const double z = (h - at) / ym;
+    auto parabola = [](double at_km, double fc, double peak_km, double half_km) {
+      const double z = (at_km - peak_km) / half_km;
       return z * z >= 1 ? 0.0 : fc * fc * (1 - z * z);
     };
     const double f = parabola(h, foF1, ledge_km, 60) + parabola(h, foF2, hm, ym);
