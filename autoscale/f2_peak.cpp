@@ -25,6 +25,37 @@ void fit_f2_peak(const Context& ctx, const FTrace& f, Scaling& s) {
   for (const ClimbStep& step : f.f2_echoes)
     if (!taken[static_cast<std::size_t>(step.column)])
       samples.push_back({column_frequency(step.column), row_height(step.lo), 1.0});
+  // By day, where the F2 trace was fitted as a trace of its own above an F1
+  // cusp, the F1 trace under it is the ordinary wave reflected in the ledge:
+  // without its echoes the laminations from foE to the F2 trace's first echo
+  // are one straight piece, which puts the ledge's ionization too high and
+  // the peak with it. Its echoes: in each column from foE to foF1, the
+  // lowest run at or above the F trace's lowest echo, climbing on from the
+  // one before (a cusp climbs fast, but never down by more than a few rows).
+  if (rules.peak_f1_trace && f.foF1 > 0 && s.profile.e.present() && !samples.empty()) {
+    double first_mhz = samples.front().mhz;
+    for (const TraceSample& t : samples) first_mhz = std::min(first_mhz, t.mhz);
+    if (first_mhz > f.foF1) {
+      const int from = column_of(s.profile.e.fc) + 1, to = column_of(f.foF1);
+      int last_lo = static_cast<int>(height_row(f.hF_km - rules.peak_f1_below_km));
+      for (int c = from; c <= to && c < kColumns; ++c) {
+        if (c < 0 || ctx.echoes.interference[static_cast<std::size_t>(c)]) continue;
+        for (const Run& r : ctx.echoes.columns[static_cast<std::size_t>(c)]) {
+          if (r.hop || r.hidden || r.extraordinary) continue;
+          if (r.lo < last_lo - rules.peak_f1_step_rows) continue;
+          if (r.lo > last_lo + height_row(rules.peak_f1_climb_km)) break;
+          samples.push_back({column_frequency(c), row_height(r.lo), 1.0, false, true});
+          last_lo = r.lo;
+          break;
+        }
+      }
+    }
+  }
+  // The extraordinary echoes matched to the trace: at the same frequency
+  // they reflect lower, and without an E layer show the ionization under
+  // the ordinary trace's first echo.
+  for (const auto& [column, row] : f.x_cells)
+    samples.push_back({column_frequency(column), row_height(row), 1.0, true});
 
   const Profile& old = s.profile;
   const Field field =
@@ -46,12 +77,26 @@ void fit_f2_peak(const Context& ctx, const FTrace& f, Scaling& s) {
     settings.peak_shapes.push_back(shapes > 1 ? rules.peak_broadest_shape * i / (shapes - 1) : 0.0);
   if (shapes == 1) settings.other_shapes = {rules.peak_broadest_shape};
   settings.other_start_share = rules.peak_lowest_start_share;
+  if (rules.peak_extraordinary_echoes) settings.x_field = field;
   // With the field in the ordinary wave's group index where the profile
   // fitted to the whole trace explained the echoes better with it, else
   // without (the station's FH(120km) and the dip taken may not be the field
   // the echoes saw).
   const Field kept = old.field.present() ? field : Field{};
-  const PeakFit fit = fit_peak(samples, f.foF2, f.foF1, old.e, kept, settings);
+  PeakFit fit = fit_peak(samples, f.foF2, f.foF1, old.e, kept, settings);
+  // The F1 echoes stay only where one profile explains them about as well
+  // as the F2 trace's (a run of another trace taken for the F1 trace is far
+  // off it): else the fit is made again without them.
+  const bool ledge =
+      std::any_of(samples.begin(), samples.end(), [](const TraceSample& t) { return t.ledge; });
+  if (ledge && (!fit.ok || fit.ledge_rms_km > rules.peak_f1_misfit_share * fit.others_rms_km +
+                                                  rules.peak_f1_misfit_km)) {
+    std::vector<TraceSample> f2_only;
+    for (const TraceSample& t : samples)
+      if (!t.ledge) f2_only.push_back(t);
+    samples.swap(f2_only);
+    fit = fit_peak(samples, f.foF2, f.foF1, old.e, kept, settings);
+  }
   // The other choice, on fewer echoes, only for how far it moves the peak.
   PeakFit other;
   if (field.present() && fit.ok) {

@@ -85,6 +85,35 @@ double OrdinaryIndex::operator()(double X, double Y) const {
   return (n2 - X * dn2_dx - 0.5 * Y * dn2_dy) / std::sqrt(n2);
 }
 
+double extraordinary_group_index(double X, double Y, double dip_degrees) {
+  return ExtraordinaryIndex(dip_degrees)(X, Y);
+}
+
+ExtraordinaryIndex::ExtraordinaryIndex(double dip_degrees) {
+  const double dip = dip_degrees * kPi / 180;
+  cos2_ = std::cos(dip) * std::cos(dip);
+  sin2_ = std::sin(dip) * std::sin(dip);
+}
+
+double ExtraordinaryIndex::operator()(double X, double Y) const {
+  Y = std::clamp(Y, 1e-9, 1.0 - 1e-9);
+  X = std::clamp(X, 0.0, (1.0 - Y) * (1 - 1e-12));
+  const double one_less = 1 - X;
+  const double yt2 = Y * Y * cos2_;
+  const double yl2 = Y * Y * sin2_;
+  const double a = yt2 / (2 * one_less);
+  const double b = std::sqrt(a * a + yl2);
+  const double d = 1 - a - b;
+  const double n2 = std::max(1e-300, (d - X) / d);
+  // As for the ordinary wave, with the other sign of the root: dD/dX =
+  // -(a / (1 - X)) (a + b) / b, dD/dY = -(a + b)^2 / (Y b).
+  const double dd_dx = -(a / one_less) * (a + b) / b;
+  const double dd_dy = -(a + b) * (a + b) / (Y * b);
+  const double dn2_dx = -1 / d + X * dd_dx / (d * d);
+  const double dn2_dy = X * dd_dy / (d * d);
+  return (n2 - X * dn2_dx - 0.5 * Y * dn2_dy) / std::sqrt(n2);
+}
+
 BoundedOrdinaryIndex::BoundedOrdinaryIndex(double dip_degrees)
     : index_(dip_degrees), dip_(dip_degrees), table_(static_cast<std::size_t>(kS * kY)) {
   for (int is = 0; is < kS; ++is) {

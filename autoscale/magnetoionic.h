@@ -38,6 +38,20 @@ class OrdinaryIndex {
   double cos2_ = 0, sin2_ = 1;
 };
 
+// The extraordinary wave: the other root, D = 1 - Y_T^2 / (2 (1 - X)) -
+// sqrt(Y_T^4 / (4 (1 - X)^2) + Y_L^2), reflected (for Y < 1) where X = 1 - Y,
+// that is where fN^2 = f (f - fH): at the same frequency a level below the
+// ordinary wave's. mu' of it at X < 1 - Y and 0 < Y < 1.
+double extraordinary_group_index(double X, double Y, double dip_degrees);
+class ExtraordinaryIndex {
+ public:
+  explicit ExtraordinaryIndex(double dip_degrees);
+  double operator()(double X, double Y) const;
+
+ private:
+  double cos2_ = 0, sin2_ = 1;
+};
+
 // mu' sqrt(1 - X), bounded up to the reflection, as a function of s =
 // sqrt(1 - X) and Y: tabulated once per dip on a grid fine enough for the
 // field's transition near the reflection (read bilinearly, to a few parts in

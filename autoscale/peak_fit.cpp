@@ -83,6 +83,23 @@ struct Wave {
   }
 };
 
+// The extraordinary wave of f (Y = fH / f < 1): int mu' dfN / fN from a to
+// b, b up to its reflection at fr = sqrt(f (f - fH)); in v with fN = fr (1 -
+// v^2), where mu' v stays bounded up to the reflection.
+double x_lamination(const ExtraordinaryIndex& index, double f, double y, double a, double b) {
+  const double fr = f * std::sqrt(1 - y);
+  b = std::min(b, fr);
+  if (b <= a) return 0;
+  const double v0 = std::sqrt(std::max(0.0, 1 - b / fr));
+  const double v1 = std::sqrt(std::max(0.0, 1 - a / fr));
+  auto integrand = [&](double v) {
+    const double fn = fr * (1 - v * v);
+    return index(fn * fn / (f * f), y) * 2 * v * fr / fn;
+  };
+  return b < 0.9 * fr ? coarse_rule().integrate(v0, v1, integrand)
+                      : fine_rule().integrate(v0, v1, integrand);
+}
+
 double e_retardation(const Layer& e, const Field& field, double f) {
   if (!e.present() || f <= e.fc) return 0;
   if (field.present())
@@ -269,6 +286,7 @@ PeakFit fit_peak(std::span<const TraceSample> all, double foF2, double foF1, con
   // parabola can say.
   std::vector<TraceSample> samples;
   for (const TraceSample& s : all) {
+    if (s.extraordinary) continue;
     if (s.mhz <= base_e * 1.001 || s.mhz >= foF2 * 0.999 || s.weight <= 0) continue;
     if (e_retardation(e, field, s.mhz) > settings.most_retard_km) continue;
     samples.push_back(s);
@@ -303,13 +321,41 @@ PeakFit fit_peak(std::span<const TraceSample> all, double foF2, double foF1, con
     }
     samples.swap(kept);
   }
+  // The extraordinary echoes, without an E layer (whose retardation of them
+  // the fit does not hold), that reflect under the peak's part.
+  const std::size_t o_count = samples.size();
+  double x_lowest = first;
+  if (settings.x_field.present() && base_e <= 0) {
+    std::vector<TraceSample> xs;
+    for (const TraceSample& s : all) {
+      if (!s.extraordinary || s.weight <= 0) continue;
+      const double y = settings.x_field.gyro_f / s.mhz;
+      if (y >= 0.9) continue;
+      const double fr = s.mhz * std::sqrt(1 - y);
+      if (fr >= top) continue;
+      xs.push_back(s);
+    }
+    std::sort(xs.begin(), xs.end(),
+              [](const TraceSample& a, const TraceSample& b) { return a.mhz < b.mhz; });
+    const std::size_t every = std::max<std::size_t>(
+        1, xs.size() / static_cast<std::size_t>(std::max(1, settings.most_x)));
+    for (std::size_t i = 0; i < xs.size(); i += every) {
+      samples.push_back(xs[i]);
+      samples.back().weight *= static_cast<double>(every);
+      const double y = settings.x_field.gyro_f / xs[i].mhz;
+      x_lowest = std::min(x_lowest, xs[i].mhz * std::sqrt(1 - y));
+    }
+  }
 
   // The nodes: f_base, the trace's first echo, equal steps up to f_top, and
   // foF1 where the ledge lies between.
-  const double base = std::max(base_e, settings.start_share * first);
+  const double base = std::max(base_e, settings.start_share * std::min(first, x_lowest));
   std::vector<double> nodes{base};
   const int steps = std::max(1, settings.laminations);
   for (int k = 0; k <= steps; ++k) nodes.push_back(first + (top - first) * k / steps);
+  // Where extraordinary echoes reflect well under the first ordinary one, a
+  // lamination of their own.
+  if (x_lowest < 0.98 * first) nodes.push_back(x_lowest);
   if (base >= first) nodes.erase(nodes.begin());
   if (foF1 > first && foF1 < top) nodes.push_back(foF1);
   std::sort(nodes.begin(), nodes.end());
@@ -323,7 +369,21 @@ PeakFit fit_peak(std::span<const TraceSample> all, double foF2, double foF1, con
   const std::size_t unknowns = nodes.size() + 1;
   std::vector<std::vector<double>> rows;
   std::vector<double> heights, slope(samples.size(), 0.0);
+  const ExtraordinaryIndex x_index(settings.x_field.dip_degrees);
+  auto x_row = [&](double f) {
+    std::vector<double> row(unknowns, 0.0);
+    const double y = settings.x_field.gyro_f / f;
+    row[0] = 1.0;
+    for (std::size_t j = 0; j + 1 < nodes.size(); ++j)
+      row[j + 1] = x_lamination(x_index, f, y, nodes[j], nodes[j + 1]);
+    return row;
+  };
   for (const TraceSample& s : samples) {
+    if (s.extraordinary) {
+      rows.push_back(x_row(s.mhz));
+      heights.push_back(s.km);
+      continue;
+    }
     rows.push_back(model_row(s.mhz, nodes, foF2, 0.0, field, index));
     heights.push_back(s.km - e_retardation(e, field, s.mhz));
   }
@@ -344,7 +404,9 @@ PeakFit fit_peak(std::span<const TraceSample> all, double foF2, double foF1, con
   // The trace's slope dh'/df at each echo, from its neighbours: where it is
   // steep, a column's frequency step moves the echo by many km.
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    const std::size_t lo = i >= 2 ? i - 2 : 0, hi = std::min(samples.size() - 1, i + 2);
+    const std::size_t start = i < o_count ? 0 : o_count,
+                      end = i < o_count ? o_count : samples.size();
+    const std::size_t lo = i >= start + 2 ? i - 2 : start, hi = std::min(end - 1, i + 2);
     if (hi > lo && samples[hi].mhz > samples[lo].mhz)
       slope[i] =
           std::max(0.0, (samples[hi].km - samples[lo].km) / (samples[hi].mhz - samples[lo].mhz));
@@ -367,7 +429,8 @@ PeakFit fit_peak(std::span<const TraceSample> all, double foF2, double foF1, con
     ShapeFit result;
     for (std::size_t i = 0; i < samples.size(); ++i) {
       const Wave wave{samples[i].mhz, field.present() ? field.gyro_f / samples[i].mhz : 0.0, index};
-      rows[i][unknowns - 1] = samples[i].mhz > top ? peak_path(wave, top, foF2, k) : 0.0;
+      rows[i][unknowns - 1] =
+          !samples[i].extraordinary && samples[i].mhz > top ? peak_path(wave, top, foF2, k) : 0.0;
     }
     Solution sol;
     if (!solve_shape(rows, heights, weight, free, sol)) return result;
@@ -429,16 +492,31 @@ PeakFit fit_peak(std::span<const TraceSample> all, double foF2, double foF1, con
     f.shape = k;
     f.hm_sigma = std::sqrt(std::max(0.0, var_hm * scale));
     f.ym_sigma = std::sqrt(std::max(0.0, sol.inverse[unknowns - 1][unknowns - 1] * scale));
-    double ss = 0, w = 0;
+    double ss = 0, w = 0, x_ss = 0, ledge_ss = 0, others_ss = 0;
+    int ledge_n = 0, others_n = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       double h = 0;
       for (std::size_t a = 0; a < unknowns; ++a) h += rows[i][a] * sol.x[a];
-      if (kept[i] <= 0) continue;
+      if (samples[i].ledge) {
+        ++ledge_n;
+        ledge_ss += (heights[i] - h) * (heights[i] - h);
+      } else if (kept[i] > 0 && !samples[i].extraordinary) {
+        ++others_n;
+        others_ss += (heights[i] - h) * (heights[i] - h);
+      }
+      if (kept[i] > 0 && samples[i].extraordinary) {
+        ++f.x_echoes;
+        x_ss += (heights[i] - h) * (heights[i] - h);
+      }
+      if (kept[i] <= 0 || samples[i].extraordinary) continue;
       f.highest_mhz = std::max(f.highest_mhz, samples[i].mhz);
       ss += samples[i].weight * (heights[i] - h) * (heights[i] - h);
       w += samples[i].weight;
     }
     f.rms_km = w > 0 ? std::sqrt(ss / w) : 0;
+    f.x_rms_km = f.x_echoes > 0 ? std::sqrt(x_ss / f.x_echoes) : 0;
+    f.ledge_rms_km = ledge_n > 0 ? std::sqrt(ledge_ss / ledge_n) : 0;
+    f.others_rms_km = others_n > 0 ? std::sqrt(others_ss / others_n) : 0;
     result.ok = true;
     result.chi2 = sol.chi2;
     return result;
@@ -468,7 +546,12 @@ PeakFit fit_peak(std::span<const TraceSample> all, double foF2, double foF1, con
     nodes[0] = settings.other_start_share * first;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const Wave wave{samples[i].mhz, field.present() ? field.gyro_f / samples[i].mhz : 0.0, index};
-      rows[i][2] += wave.lamination(nodes[0], nodes[1]) - tail_part[i];
+      const double part =
+          samples[i].extraordinary
+              ? x_lamination(x_index, samples[i].mhz, settings.x_field.gyro_f / samples[i].mhz,
+                             nodes[0], nodes[1])
+              : wave.lamination(nodes[0], nodes[1]);
+      rows[i][2] += part - tail_part[i];
     }
     const ShapeFit one = fit_shape(out.shape);
     if (one.ok) {

@@ -39,9 +39,15 @@
 
 namespace vx::autoscale {
 
-// An echo of the ordinary F trace: its frequency, virtual height and weight.
+// An echo of the F trace: its frequency, virtual height and weight; of the
+// ordinary wave, or of the extraordinary one (which at the same frequency
+// reflects lower, where fN^2 = f (f - fH)).
 struct TraceSample {
   double mhz = 0, km = 0, weight = 1;
+  bool extraordinary = false;
+  // Of the F1 trace under an F2 trace fitted on its own (its misfit kept
+  // apart, to tell whether the one profile explains both).
+  bool ledge = false;
 };
 
 struct PeakSettings {
@@ -73,6 +79,13 @@ struct PeakSettings {
   // The start fitted too, only to see how far the peak moves with it (0: not
   // fitted).
   double other_start_share = 0;
+  // The field the extraordinary echoes are taken in (not present: they are
+  // left out). Without an E layer they show the ionization under the
+  // ordinary trace's first echo: the lowest of them reflects below it, and
+  // the F region's start is put under that level instead. At most this many
+  // of them are kept (every few).
+  Field x_field;
+  int most_x = 16;
 };
 
 struct PeakFit {
@@ -85,7 +98,13 @@ struct PeakFit {
   // And with the other start of the ionization under the first echo (km).
   double start_hm_km = 0, start_ym_km = 0;
   double rms_km = 0;
-  double highest_mhz = 0;  // the highest echo the fit kept
+  double highest_mhz = 0;  // the highest ordinary echo the fit kept
+  // The extraordinary echoes the fit kept, and their rms misfit (km).
+  int x_echoes = 0;
+  double x_rms_km = 0;
+  // The rms misfit of the ledge's echoes, those left out as far off the
+  // trace counted too (km), and of the other ordinary echoes kept.
+  double ledge_rms_km = 0, others_rms_km = 0;
   // The laminations: (fN MHz, true height km) from f_base up to f_top.
   std::vector<std::pair<double, double>> nodes;
 };

@@ -346,6 +346,31 @@ struct Rules {
   // fitted to this many echoes below and above the peak's part only to see
   // how far it moves the peak (for the band).
   int peak_rough_echoes = 12;
+  // The extraordinary echoes matched to the F trace taken in the peak's fit
+  // too (in the field above), where no E layer lies under them: they reflect
+  // lower than the ordinary echoes of their frequency and are delayed
+  // otherwise through the same ionization, so they say something of the
+  // night's bottomside under the ordinary trace's first echo. Off: they
+  // help only where the echoes' delays follow the Appleton-Hartree index
+  // (the matched echoes' heights otherwise disagree with the profile by
+  // several km, and the peak moves the wrong way); see docs/autoscaling.md.
+  bool peak_extraordinary_echoes = false;
+  // Where the F2 trace was fitted on its own above an F1 cusp, the F1
+  // trace's echoes (foE to foF1) are taken in the peak's fit too: the lowest
+  // run in each column no lower than peak_f1_below_km under the F trace's
+  // lowest echo, no more than peak_f1_step_rows under the one before and no
+  // more than peak_f1_climb_km over it (the cusp's steepest climb between
+  // two columns; a higher run is another trace's).
+  bool peak_f1_trace = true;
+  double peak_f1_below_km = 5, peak_f1_climb_km = 40;
+  int peak_f1_step_rows = 3;
+  // The F1 echoes are kept where the fit with them leaves an rms misfit no
+  // more than this share of the fit without them and this many km over it:
+  // the F1 trace's steep cusp columns leave more misfit than the F2 trace's
+  // foot, but a run of another trace (the E layer's extraordinary trace, a
+  // trace coming down from the E cusp) taken for it leaves several times
+  // more. (Chosen on the Appleton-Hartree model.)
+  double peak_f1_misfit_share = 3.0, peak_f1_misfit_km = 2.0;
 
   // --- The magnetic field ----------------------------------------------------
   // The ordinary wave's group delay in the profile is taken in the earth's

@@ -97,4 +97,40 @@ TEST(Magnetoionic, BoundedIndexTableAgreesWithTheGroupIndex) {
   }
 }
 
+// n of the extraordinary wave (the other root of the Appleton-Hartree
+// formula) at frequency f (MHz).
+double extraordinary_index(double f, double fn, double fh, double dip_degrees) {
+  const double X = fn * fn / (f * f), Y = fh / f;
+  const double dip = dip_degrees * 3.14159265358979323846 / 180;
+  const double yt2 = Y * Y * std::cos(dip) * std::cos(dip),
+               yl2 = Y * Y * std::sin(dip) * std::sin(dip);
+  const double d = 1 - yt2 / (2 * (1 - X)) - std::sqrt(yt2 * yt2 / (4 * (1 - X) * (1 - X)) + yl2);
+  return std::sqrt(1 - X / d);
+}
+
+// The extraordinary wave's mu' is d(n f)/df too, below its reflection at
+// fN^2 = f (f - fH); with a weak field it tends to the ordinary one's.
+TEST(Magnetoionic, ExtraordinaryGroupIndexIsTheFrequencyDerivativeOfNF) {
+  for (double dip : {50.0, 70.0}) {
+    for (double fh : {0.6, 1.3}) {
+      for (double f : {2.0, 4.0, 8.0}) {
+        const double reflected = std::sqrt(f * (f - fh));
+        for (double share : {0.2, 0.6, 0.9, 0.99}) {
+          const double fn = share * reflected, h = 1e-6 * f;
+          const double numerical = ((f + h) * extraordinary_index(f + h, fn, fh, dip) -
+                                    (f - h) * extraordinary_index(f - h, fn, fh, dip)) /
+                                   (2 * h);
+          const double X = fn * fn / (f * f);
+          EXPECT_NEAR(extraordinary_group_index(X, fh / f, dip), numerical, 1e-5 * numerical)
+              << "dip " << dip << " fn " << fn << " fh " << fh << " f " << f;
+          // Slower than the ordinary wave at the same level.
+          EXPECT_GT(extraordinary_group_index(X, fh / f, dip),
+                    ordinary_group_index(X, fh / f, dip));
+        }
+      }
+    }
+  }
+  EXPECT_NEAR(extraordinary_group_index(0.5, 1e-6, 65), 1 / std::sqrt(0.5), 1e-4);
+}
+
 }  // namespace

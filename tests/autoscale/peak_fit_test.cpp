@@ -27,22 +27,29 @@ constexpr double kDip = 65;
 struct Layered {
   std::function<double(double)> fn2;  // MHz^2 at km
   double gyro = 0;                    // fH (MHz), 0: no field
+  bool extraordinary = false;         // the extraordinary wave (with a field)
   double reflection(double f) const {
+    if (extraordinary) return level(f * (f - gyro));
+    return level(f * f);
+  }
+  // The lowest height where fN^2 reaches fn2_r.
+  double level(double fn2_r) const {
     double lo = 60, hi = 1000;
     for (double h = 60; h < 1000; h += 0.5)
-      if (fn2(h) >= f * f) {
+      if (fn2(h) >= fn2_r) {
         hi = h;
         lo = h - 0.5;
         break;
       }
     for (int i = 0; i < 60; ++i) {
       const double mid = 0.5 * (lo + hi);
-      (fn2(mid) >= f * f ? hi : lo) = mid;
+      (fn2(mid) >= fn2_r ? hi : lo) = mid;
     }
     return 0.5 * (lo + hi);
   }
   double index(double h, double f) const {
     const double X = fn2(h) / (f * f);
+    if (extraordinary) return extraordinary_group_index(X, gyro / f, kDip);
     return gyro > 0 ? ordinary_group_index(X, gyro / f, kDip) : 1 / std::sqrt(1 - X);
   }
   double virtual_height(double f) const {
@@ -215,6 +222,86 @@ TEST(PeakFit, NeedsEchoesAboveAndBelowTheTopPart) {
   std::vector<TraceSample> both = low;
   both.insert(both.end(), high.begin(), high.end());
   EXPECT_TRUE(fit_peak(both, 7.0, 0, Layer{}, Field{}, settings()).ok);
+}
+
+// At night, with no E layer, the ordinary trace shows nothing of the long
+// bottomside under its first echo, and a fit of it alone, its ionization
+// started just under that echo, puts an Epstein layer's peak tens of km
+// too high. The extraordinary echoes, reflected lower at each frequency and
+// delayed otherwise through the same ionization, bring it down.
+TEST(PeakFit, ExtraordinaryEchoesShowTheNightBottomside) {
+  const double foF2 = 3.3, hm = 330, ym = 78, gyro = 1.2;
+  auto f2 = [&](double h) {
+    const double s = 1 / std::cosh((h - hm) / ym);
+    return h < 140 ? 0.0 : foF2 * foF2 * s * s;
+  };
+  const Layered o{f2, gyro};
+  const Layered x{f2, gyro, true};
+  std::vector<TraceSample> samples = trace_of(o, 1.5, foF2);
+  // The extraordinary trace from 2.4 MHz (below, the night E absorbs it
+  // near the gyrofrequency) up to where it reflects at 0.85 foF2.
+  for (double f = 2.4; f * (f - gyro) < 0.8 * foF2 * foF2;
+       f *= std::exp2(1.0 / kColumnsPerOctave)) {
+    const double km = x.virtual_height(f);
+    samples.push_back({f, std::floor(km * kRowsPerKm) / kRowsPerKm, 1, true});
+  }
+  const Field field{gyro, gyro, kDip};
+  PeakSettings only_o = settings();
+  const PeakFit alone = fit_peak(samples, foF2, 0, Layer{}, field, only_o);
+  PeakSettings with_x = settings();
+  with_x.x_field = field;
+  const PeakFit both = fit_peak(samples, foF2, 0, Layer{}, field, with_x);
+  ASSERT_TRUE(alone.ok);
+  ASSERT_TRUE(both.ok);
+  EXPECT_GT(both.x_echoes, 5);
+  EXPECT_EQ(alone.x_echoes, 0);
+  // Alone 13 km high; with them within 4 km, and their echoes explained to
+  // a few km (the parabolic top is not the Epstein layer's).
+  EXPECT_GT(alone.hm - hm, 10);
+  EXPECT_LT(std::abs(both.hm - hm), 6);
+  EXPECT_LT(both.x_rms_km, 4);
+}
+
+// By day, an F2 trace alone above an F1 ledge leaves the laminations from
+// foE to its foot one straight piece, which cannot hold the ledge's
+// ionization: the peak comes out far off (here 44 km low). With the F1
+// trace's echoes under it the peak comes back, and those echoes' misfit,
+// reported apart, is no worse than the others' (the autoscaler keeps them).
+TEST(PeakFit, TheF1TraceUnderAnF2TraceOfItsOwnPlacesThePeak) {
+  const Layer e{3.0, 110, 20};
+  const double foF2 = 8.0, hm = 290, foF1 = 4.8, ledge_km = 190;
+  const double ym = 100;  // the F2 layer's own (the F1 layer adds to it up to 250 km)
+  // An F1 ledge: the F1 layer's parabola (4.8 MHz at 190 km, 60 km thick)
+  // and the F2 layer's (8 MHz at 290 km, 100 km), their densities added,
+  // over the E layer.
+  auto fn2 = [&](double h) {
+    auto parabola = [](double at_km, double fc, double peak_km, double half_km) {
+      const double z = (at_km - peak_km) / half_km;
+      return z * z >= 1 ? 0.0 : fc * fc * (1 - z * z);
+    };
+    const double f = parabola(h, foF1, ledge_km, 60) + parabola(h, foF2, hm, ym);
+    return h < e.hm + e.ym ? parabola(h, e.fc, e.hm, e.ym) : (f > e.fc * e.fc ? f : 0.0);
+  };
+  const Layered layers{fn2, 0};
+  std::vector<TraceSample> f2_only, both;
+  for (TraceSample t : trace_of(layers, e.fc * 1.06, foF2)) {
+    if (t.mhz < foF1 * 0.99) {
+      t.ledge = true;
+      both.push_back(t);
+    } else if (t.mhz > foF1 * 1.08) {
+      f2_only.push_back(t);
+      both.push_back(t);
+    }
+  }
+  const PeakFit alone = fit_peak(f2_only, foF2, foF1, e, Field{}, settings());
+  const PeakFit with = fit_peak(both, foF2, foF1, e, Field{}, settings());
+  ASSERT_TRUE(alone.ok);
+  ASSERT_TRUE(with.ok);
+  EXPECT_GT(std::abs(alone.hm - hm), 20);
+  EXPECT_LT(std::abs(with.hm - hm), 5);
+  EXPECT_GT(with.ledge_rms_km, 0);
+  EXPECT_LT(with.ledge_rms_km, with.others_rms_km + 2);
+  EXPECT_EQ(alone.ledge_rms_km, 0);
 }
 
 }  // namespace
