@@ -142,11 +142,20 @@ Values read_operator(const std::string& table) {
   return values;
 }
 
-// The operator's value wins for an ionogram and characteristic it has.
+// The operator's value wins for an ionogram and characteristic it has, and
+// an operator's row decides every characteristic varnox has a column for:
+// one the row does not carry has no value. h'Es goes with foEs; foF1 stays
+// the autoscaler's.
 Values merged(const Values& by_autoscaler, const Values& by_operator) {
   Values m = by_autoscaler;
-  for (const auto& [when, row] : by_operator)
-    for (const auto& [c, s] : row) m[when][c] = s;
+  for (const auto& [when, row] : by_operator) {
+    auto& values = m[when];
+    for (std::size_t c = 0; c < kCharacteristics.size(); ++c)
+      if (*kCharacteristics[c].heading != '\0' && row.count(c) == 0) values.erase(c);
+    for (const auto& [c, s] : row) values[c] = s;
+    const std::size_t fo_es = 6, h_es = 7;
+    if (values.count(fo_es) == 0 || !values.at(fo_es).value) values.erase(h_es);
+  }
   return m;
 }
 
@@ -447,14 +456,15 @@ TEST(VxtabEndToEnd, OperatorAndAutoscalerIntoEveryProduct) {
   // The tidy CSV read back: every ionogram and characteristic, with the
   // merged value, its letters and its source.
   const std::vector<std::string> rows = lines_of(read_text(dir / "out/JUN93.values.csv"));
-  ASSERT_EQ(rows.size(), 1u + 24u * kDaysRecorded * kCharacteristics.size());
+  std::size_t want_rows = 1;
+  for (const auto& [when, row] : values) want_rows += row.size();
+  ASSERT_EQ(rows.size(), want_rows);
   EXPECT_EQ(rows[0], "station,date,time,param,value,ql,dl,source,conf");
   std::size_t next = 1;
   int by_operator_rows = 0;
   for (const auto& [when, row] : values) {
-    for (std::size_t c = 0; c < kCharacteristics.size(); ++c) {
+    for (const auto& [c, s] : row) {
       ASSERT_LT(next, rows.size());
-      const Scaled& s = row.at(c);
       auto letters = [](char l) { return l == ' ' ? std::string() : std::string(1, l); };
       const std::string want =
           vx::format("NV449,1993-06-%02d,%02d:%02d,", when[0], when[1], when[2]) +
