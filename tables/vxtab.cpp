@@ -164,6 +164,11 @@ std::string help_text() {
 
 namespace {
 
+// "1 line", "3 lines": a count with its noun.
+std::string counted(std::size_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 // "VARNOX.DAT line 7: ..." or, for a run of lines, "VARNOX.DAT lines 7 to 9: ...".
 std::string problem_text(const Problem& p) {
   const std::string where = p.last_line > p.line ? " lines " + std::to_string(p.line) + " to " +
@@ -340,10 +345,10 @@ vx::ExitStatus make_month(const MonthOptions& o, std::string& out, std::string& 
                                            " (" + station_name(station, month) + ")"
                                      : std::string();
   out += o.month_name + ": " + std::to_string(written.size()) + " products in " + folder + "; " +
-         std::to_string(month.ionograms.size()) + " ionograms" + of_station + "; hourly values " +
+         counted(month.ionograms.size(), "ionogram") + of_station + "; hourly values " +
          std::to_string(mix.operator_values) + " by the operator, " +
          std::to_string(mix.autoscaler_values) + " by the autoscaler (" + mix.scaling_type + ", " +
-         mix.editing + "); " + std::to_string(skipped) + " lines skipped\n";
+         mix.editing + "); " + counted(static_cast<std::size_t>(skipped), "line") + " skipped\n";
   if (!station.code) err += "vxtab: station code unknown (give --code or a station file)\n";
   return vx::ExitStatus::success;
 }

@@ -211,6 +211,20 @@ TEST(VxtabProgram, AMonthTheOperatorReviewedWholeIsManual) {
             std::string::npos);
 }
 
+TEST(VxtabProgram, TheSummaryCountsOneInTheSingular) {
+  vxtest::TempDir dir;
+  vxtest::write_text(dir / "vxauto.csv",
+                     "file,inum,day,hour,minute,param,value,ql,dl,conf\n"
+                     "JUN93.05,1,5,10,0,foF2,7.10,,,0.90\n"
+                     "JUN93.05,1,5,10,0,fXX,7.10,,,0.90\n");
+  const VxtabRun r = vxtab({"JUN93", "--auto", dir / "vxauto.csv", "--code", "NV449", "--out",
+                            dir.path(), "--no-plots"});
+  ASSERT_EQ(r.status, vx::ExitStatus::success) << r.err;
+  EXPECT_EQ(r.out, "JUN93: 4 products in " + dir.path() +
+                       "/; 1 ionogram; hourly values 0 by the operator, 1 by the autoscaler "
+                       "(Automatic, Non-edited); 1 line skipped\n");
+}
+
 TEST(VxtabProgram, OptionsWinOverTheStationFile) {
   vxtest::TempDir dir;
   vxtest::write_text(dir / "vxauto.csv", kAuto);
