@@ -127,7 +127,8 @@ TEST(VxtabProgram, DefaultInputsInTheCurrentDirectoryAndSkippedLinesByNumber) {
   const vxtest::RunResult r = vxtest::run(vxtab_run);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err,
-            "vxtab: station.txt line 8: unknown key height\n"
+            "vxtab: station.txt line 8: unknown key 'height' left out (the keys are name, code, "
+            "latitude, longitude, meridian, sounder)\n"
             "vxtab: VARNOX.DAT line 6: not a line of the results table\n"
             "vxtab: VARNOX.DAT line 7: row cut short\n");
   EXPECT_EQ(r.out,
