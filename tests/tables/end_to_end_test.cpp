@@ -6,7 +6,8 @@
 // vxauto's CSV and the rows of VARNOX.DAT: the hourly entries, the operator's
 // value winning over the autoscaler's, the counts, medians, quartiles and
 // deciles with their letters. The tidy CSV is read back, and the pictures
-// are checked to exist and hold a drawing.
+// are checked to exist and hold a drawing. A second run has the operator
+// switch off the Es layer the autoscaler proposed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -485,6 +486,54 @@ TEST(VxtabEndToEnd, OperatorAndAutoscalerIntoEveryProduct) {
   EXPECT_FALSE(file_exists(dir / "out/JUN93-03.png"));
   // The day's picture names its day.
   EXPECT_NE(read_text(dir / "out/JUN93-01.svg").find("<svg"), std::string::npos);
+}
+
+// The operator looks at an ionogram on which the autoscaler proposed sporadic
+// E, switches the Es layer off (F4 picks its cursor, F4 again switches it
+// off) and saves: the products hold no foEs and no h'Es for that ionogram.
+TEST(VxtabEndToEnd, TheEsLayerTheOperatorSwitchedOffStaysOff) {
+  TempDir dir;
+  RunSpec synth;
+  synth.program = "vxsynth";
+  synth.args = {"--dir", dir.path(), "--days", "1", "--interval", "60", "JUN93"};
+  ASSERT_EQ(run(synth).status, 0);
+  ASSERT_EQ(run(program_run("vxauto", dir.path(), {"JUN93"})).status, 0);
+
+  // The first ionogram with a foEs proposed, by its number in the day file.
+  std::string number, time;
+  for (const std::string& line : lines_of(read_text(dir / "vxauto.csv"))) {
+    const std::vector<std::string> f = fields_of(line);
+    if (f.size() == 10 && f[5] == "foEs" && !f[6].empty()) {
+      number = f[1];
+      time = vx::format("%02d:%02d", std::stoi(f[3]), std::stoi(f[4]));
+      break;
+    }
+  }
+  ASSERT_FALSE(number.empty()) << "no foEs proposed on the synthetic day";
+
+  RunSpec varnox;
+  varnox.program = "varnox";
+  varnox.args = {"--auto", "JUN93.01"};
+  varnox.input = keys(number + "<Return> <F4> <F4> <Down> <Esc> q n");
+  varnox.cwd = dir.path();
+  varnox.limit_seconds = 30;
+  const RunResult scaled = run(varnox);
+  ASSERT_EQ(scaled.status, 0) << scaled.out << scaled.err;
+  const std::string table = read_text(dir / "VARNOX.DAT");
+  ASSERT_NE(table.find("  1  " + time + "   "), std::string::npos) << table;
+  EXPECT_EQ(table.find("fEs"), std::string::npos) << table;
+
+  RunSpec vxtab;
+  vxtab.program = "vxtab";
+  vxtab.args = {"JUN93", "--code", "NV449", "--no-plots"};
+  vxtab.cwd = dir.path();
+  const RunResult made = run(vxtab);
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string values = read_text(dir / "JUN93.values.csv");
+  const std::string at = "NV449,1993-06-01," + time + ",";
+  ASSERT_NE(values.find(at + "foF2,"), std::string::npos) << values;
+  EXPECT_EQ(values.find(at + "foEs,"), std::string::npos) << values;
+  EXPECT_EQ(values.find(at + "hEs,"), std::string::npos) << values;
 }
 
 }  // namespace
