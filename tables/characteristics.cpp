@@ -29,17 +29,37 @@ std::optional<Characteristic> characteristic_of_column(std::string_view column) 
   return std::nullopt;
 }
 
+namespace {
+
+struct OperatorColumn {
+  const char* heading;
+  Characteristic id;
+};
+
+// The operator's cursors: F1 foE, F2 foF (the F2 critical frequency), F3 fmin,
+// F4 fEs, F5 h1 (h'E), F6 H2 (h'F), F7 the transmission curve's M(3000).
+constexpr std::array<OperatorColumn, 7> kOperatorColumns = {{
+    {"foE", Characteristic::foE},
+    {"foF", Characteristic::foF2},
+    {"fmin", Characteristic::fmin},
+    {"fEs", Characteristic::foEs},
+    {"h1", Characteristic::hE},
+    {"H2", Characteristic::hF},
+    {"M3000", Characteristic::M3000},
+}};
+
+}  // namespace
+
 std::optional<Characteristic> characteristic_of_heading(std::string_view heading) {
-  // The operator's cursors: F1 foE, F2 foF (the F2 critical frequency), F3 fmin,
-  // F4 fEs, F5 h1 (h'E), F6 H2 (h'F), F7 the transmission curve's M(3000).
-  if (heading == "foE") return Characteristic::foE;
-  if (heading == "foF") return Characteristic::foF2;
-  if (heading == "fmin") return Characteristic::fmin;
-  if (heading == "fEs") return Characteristic::foEs;
-  if (heading == "h1") return Characteristic::hE;
-  if (heading == "H2") return Characteristic::hF;
-  if (heading == "M3000") return Characteristic::M3000;
+  for (const OperatorColumn& column : kOperatorColumns)
+    if (heading == column.heading) return column.id;
   return std::nullopt;
+}
+
+bool operator_scales(Characteristic c) {
+  for (const OperatorColumn& column : kOperatorColumns)
+    if (column.id == c) return true;
+  return false;
 }
 
 int to_units(Characteristic c, double value) {

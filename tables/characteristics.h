@@ -40,6 +40,9 @@ std::optional<Characteristic> characteristic_of_column(std::string_view column);
 // "fEs", "h1", "H2", "M3000"), or none.
 std::optional<Characteristic> characteristic_of_heading(std::string_view heading);
 
+// Whether varnox has a cursor for c (a results-table heading names it).
+bool operator_scales(Characteristic c);
+
 // A value in the tabulation unit, rounded to the nearest whole unit.
 int to_units(Characteristic c, double value);
 

@@ -10,9 +10,22 @@ const char* source_name(Source source) {
   return source == Source::operator_scaled ? "operator" : "autoscaler";
 }
 
+bool Ionogram::reviewed_by_operator(Characteristic c) const {
+  if (!in_results) return false;
+  // h'Es goes with foEs: the operator who switched the Es layer off found no
+  // Es on the ionogram, so no height of it either; with foEs scaled, the
+  // autoscaler's height of that layer stands.
+  if (c == Characteristic::hEs) {
+    const auto& es = operator_values[static_cast<std::size_t>(index_of(Characteristic::foEs))];
+    return !es || !es->value;
+  }
+  return operator_scales(c);
+}
+
 const ScaledValue* Ionogram::merged(Characteristic c) const {
   const auto i = static_cast<std::size_t>(index_of(c));
   if (operator_values[i]) return &*operator_values[i];
+  if (reviewed_by_operator(c)) return nullptr;
   if (auto_values[i]) return &*auto_values[i];
   return nullptr;
 }

@@ -4,7 +4,8 @@
 // An ionogram is named by its day, hour and minute. The operator's results
 // table and the autoscaler's CSV each give a value (or none), a qualifying and
 // a descriptive letter per characteristic; the month keeps both and merges them
-// when the products are made, the operator's value winning.
+// when the products are made: an ionogram the operator saved is the
+// operator's (see Ionogram::merged).
 #pragma once
 
 #include <array>
@@ -43,8 +44,15 @@ struct Ionogram {
   ValueSlots operator_values;
   ValueSlots auto_values;
 
-  // The value that counts: the operator's when there is one, else the
-  // autoscaler's; none when neither source has this characteristic.
+  // Whether the operator's row decides characteristic c alone. A saved row
+  // means the operator looked at the whole ionogram: a characteristic varnox
+  // has a cursor for and the row does not carry (its layer switched off, or
+  // none found) has no value, whatever the autoscaler proposed. h'Es goes
+  // with foEs. foF1, which varnox cannot scale, is the autoscaler's.
+  bool reviewed_by_operator(Characteristic c) const;
+
+  // The value that counts: the operator's when there is one; else, unless the
+  // operator's row decides it, the autoscaler's; none when neither counts.
   const ScaledValue* merged(Characteristic c) const;
 };
 

@@ -19,6 +19,19 @@ bool is_text_key(std::string_view key) {
   return key == "name" || key == "code" || key == "sounder";
 }
 
+bool is_station_key(std::string_view key) {
+  for (const std::string_view known : kStationKeys)
+    if (key == known) return true;
+  return false;
+}
+
+std::string station_key_list() {
+  std::string list;
+  for (const std::string_view known : kStationKeys)
+    list += (list.empty() ? "" : ", ") + std::string(known);
+  return list;
+}
+
 template <typename T>
 std::optional<T> number_of(std::string_view s) {
   T v{};
@@ -94,8 +107,14 @@ std::optional<Problem> read_station_file(std::string_view text, const std::strin
     } else {
       const std::string_view key = trim_blanks(line.substr(0, equals));
       const std::string_view value = line.substr(equals + 1);
-      if (!set_station_value(station, key, value, why) && is_text_key(key) &&
-          control_character_in(trim_blanks(value)))
+      // A key of a newer station file may be unknown here: it is left out
+      // with a word. A known key with a value it cannot have (a latitude of
+      // 95, a name holding a control character) makes the file wrong, as the
+      // same option is on the command line.
+      if (!is_station_key(key))
+        why = "unknown key '" + std::string(key) + "' left out (the keys are " +
+              station_key_list() + ")";
+      else if (!set_station_value(station, key, value, why))
         return Problem{file_name, number, why};
     }
     if (!why.empty()) problems.push_back({file_name, number, why});

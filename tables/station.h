@@ -33,9 +33,10 @@ bool set_station_value(StationInfo& station, std::string_view key, std::string_v
                        std::string& why);
 
 // A station file: `key = value` lines; blank lines and lines starting with #
-// are comments. Refused lines are reported with their line number; a name,
-// code or sounder holding a control character is returned instead, and the
-// program refuses the file.
+// are comments. A line that is not `key = value`, or of a key not known here,
+// is reported in `problems` with its line number and left out; a known key
+// with a value refused (a latitude of 95, a name holding a control character)
+// is returned instead, and the program refuses the file.
 std::optional<Problem> read_station_file(std::string_view text, const std::string& file_name,
                                          StationInfo& station, std::vector<Problem>& problems);
 

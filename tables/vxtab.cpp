@@ -102,8 +102,10 @@ std::string help_text() {
          "                   VARNOX.DAT in the current directory, when present)\n"
          "  --auto FILE      the autoscaler's CSV written by vxauto (repeatable; default\n"
          "                   vxauto.csv, when present)\n"
-         "  A value the operator scaled wins over the autoscaler's for the same ionogram;\n"
-         "  within the inputs the last row of an ionogram wins. Lines that cannot be read\n"
+         "  An ionogram the operator saved a row for is the operator's: a layer the row\n"
+         "  does not carry has no value (the autoscaler's h'Es goes with the operator's\n"
+         "  foEs); the autoscaler's values fill the other ionograms, and its foF1 all.\n"
+         "  Within the inputs the last row of an ionogram wins. Lines that cannot be read\n"
          "  are reported on stderr with their line numbers and skipped.\n"
          "  --station-number N  the station whose rows are taken (default: the station\n"
          "                   of the month's first header block in the results tables);\n"
@@ -111,7 +113,8 @@ std::string help_text() {
          "\n"
          "station (unknown values are written as unknown):\n"
          "  --station FILE   a station file of key = value lines, # for comments; keys:\n"
-         "                   name, code, latitude, longitude, meridian, sounder\n"
+         "                   name, code, latitude, longitude, meridian, sounder; a value\n"
+         "                   refused refuses the file, an unknown key is left out\n"
          "  --name TEXT      station name (up to 30 characters; default: the results table's,\n"
          "                   else the one the day files' headers name)\n"
          "  --code TEXT      URSI station code (up to 5 characters)\n"
@@ -161,6 +164,11 @@ std::string help_text() {
 }
 
 namespace {
+
+// "1 line", "3 lines": a count with its noun.
+std::string counted(std::size_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
 
 // "VARNOX.DAT line 7: ..." or, for a run of lines, "VARNOX.DAT lines 7 to 9: ...".
 std::string problem_text(const Problem& p) {
@@ -338,10 +346,10 @@ vx::ExitStatus make_month(const MonthOptions& o, std::string& out, std::string& 
                                            " (" + station_name(station, month) + ")"
                                      : std::string();
   out += o.month_name + ": " + std::to_string(written.size()) + " products in " + folder + "; " +
-         std::to_string(month.ionograms.size()) + " ionograms" + of_station + "; hourly values " +
+         counted(month.ionograms.size(), "ionogram") + of_station + "; hourly values " +
          std::to_string(mix.operator_values) + " by the operator, " +
          std::to_string(mix.autoscaler_values) + " by the autoscaler (" + mix.scaling_type + ", " +
-         mix.editing + "); " + std::to_string(skipped) + " lines skipped\n";
+         mix.editing + "); " + counted(static_cast<std::size_t>(skipped), "line") + " skipped\n";
   if (!station.code) err += "vxtab: station code unknown (give --code or a station file)\n";
   return vx::ExitStatus::success;
 }

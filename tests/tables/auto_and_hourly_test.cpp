@@ -65,26 +65,72 @@ TEST(AutoscalerCsv, AForeignHeaderStopsTheFileWithOneReport) {
   EXPECT_EQ(problems_of(m), "1: not the autoscaler's CSV header; the file is not read\n");
 }
 
-TEST(Merging, TheOperatorWinsPerParameterAndTheAutoscalerFillsTheRest) {
+constexpr const char* kNoonBlock =
+    "\nVARNOX.DATA for  Station  1 =  NORVIK BAY  N.R.  Scaled on: 7-MARCH-1996.\n"
+    "       DATA for  JUNE  1993.   FH(120km)= 1.450\n";
+
+TEST(Merging, TheOperatorsRowDecidesEveryLayerVarnoxScales) {
   StationMonth m = june_1993();
   read_autoscaler_csv(std::string(kHeader) +
                           "JUN93.05,1,5,12,0,foF2,8.72,,,0.93\n"
                           "JUN93.05,1,5,12,0,foE,3.10,,,0.93\n"
-                          "JUN93.05,1,5,12,0,hF,240.0,,,0.93\n",
+                          "JUN93.05,1,5,12,0,hF,240.0,,,0.93\n"
+                          "JUN93.05,1,5,12,0,foF1,4.61,,,0.80\n"
+                          "JUN93.05,1,5,12,0,foEs,5.476,,,0.75\n"
+                          "JUN93.05,1,5,12,0,hEs,105.0,,,0.75\n",
                       "vxauto.csv", m);
-  read_results_table(
-      "\nVARNOX.DATA for  Station  1 =  NORVIK BAY  N.R.  Scaled on: 7-MARCH-1996.\n"
-      "       DATA for  JUNE  1993.   FH(120km)= 1.450\n"
-      "Day  Hr:Min     foE     foF \n"
-      "  5  12:00     3.25 A  8.60  \n",
-      "VARNOX.DAT", m);
+  read_results_table(std::string(kNoonBlock) +
+                         "Day  Hr:Min     foE     foF \n"
+                         "  5  12:00     3.25 A  8.60  \n",
+                     "VARNOX.DAT", m);
   const Ionogram& g = m.ionograms.at(4 * 1440 + 720);
   EXPECT_EQ(g.merged(Characteristic::foF2)->value_text, "8.60");
   EXPECT_EQ(g.merged(Characteristic::foF2)->source, Source::operator_scaled);
   EXPECT_EQ(g.merged(Characteristic::foE)->descriptive, 'A');
-  EXPECT_EQ(g.merged(Characteristic::hF)->source, Source::autoscaler);
-  EXPECT_EQ(g.merged(Characteristic::hF)->value_text, "240.0");
-  EXPECT_EQ(g.merged(Characteristic::fmin), nullptr);
+  // The layers the operator left off: no value, not the autoscaler's.
+  for (Characteristic c : {Characteristic::hF, Characteristic::foEs, Characteristic::hEs,
+                           Characteristic::fmin, Characteristic::M3000, Characteristic::hE})
+    EXPECT_EQ(g.merged(c), nullptr) << info(c).name;
+  // varnox has no foF1: the autoscaler's stands, as its own.
+  ASSERT_NE(g.merged(Characteristic::foF1), nullptr);
+  EXPECT_EQ(g.merged(Characteristic::foF1)->value_text, "4.61");
+  EXPECT_EQ(g.merged(Characteristic::foF1)->source, Source::autoscaler);
+}
+
+TEST(Merging, WithoutTheOperatorsRowTheAutoscalersValuesStand) {
+  StationMonth m = june_1993();
+  read_autoscaler_csv(std::string(kHeader) + "JUN93.05,1,5,12,0,foEs,5.476,,,0.75\n" +
+                          "JUN93.05,1,5,12,0,hEs,105.0,,,0.75\n" +
+                          "JUN93.05,1,5,13,0,foEs,5.10,,,0.70\n",
+                      "vxauto.csv", m);
+  // The operator saved another ionogram of the day only.
+  read_results_table(std::string(kNoonBlock) +
+                         "Day  Hr:Min     foE     foF \n"
+                         "  5  13:00     3.25    8.60  \n",
+                     "VARNOX.DAT", m);
+  const Ionogram& noon = m.ionograms.at(4 * 1440 + 720);
+  ASSERT_NE(noon.merged(Characteristic::foEs), nullptr);
+  EXPECT_EQ(noon.merged(Characteristic::foEs)->value_text, "5.476");
+  EXPECT_EQ(noon.merged(Characteristic::foEs)->source, Source::autoscaler);
+  ASSERT_NE(noon.merged(Characteristic::hEs), nullptr);
+  EXPECT_EQ(noon.merged(Characteristic::hEs)->value_text, "105.0");
+  EXPECT_EQ(m.ionograms.at(4 * 1440 + 780).merged(Characteristic::foEs), nullptr);
+}
+
+TEST(Merging, TheAutoscalersEsHeightGoesWithTheOperatorsFoEs) {
+  StationMonth m = june_1993();
+  read_autoscaler_csv(std::string(kHeader) + "JUN93.05,1,5,12,0,foEs,5.476,,,0.75\n" +
+                          "JUN93.05,1,5,12,0,hEs,105.0,,,0.75\n",
+                      "vxauto.csv", m);
+  read_results_table(std::string(kNoonBlock) +
+                         "Day  Hr:Min     foF     fEs \n"
+                         "  5  12:00     8.60    5.40  \n",
+                     "VARNOX.DAT", m);
+  const Ionogram& g = m.ionograms.at(4 * 1440 + 720);
+  EXPECT_EQ(g.merged(Characteristic::foEs)->value_text, "5.40");
+  EXPECT_EQ(g.merged(Characteristic::foEs)->source, Source::operator_scaled);
+  ASSERT_NE(g.merged(Characteristic::hEs), nullptr);
+  EXPECT_EQ(g.merged(Characteristic::hEs)->source, Source::autoscaler);
 }
 
 // foF2 of day 5 at the given times (every row with the minute as its value

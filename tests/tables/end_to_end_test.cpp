@@ -6,7 +6,8 @@
 // vxauto's CSV and the rows of VARNOX.DAT: the hourly entries, the operator's
 // value winning over the autoscaler's, the counts, medians, quartiles and
 // deciles with their letters. The tidy CSV is read back, and the pictures
-// are checked to exist and hold a drawing.
+// are checked to exist and hold a drawing. A second run has the operator
+// switch off the Es layer the autoscaler proposed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -142,11 +143,20 @@ Values read_operator(const std::string& table) {
   return values;
 }
 
-// The operator's value wins for an ionogram and characteristic it has.
+// The operator's value wins for an ionogram and characteristic it has, and
+// an operator's row decides every characteristic varnox has a column for:
+// one the row does not carry has no value. h'Es goes with foEs; foF1 stays
+// the autoscaler's.
 Values merged(const Values& by_autoscaler, const Values& by_operator) {
   Values m = by_autoscaler;
-  for (const auto& [when, row] : by_operator)
-    for (const auto& [c, s] : row) m[when][c] = s;
+  for (const auto& [when, row] : by_operator) {
+    auto& values = m[when];
+    for (std::size_t c = 0; c < kCharacteristics.size(); ++c)
+      if (*kCharacteristics[c].heading != '\0' && row.count(c) == 0) values.erase(c);
+    for (const auto& [c, s] : row) values[c] = s;
+    const std::size_t fo_es = 6, h_es = 7;
+    if (values.count(fo_es) == 0 || !values.at(fo_es).value) values.erase(h_es);
+  }
   return m;
 }
 
@@ -447,14 +457,15 @@ TEST(VxtabEndToEnd, OperatorAndAutoscalerIntoEveryProduct) {
   // The tidy CSV read back: every ionogram and characteristic, with the
   // merged value, its letters and its source.
   const std::vector<std::string> rows = lines_of(read_text(dir / "out/JUN93.values.csv"));
-  ASSERT_EQ(rows.size(), 1u + 24u * kDaysRecorded * kCharacteristics.size());
+  std::size_t want_rows = 1;
+  for (const auto& [when, row] : values) want_rows += row.size();
+  ASSERT_EQ(rows.size(), want_rows);
   EXPECT_EQ(rows[0], "station,date,time,param,value,ql,dl,source,conf");
   std::size_t next = 1;
   int by_operator_rows = 0;
   for (const auto& [when, row] : values) {
-    for (std::size_t c = 0; c < kCharacteristics.size(); ++c) {
+    for (const auto& [c, s] : row) {
       ASSERT_LT(next, rows.size());
-      const Scaled& s = row.at(c);
       auto letters = [](char l) { return l == ' ' ? std::string() : std::string(1, l); };
       const std::string want =
           vx::format("NV449,1993-06-%02d,%02d:%02d,", when[0], when[1], when[2]) +
@@ -475,6 +486,54 @@ TEST(VxtabEndToEnd, OperatorAndAutoscalerIntoEveryProduct) {
   EXPECT_FALSE(file_exists(dir / "out/JUN93-03.png"));
   // The day's picture names its day.
   EXPECT_NE(read_text(dir / "out/JUN93-01.svg").find("<svg"), std::string::npos);
+}
+
+// The operator looks at an ionogram on which the autoscaler proposed sporadic
+// E, switches the Es layer off (F4 picks its cursor, F4 again switches it
+// off) and saves: the products hold no foEs and no h'Es for that ionogram.
+TEST(VxtabEndToEnd, TheEsLayerTheOperatorSwitchedOffStaysOff) {
+  TempDir dir;
+  RunSpec synth;
+  synth.program = "vxsynth";
+  synth.args = {"--dir", dir.path(), "--days", "1", "--interval", "60", "JUN93"};
+  ASSERT_EQ(run(synth).status, 0);
+  ASSERT_EQ(run(program_run("vxauto", dir.path(), {"JUN93"})).status, 0);
+
+  // The first ionogram with a foEs proposed, by its number in the day file.
+  std::string number, time;
+  for (const std::string& line : lines_of(read_text(dir / "vxauto.csv"))) {
+    const std::vector<std::string> f = fields_of(line);
+    if (f.size() == 10 && f[5] == "foEs" && !f[6].empty()) {
+      number = f[1];
+      time = vx::format("%02d:%02d", std::stoi(f[3]), std::stoi(f[4]));
+      break;
+    }
+  }
+  ASSERT_FALSE(number.empty()) << "no foEs proposed on the synthetic day";
+
+  RunSpec varnox;
+  varnox.program = "varnox";
+  varnox.args = {"--auto", "JUN93.01"};
+  varnox.input = keys(number + "<Return> <F4> <F4> <Down> <Esc> q n");
+  varnox.cwd = dir.path();
+  varnox.limit_seconds = 30;
+  const RunResult scaled = run(varnox);
+  ASSERT_EQ(scaled.status, 0) << scaled.out << scaled.err;
+  const std::string table = read_text(dir / "VARNOX.DAT");
+  ASSERT_NE(table.find("  1  " + time + "   "), std::string::npos) << table;
+  EXPECT_EQ(table.find("fEs"), std::string::npos) << table;
+
+  RunSpec vxtab;
+  vxtab.program = "vxtab";
+  vxtab.args = {"JUN93", "--code", "NV449", "--no-plots"};
+  vxtab.cwd = dir.path();
+  const RunResult made = run(vxtab);
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string values = read_text(dir / "JUN93.values.csv");
+  const std::string at = "NV449,1993-06-01," + time + ",";
+  ASSERT_NE(values.find(at + "foF2,"), std::string::npos) << values;
+  EXPECT_EQ(values.find(at + "foEs,"), std::string::npos) << values;
+  EXPECT_EQ(values.find(at + "hEs,"), std::string::npos) << values;
 }
 
 }  // namespace

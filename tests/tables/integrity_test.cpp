@@ -314,6 +314,66 @@ INSTANTIATE_TEST_SUITE_P(
                                   "the name holds a carriage return"}),
     [](const ::testing::TestParamInfo<ControlCase>& p) { return std::string(p.param.name); });
 
+// --- Station file values ------------------------------------------------------------
+
+struct StationLineCase {
+  const char* name;
+  const char* line;     // the station file's third line
+  const char* message;  // after "vxtab: FILE line 3: "
+};
+
+void PrintTo(const StationLineCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StationFileValue : public ::testing::TestWithParam<StationLineCase> {};
+
+// A value the same option would be refused with refuses the file: status 2,
+// the file, line and key named, and nothing written.
+TEST_P(StationFileValue, IsRefusedBeforeAnythingIsWritten) {
+  const StationLineCase& c = GetParam();
+  vxtest::TempDir dir;
+  vxtest::write_text(dir / "vxauto.csv", kJuneCsv);
+  vxtest::write_text(dir / "station.txt",
+                     std::string("# the station\nlatitude = 52.5\n") + c.line + "\ncode = NV449\n");
+  const VxtabRun r = vxtab({"JUN93", "--auto", dir / "vxauto.csv", "--station", dir / "station.txt",
+                            "--out", dir / "out"});
+  EXPECT_EQ(r.status, vx::ExitStatus::error);
+  EXPECT_EQ(r.err, "vxtab: " + dir / "station.txt" + " line 3: " + c.message + "\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Station, StationFileValue,
+    ::testing::Values(
+        StationLineCase{"LongitudeOutOfRange", "longitude = 400",
+                        "not a longitude in degrees: 400"},
+        StationLineCase{"LatitudeOutOfRange", "latitude = 95", "not a latitude in degrees: 95"},
+        StationLineCase{"LatitudeNotANumber", "latitude = 52N", "not a latitude in degrees: 52N"},
+        StationLineCase{"MeridianNotWhole", "meridian = 7.5",
+                        "not a meridian in degrees east: 7.5"},
+        StationLineCase{"NoValue", "meridian =", "no value for meridian"},
+        StationLineCase{"CodeTooLong", "code = NV4490", "station code longer than 5 characters"},
+        StationLineCase{"NameTooLong", "name = NORVIK BAY IONOSPHERIC OBSERVATORY",
+                        "name longer than 30 characters"}),
+    [](const ::testing::TestParamInfo<StationLineCase>& p) { return std::string(p.param.name); });
+
+// A key this vxtab does not know (a newer file's, or a misspelt one) is left
+// out with a word that names it; the month is made.
+TEST(StationFileValue, AnUnknownKeyIsNamedAndLeftOut) {
+  vxtest::TempDir dir;
+  vxtest::write_text(dir / "vxauto.csv", kJuneCsv);
+  vxtest::write_text(dir / "station.txt", "code = NV449\nmeridan = 15\n");
+  const VxtabRun r = vxtab({"JUN93", "--auto", dir / "vxauto.csv", "--station", dir / "station.txt",
+                            "--out", dir.path(), "--no-plots"});
+  ASSERT_EQ(r.status, vx::ExitStatus::success) << r.err;
+  EXPECT_EQ(r.err, "vxtab: " + dir / "station.txt" +
+                       " line 2: unknown key 'meridan' left out (the keys are name, code, "
+                       "latitude, longitude, meridian, sounder)\n");
+  EXPECT_TRUE(vxtest::read_text(dir / "JUN93.iiwg").starts_with("unknown"));
+}
+
 TEST(ControlCharacter, BlanksAndTabsAroundAValueAreLayoutNotTheValue) {
   vxtest::TempDir dir;
   vxtest::write_text(dir / "vxauto.csv", kJuneCsv);

@@ -127,7 +127,8 @@ TEST(VxtabProgram, DefaultInputsInTheCurrentDirectoryAndSkippedLinesByNumber) {
   const vxtest::RunResult r = vxtest::run(vxtab_run);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err,
-            "vxtab: station.txt line 8: unknown key height\n"
+            "vxtab: station.txt line 8: unknown key 'height' left out (the keys are name, code, "
+            "latitude, longitude, meridian, sounder)\n"
             "vxtab: VARNOX.DAT line 6: not a line of the results table\n"
             "vxtab: VARNOX.DAT line 7: row cut short\n");
   EXPECT_EQ(r.out,
@@ -143,6 +144,86 @@ TEST(VxtabProgram, DefaultInputsInTheCurrentDirectoryAndSkippedLinesByNumber) {
   const std::string bulletin = vxtest::read_text(dir / "JUN93.bulletin.txt");
   EXPECT_NE(bulletin.find("\n  5  79UF     C     C"), std::string::npos);
   EXPECT_NE(bulletin.find("\n  5 325       C     C"), std::string::npos);
+}
+
+// The operator switched the Es layer off on the noon ionogram (F4 twice) and
+// saved it; the autoscaler had proposed foEs and h'Es there and at 13:00,
+// which the operator did not look at.
+const char* const kAutoWithEs =
+    "file,inum,day,hour,minute,param,value,ql,dl,conf\n"
+    "JUN93.05,51,5,12,0,foF2,8.72,,,0.93\n"
+    "JUN93.05,51,5,12,0,foEs,5.476,,,0.75\n"
+    "JUN93.05,51,5,12,0,hEs,104.0,,,0.75\n"
+    "JUN93.05,52,5,13,0,foF2,8.80,,,0.93\n"
+    "JUN93.05,52,5,13,0,foEs,5.10,,,0.70\n"
+    "JUN93.05,52,5,13,0,hEs,106.0,,,0.70\n";
+
+const char* const kResultsWithoutEs =
+    "\r\nVARNOX.DATA for  Station  1 =  NORVIK BAY  N.R.  Scaled on: 7-MARCH-1996."
+    "\r\n       DATA for  JUNE  1993.   FH(120km)= 1.450"
+    "\r\nDay  Hr:Min     foE     foF "
+    "\r\n  5  12:00     3.25    8.70  \r\n";
+
+// The bulletin table of one characteristic, from its header line to the next.
+std::string bulletin_table(const std::string& bulletin, const std::string& name) {
+  const std::size_t from = bulletin.find("  " + name + "  URSI code");
+  if (from == std::string::npos) return "";
+  return bulletin.substr(from, bulletin.find("JUNE 1993", from) - from);
+}
+
+TEST(VxtabProgram, ALayerTheOperatorLeftOffHasNoValueInAnyProduct) {
+  vxtest::TempDir dir;
+  vxtest::write_text(dir / "vxauto.csv", kAutoWithEs);
+  vxtest::write_text(dir / "VARNOX.DAT", kResultsWithoutEs);
+  const VxtabRun r = vxtab({"JUN93", "--auto", dir / "vxauto.csv", "--results", dir / "VARNOX.DAT",
+                            "--code", "NV449", "--out", dir.path(), "--no-plots"});
+  ASSERT_EQ(r.status, vx::ExitStatus::success) << r.err;
+  EXPECT_EQ(r.out, "JUN93: 4 products in " + dir.path() +
+                       "/; 2 ionograms of station 1 (NORVIK BAY  N.R.); hourly values 2 by the "
+                       "operator, 3 by the autoscaler (Automatic, Mixed); 0 lines skipped\n");
+  EXPECT_EQ(vxtest::read_text(dir / "JUN93.values.csv"),
+            "station,date,time,param,value,ql,dl,source,conf\n"
+            "NV449,1993-06-05,12:00,foF2,8.70,,,operator,\n"
+            "NV449,1993-06-05,12:00,foE,3.25,,,operator,\n"
+            "NV449,1993-06-05,13:00,foF2,8.80,,,autoscaler,0.93\n"
+            "NV449,1993-06-05,13:00,foEs,5.10,,,autoscaler,0.70\n"
+            "NV449,1993-06-05,13:00,hEs,106.0,,,autoscaler,0.70\n");
+  // Hour 12 is the operator's ionogram: no foEs, no h'Es; hour 13 the
+  // autoscaler's values.
+  const std::string bulletin = vxtest::read_text(dir / "JUN93.bulletin.txt");
+  EXPECT_NE(bulletin_table(bulletin, "foEs").find("\n  5        51       C"), std::string::npos)
+      << bulletin_table(bulletin, "foEs");
+  EXPECT_NE(bulletin_table(bulletin, "h'Es").find("\n  5       106       C"), std::string::npos)
+      << bulletin_table(bulletin, "h'Es");
+}
+
+TEST(VxtabProgram, AMonthTheOperatorReviewedWholeIsManual) {
+  vxtest::TempDir dir;
+  vxtest::write_text(dir / "vxauto.csv", kAutoWithEs);
+  vxtest::write_text(dir / "VARNOX.DAT",
+                     std::string(kResultsWithoutEs) + "  5  13:00     3.20    8.75  \r\n");
+  const VxtabRun r = vxtab({"JUN93", "--auto", dir / "vxauto.csv", "--results", dir / "VARNOX.DAT",
+                            "--code", "NV449", "--out", dir.path(), "--no-plots"});
+  ASSERT_EQ(r.status, vx::ExitStatus::success) << r.err;
+  EXPECT_EQ(r.out, "JUN93: 4 products in " + dir.path() +
+                       "/; 2 ionograms of station 1 (NORVIK BAY  N.R.); hourly values 4 by the "
+                       "operator, 0 by the autoscaler (Manual, Edited); 0 lines skipped\n");
+  EXPECT_NE(vxtest::read_text(dir / "JUN93.bulletin.txt").find("scaling Manual, Edited"),
+            std::string::npos);
+}
+
+TEST(VxtabProgram, TheSummaryCountsOneInTheSingular) {
+  vxtest::TempDir dir;
+  vxtest::write_text(dir / "vxauto.csv",
+                     "file,inum,day,hour,minute,param,value,ql,dl,conf\n"
+                     "JUN93.05,1,5,10,0,foF2,7.10,,,0.90\n"
+                     "JUN93.05,1,5,10,0,fXX,7.10,,,0.90\n");
+  const VxtabRun r = vxtab({"JUN93", "--auto", dir / "vxauto.csv", "--code", "NV449", "--out",
+                            dir.path(), "--no-plots"});
+  ASSERT_EQ(r.status, vx::ExitStatus::success) << r.err;
+  EXPECT_EQ(r.out, "JUN93: 4 products in " + dir.path() +
+                       "/; 1 ionogram; hourly values 0 by the operator, 1 by the autoscaler "
+                       "(Automatic, Non-edited); 1 line skipped\n");
 }
 
 TEST(VxtabProgram, OptionsWinOverTheStationFile) {
