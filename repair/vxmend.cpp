@@ -119,7 +119,7 @@ void report_made_file_failure(Vxmend& v, MadeFile file, const vx::FileError& fai
   vx::print("\nCan't %s file %s: %s", action, failure.name.c_str(), reason);
   v.repaired.pending.clear();
   v.repaired.open = false;
-  v.repaired.file.close();
+  v.repaired.file.reset();  // its temporary file goes; an older copy stays
 }
 
 // Ends the run: what is open is flushed and closed, and any failure of that
@@ -130,14 +130,12 @@ vx::ExitStatus finish(Vxmend& v, vx::ExitStatus status) {
     copy.open = false;
     const std::vector<std::uint8_t> rest = std::move(copy.pending);
     copy.pending.clear();
-    if (!rest.empty() && !copy.file.write_all(rest.data(), rest.size())) {
-      vx::print("\nCan't write file %s: %s", v.repaired_name.c_str(),
-                std::strerror(copy.file.error()));
-      status = vx::ExitStatus::error;
-    }
-    if (!copy.file.close()) {
-      vx::print("\nCan't write file %s: %s", v.repaired_name.c_str(),
-                std::strerror(copy.file.error()));
+    // The keyboard input ended: the copy keeps what was written of it, with
+    // the file header as it was first written.
+    vx::AtomicFile& file = *copy.file;
+    const std::string_view bytes(reinterpret_cast<const char*>(rest.data()), rest.size());
+    if ((!bytes.empty() && !file.write(bytes)) || !file.commit()) {
+      vx::print("\nCan't write file %s: %s", v.repaired_name.c_str(), file.failed()->reason());
       status = vx::ExitStatus::error;
     }
   }

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "atomic_file.h"
 #include "dayfile.h"
 #include "exit_status.h"
 #include "file.h"
@@ -54,8 +55,11 @@ struct DayInput {
 
 // The repaired copy. Its blocks are gathered in memory and written in large
 // pieces.
+// The copy is written into a temporary file beside its name and renamed over
+// it only when whole: a copy cut short by a full disk is never left under the
+// name, and an older copy stays as it was.
 struct RepairedFile {
-  vx::File file;
+  std::unique_ptr<vx::AtomicFile> file;
   std::vector<std::uint8_t> pending;
   bool open = false;
 };

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 #include "mend_fixture.h"
 #include "os.h"
@@ -64,6 +66,15 @@ auto failing_read(std::size_t& budget) {
   };
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 Bytes big_day(int n = 40, int isize = 200) {
   return day_file(file_header(n), mendtest::ionograms(n, isize));
 }
@@ -109,7 +120,38 @@ TEST(VxmendFailures, TheDiskFillsWhileTheCopyIsWritten) {
     EXPECT_THAT(out, HasSubstr("\nCan't write file nJUN93.05: No space left on device")) << budget;
     EXPECT_THAT(out, Not(HasSubstr("Saved"))) << budget;
     EXPECT_EQ(vxtest::read_file(d.path("JUN93.05")), in);
+    // No copy cut short is left under the copy's name, nor a temporary file.
+    EXPECT_FALSE(std::filesystem::exists(d.path("nJUN93.05"))) << budget;
+    EXPECT_EQ(names_in(d.root()), std::vector<std::string>{"JUN93.05"}) << budget;
   }
+}
+
+// A copy made earlier stays as it was when the new one cannot be written.
+TEST(VxmendFailures, AnOlderCopyStaysWhenTheDiskFills) {
+  Dir d;
+  const Bytes in = big_day();
+  const Bytes older = big_day(3, 2);
+  d.put("JUN93.05", in);
+  d.put("nJUN93.05", older);
+  vx::os::Ops ops = vx::os::system_ops();
+  std::size_t write_budget = 100000;
+  ops.write = filling_write(write_budget);
+  std::string out;
+  int status;
+  {
+    vx::os::ScopedOps scoped(ops);
+    status = run_here(d.root(), {"JUN93.05", "-1"}, "1", out);
+  }
+  EXPECT_EQ(status, 2);
+  EXPECT_THAT(out, HasSubstr("\nCan't write file nJUN93.05: No space left on device"));
+  EXPECT_EQ(vxtest::read_file(d.path("nJUN93.05")), older);
+  EXPECT_EQ(names_in(d.root()), (std::vector<std::string>{"JUN93.05", "nJUN93.05"}));
+
+  // With room on the disk the new copy replaces it, whole.
+  std::string again;
+  EXPECT_EQ(run_here(d.root(), {"JUN93.05", "-1"}, "1", again), 0) << again;
+  EXPECT_EQ(vxtest::read_file(d.path("nJUN93.05")), in);
+  EXPECT_EQ(names_in(d.root()), (std::vector<std::string>{"JUN93.05", "nJUN93.05"}));
 }
 
 TEST(VxmendFailures, TheCopyCannotBeClosed) {
