@@ -559,10 +559,11 @@ TEST(ResultsFailure, ReportedAndTheNextSaveBeginsWithAHeaderBlock) {
            FailCase{"open", true, 1, "\nCan't open results file VARNOX.DAT (Permission denied)", 1},
            FailCase{"header", false, 1,
                     "\nCan't write results file VARNOX.DAT (No space left on device)", 1},
-           // The header block is in the table, its row is not: the next save
-           // writes the header block again before its row.
+           // The disk takes the header block and part of the row, then is
+           // full: the block and the row are taken back together, and the
+           // next save writes them whole, with no fragment before them.
            FailCase{"row", false, 2,
-                    "\nCan't write results file VARNOX.DAT (No space left on device)", 2},
+                    "\nCan't write results file VARNOX.DAT (No space left on device)", 1},
        }) {
     int calls = 0;  // of the call that fails, counting from 1
     vx::os::Ops ops = vx::os::system_ops();
@@ -576,7 +577,10 @@ TEST(ResultsFailure, ReportedAndTheNextSaveBeginsWithAHeaderBlock) {
       };
     else
       ops.write = [&calls, &c](int fd, const void* buf, std::size_t n) -> ssize_t {
-        if (++calls == c.fail_on) {
+        ++calls;
+        // Before the failing call, the one before it fits only in part.
+        if (calls + 1 == c.fail_on) return vx::os::system_ops().write(fd, buf, n - 10);
+        if (calls == c.fail_on) {
           errno = ENOSPC;
           return -1;
         }
