@@ -110,7 +110,8 @@ void report_made_file_failure(Vxmend& v, MadeFile file, const vx::FileError& fai
   const char* action = action_word(failure.action);
   if (file == MadeFile::report) {
     vx::print("\nCan't %s report file %s: %s", action, failure.name.c_str(), failure.reason());
-    v.report.close();
+    vx::tell_on_stderr(failure.message());
+    v.report_due = false;
     return;
   }
   // Without a system error the copy was refused: it would be the checked file.
@@ -139,10 +140,13 @@ vx::ExitStatus finish(Vxmend& v, vx::ExitStatus status) {
       status = vx::ExitStatus::error;
     }
   }
-  if (v.report.is_open() && !v.report.close()) {
-    vx::print("\nCan't write report file %s: %s", v.report.path().c_str(),
-              std::strerror(v.report.error()));
-    status = vx::ExitStatus::error;
+  if (v.report_due) {
+    if (const auto failure = save_report(v)) {
+      // The report stays as it was (or is not there); every day was checked.
+      vx::print("\nCan't write report file %s: %s", failure->name.c_str(), failure->reason());
+      vx::tell_on_stderr(failure->message());
+      status = vx::ExitStatus::error;
+    }
   }
   v.day_input.reset();
   if (v.read_failed && status == vx::ExitStatus::success) status = vx::ExitStatus::error;
