@@ -46,6 +46,13 @@ void results_failed(Scaling& s, vx::FileAction action, int error, Piece piece) {
   if (kind == s.results_failures.end())
     kind = s.results_failures.insert(s.results_failures.end(), ResultsFailure{action, error});
   ++(piece == Piece::row ? kind->rows : kind->notes);
+  if (s.results.cut_short()) {
+    // The next save begins on a line of its own, under a header block, but
+    // the part left stays a broken line in the table: the operator must know.
+    vx::print("\nResults file %s ends in part of a line that could not be taken back",
+              kResultsFile);
+    kind->left_part = true;
+  }
   s.results = vx::DosText{};
   s.block_written.reset();
   s.header_owed = true;
@@ -228,6 +235,9 @@ vx::ExitStatus tell_what_was_not_saved(const Scaling& s, vx::ExitStatus status) 
     if (f.notes != 0) lost += vx::format(", %d FH(120km) note%s", f.notes, f.notes == 1 ? "" : "s");
     const vx::FileError failure{f.action, kResultsFile, f.system_error};
     vx::tell_on_stderr(failure.message() + " (" + lost + ")");
+    if (f.left_part)
+      vx::tell_on_stderr(std::string(kResultsFile) +
+                         " ends in part of a line that could not be taken back");
   }
   if (!s.results_failures.empty() && status == vx::ExitStatus::success)
     return vx::ExitStatus::error;

@@ -95,6 +95,9 @@ struct ResultsFailure {
   int system_error = 0;                           // errno
   int rows = 0;                                   // result rows not written
   int notes = 0;                                  // FH(120km) notes not written
+  // Part of a text that did not fit could not be taken back: the table ends
+  // in part of a line.
+  bool left_part = false;
 };
 
 struct Scaling {

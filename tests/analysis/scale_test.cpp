@@ -599,6 +599,42 @@ TEST(ResultsFailure, ReportedAndTheNextSaveBeginsWithAHeaderBlock) {
   }
 }
 
+// A row that fits only in part and cannot be taken back (the file cannot be
+// cut) is told: on the screen, and at the end with the count.
+TEST(ResultsFailure, APartOfARowThatCannotBeTakenBackIsTold) {
+  int writes = 0;
+  vx::os::Ops ops = vx::os::system_ops();
+  ops.write = [&writes](int fd, const void* buf, std::size_t n) -> ssize_t {
+    ++writes;
+    if (writes == 1) return vx::os::system_ops().write(fd, buf, 20);
+    if (writes == 2) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return vx::os::system_ops().write(fd, buf, n);
+  };
+  ops.ftruncate = [](int, off_t) {
+    errno = EIO;
+    return -1;
+  };
+  const vx::os::ScopedOps scoped(ops);
+  Scaler t("<F2> <F12> <Shift+Down>");
+  EXPECT_EQ(t.scale(), ended_by(80));
+  EXPECT_EQ(t.con.out,
+            "\nCan't write results file VARNOX.DAT (No space left on device)"
+            "\nResults file VARNOX.DAT ends in part of a line that could not be taken back");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(varnox::tell_what_was_not_saved(t.v.scaling, vx::ExitStatus::success),
+            vx::ExitStatus::error);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cannot write VARNOX.DAT: No space left on device (1 row not written)\n"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("VARNOX.DAT ends in part of a line that could not be taken back\n"),
+            std::string::npos)
+      << err;
+}
+
 TEST(ResultsFile, WhatIsWrittenIsOnDiskWhileTheTableIsStillOpen) {
   Scaler t("<F2> <F12> <Ctrl+G> 1.5<Return>");
   EXPECT_EQ(t.scale(), std::nullopt);  // the keys ran out in the scaling

@@ -520,7 +520,7 @@ TEST(VxsiteSystem, AReadOnlyDayFileCannotBeOpened) {
   }
   // Listing alone (or a site number of 0 with no offset) asks for no change:
   // the file it cannot open is reported, and the run ends well.
-  for (const std::vector<std::string> args :
+  for (const std::vector<std::string>& args :
        {std::vector<std::string>{"vxsite", d / "JUN93"}, {"vxsite", d / "JUN93", "0"}}) {
     const auto listing = run_with(ops, args, "n");
     EXPECT_EQ(listing.status, 0);
