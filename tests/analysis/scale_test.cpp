@@ -635,6 +635,42 @@ TEST(ResultsFailure, APartOfARowThatCannotBeTakenBackIsTold) {
       << err;
 }
 
+// Rows and FH(120km) notes the table refused are counted apart, one line to
+// each way it refused them; a run that lost nothing ends as it would.
+TEST(ResultsFailure, RowsAndNotesNotWrittenAreCountedAtTheEnd) {
+  int writes = 0;
+  vx::os::Ops ops = vx::os::system_ops();
+  ops.write = [&writes](int, const void*, std::size_t) -> ssize_t {
+    errno = ++writes == 3 ? EIO : ENOSPC;
+    return -1;
+  };
+  const vx::os::ScopedOps scoped(ops);
+  Scaler t("<F2> <F12> <Ctrl+G> 1.5<Return> <F12> <Right> <F12> <Shift+Down>");
+  EXPECT_EQ(t.scale(), ended_by(80));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(varnox::tell_what_was_not_saved(t.v.scaling, vx::ExitStatus::success),
+            vx::ExitStatus::error);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cannot write VARNOX.DAT: No space left on device (2 rows not written, 1 "
+                     "FH(120km) note)\n"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("cannot write VARNOX.DAT: Input/output error (1 row not written)\n"),
+            std::string::npos)
+      << err;
+  // The end of the keyboard input keeps its own status.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(varnox::tell_what_was_not_saved(t.v.scaling, vx::ExitStatus::end_of_input),
+            vx::ExitStatus::end_of_input);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), err);
+
+  varnox::Scaling all_saved;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(varnox::tell_what_was_not_saved(all_saved, vx::ExitStatus::success),
+            vx::ExitStatus::success);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(ResultsFile, WhatIsWrittenIsOnDiskWhileTheTableIsStillOpen) {
   Scaler t("<F2> <F12> <Ctrl+G> 1.5<Return>");
   EXPECT_EQ(t.scale(), std::nullopt);  // the keys ran out in the scaling
