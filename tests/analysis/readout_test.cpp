@@ -181,6 +181,10 @@ TEST(StatusLine, ASaveNotWrittenStaysInViewUntilOneIs) {
   const std::string not_saved = " | NOT SAVED: VARNOX.DAT: No space left on device";
   EXPECT_EQ(vx::status_text(t.statuses[2], 100), padded(start + ">foF 8.00< | save" + not_saved));
   EXPECT_EQ(vx::status_text(t.statuses[3], 100), padded(start + ">foF 8.04< | save" + not_saved));
+  // Short of room the reason stays in view, without the file's name.
+  EXPECT_NE(vx::status_text(t.statuses[3], 60).find("NOT SAVED: No space left on device"),
+            std::string::npos)
+      << vx::status_text(t.statuses[3], 60);
   // The second save is taken: told as usual, and the warning is gone.
   EXPECT_EQ(vx::status_text(t.statuses[4], 100),
             padded(start + ">foF 8.04< | save | saved 5 12:00"));
