@@ -33,7 +33,12 @@ std::string varnox_usage() {
          "  --help    this text;  --version  the suite's version\n"
          "In the window the mouse helps the keys: a click on the plot moves the current\n"
          "cursor to the point clicked, a click on a cursor's letter above the plot makes\n"
-         "that cursor current, and the wheel moves the current cursor.\n";
+         "that cursor current, and the wheel moves the current cursor.\n"
+         "A save that VARNOX.DAT does not take (a full disk, no permission) stays on the\n"
+         "status line as NOT SAVED until one is taken; at the end each kind of failure\n"
+         "is told on standard error with the rows not written, and the status is 2.\n"
+         "Exit status: 0 done, 1 no graphics, 2 rows not written or an unknown option,\n"
+         "3 the keyboard input ended.\n";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // saved ionogram with its day, time and the value and qualifying letters of
 // each active cursor. Every line begins with its break (CR LF) and every piece
 // reaches the disk as it is written.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cli.h"
 #include "names.h"
 #include "platform/console.h"
 #include "platform/keys.h"
@@ -26,30 +28,55 @@
 namespace varnox {
 namespace {
 
-// Tells the operator the table could not be written, and forgets the stream:
+// What a write to the table carries: a result row (with its header block
+// when one is due) or an FH(120km) note.
+enum class Piece { row, note };
+
+// Tells the operator the table could not be written, keeps it in view on the
+// status line and counts it for the end of the run, and forgets the stream:
 // the next save opens the file afresh and begins with a header block, so that
 // no row lands in the table without the headings it belongs under.
-void results_failed(Scaling& s, const char* what, int error) {
-  vx::print("\nCan't %s results file %s (%s)", what, kResultsFile, std::strerror(error));
+void results_failed(Scaling& s, vx::FileAction action, int error, Piece piece) {
+  vx::print("\nCan't %s results file %s (%s)", vx::action_name(action), kResultsFile,
+            std::strerror(error));
+  s.not_saved = vx::format("NOT SAVED: %s: %s", kResultsFile, std::strerror(error));
+  auto kind = std::find_if(
+      s.results_failures.begin(), s.results_failures.end(),
+      [&](const ResultsFailure& f) { return f.action == action && f.system_error == error; });
+  if (kind == s.results_failures.end())
+    kind = s.results_failures.insert(s.results_failures.end(), ResultsFailure{action, error});
+  ++(piece == Piece::row ? kind->rows : kind->notes);
+  if (s.results.cut_short()) {
+    // The next save begins on a line of its own, under a header block, but
+    // the part left stays a broken line in the table: the operator must know.
+    vx::print("\nResults file %s ends in part of a line that could not be taken back",
+              kResultsFile);
+    kind->left_part = true;
+  }
   s.results = vx::DosText{};
   s.block_written.reset();
   s.header_owed = true;
 }
 
 // The table open for appending; false, and the operator told, when it cannot be.
-bool open_results(Scaling& s) {
+bool open_results(Scaling& s, Piece piece) {
   if (s.results.is_open()) return true;
   s.results = vx::DosText::append(kResultsFile);
   if (s.results.is_open()) return true;
-  results_failed(s, "open", s.results.error());
+  results_failed(s, vx::FileAction::open, s.results.error(), piece);
   return false;
 }
 
-bool write_results(Scaling& s, const std::string& text) {
-  if (!open_results(s)) return false;
-  if (s.results.write(text)) return true;
-  results_failed(s, "write", s.results.error());
-  return false;
+// One write: all of the text is in the table, or none of it (DosText takes
+// back what went in of a text that did not fit).
+bool write_results(Scaling& s, const std::string& text, Piece piece) {
+  if (!open_results(s, piece)) return false;
+  if (!s.results.write(text)) {
+    results_failed(s, vx::FileAction::write, s.results.error(), piece);
+    return false;
+  }
+  s.not_saved.clear();
+  return true;
 }
 
 namespace table = vx::results_table;
@@ -152,12 +179,15 @@ bool write_row(Varnox& v) {
   Scaling& s = v.scaling;
   if (s.active[layer::M3000]) s.value[layer::M3000] = m3000_of(s);
   HeaderBlockKey key = block_key(v);
-  if (header_block_due(s, key)) {
-    if (!write_results(s, header_block(v))) return false;
+  // The header block goes with its row in one write, so that a row the disk
+  // refuses takes its block with it.
+  const bool new_block = header_block_due(s, key);
+  const std::string text = (new_block ? header_block(v) : std::string{}) + result_row(v);
+  if (!write_results(s, text, Piece::row)) return false;
+  if (new_block) {
     s.block_written = std::move(key);
     s.header_owed = false;
   }
-  if (!write_results(s, result_row(v))) return false;
   v.event = saved_event(v);
   return true;
 }
@@ -199,6 +229,21 @@ void save_on_leaving(Varnox& v, bool picture_kept) {
   v.number_on_leaving = v.located.number;
 }
 
+vx::ExitStatus tell_what_was_not_saved(const Scaling& s, vx::ExitStatus status) {
+  for (const ResultsFailure& f : s.results_failures) {
+    std::string lost = vx::format("%d row%s not written", f.rows, f.rows == 1 ? "" : "s");
+    if (f.notes != 0) lost += vx::format(", %d FH(120km) note%s", f.notes, f.notes == 1 ? "" : "s");
+    const vx::FileError failure{f.action, kResultsFile, f.system_error};
+    vx::tell_on_stderr(failure.message() + " (" + lost + ")");
+    if (f.left_part)
+      vx::tell_on_stderr(std::string(kResultsFile) +
+                         " ends in part of a line that could not be taken back");
+  }
+  if (!s.results_failures.empty() && status == vx::ExitStatus::success)
+    return vx::ExitStatus::error;
+  return status;
+}
+
 void clear_qualifiers(Varnox& v) {
   set_up_geometry(v);
   for (std::string& pair : v.scaling.qualifiers) pair = "  ";
@@ -213,7 +258,8 @@ void gyrofrequency_dialogue(Varnox& v) {
   if (reply.empty()) return;
   gyrofrequency_of(reply, fh);  // no number: the entry stays as it was
   s.half_gyrofrequency = fh * 0.5f;
-  write_results(s, table::gyrofrequency_note(static_cast<double>(s.half_gyrofrequency * 2.0f)));
+  write_results(s, table::gyrofrequency_note(static_cast<double>(s.half_gyrofrequency * 2.0f)),
+                Piece::note);
 }
 
 int qualify_dialogue(Varnox& v, int l, int letter) {

@@ -21,7 +21,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "exit_status.h"
 #include "file.h"
 #include "results_table.h"
 #include "stations.h"
@@ -86,6 +88,18 @@ struct HeaderBlockKey {
   bool operator==(const HeaderBlockKey&) const = default;
 };
 
+// A way the results table refused what was to be written to it, and what it
+// kept out of the table in this run.
+struct ResultsFailure {
+  vx::FileAction action = vx::FileAction::write;  // open or write
+  int system_error = 0;                           // errno
+  int rows = 0;                                   // result rows not written
+  int notes = 0;                                  // FH(120km) notes not written
+  // Part of a text that did not fit could not be taken back: the table ends
+  // in part of a line.
+  bool left_part = false;
+};
+
 struct Scaling {
   // The keyboard loop.
   std::int16_t layer = 0;       // current layer, the one the arrow keys move (0: none)
@@ -131,6 +145,12 @@ struct Scaling {
   std::array<float, 8> gyrofrequency_120km = vx::kGyrofrequency120km;
 
   vx::DosText results;  // VARNOX.DAT, opened when first written to
+  // Each way the table refused a save in this run (what could not be done to
+  // it and the system's reason), with what it kept out, in the order met.
+  std::vector<ResultsFailure> results_failures;
+  // From a save the table refused until the next one it takes, on the status
+  // line: "NOT SAVED: VARNOX.DAT: No space left on device".
+  std::string not_saved;
 };
 
 // Once per run (at the first call): the plot's edges and the cursor extents,
@@ -151,6 +171,11 @@ void redraw_cursors(Varnox& v);
 
 // The results table and the dialogues.
 void save_row(Varnox& v);
+// At the end of the run: one line on standard error for each way the table
+// refused a save, with what it kept out ("varnox: cannot write VARNOX.DAT: No
+// space left on device (3 rows not written)"), and the status to end with:
+// an error where the run would end well.
+vx::ExitStatus tell_what_was_not_saved(const Scaling& s, vx::ExitStatus status);
 void clear_qualifiers(Varnox& v);
 void gyrofrequency_dialogue(Varnox& v);
 // The qualifying letter typed for the layer, and perhaps a second one after

@@ -111,6 +111,12 @@ vx::StatusLine readout_of(const Varnox& v) {
     line.fields.push_back({"h'Es " + value, "Es " + value, letters_only_rank, Group::cursors});
   }
   if (s.save_flag) line.fields.push_back({"save", "", vx::kAlwaysShown, Group::save});
+  if (!v.scaling.not_saved.empty()) {
+    // Short of room, the reason stays and the file's name goes.
+    const std::string& full = v.scaling.not_saved;
+    const std::string compact = "NOT SAVED: " + full.substr(full.rfind(": ") + 2);
+    line.fields.push_back({full, compact, vx::kAlwaysShown, Group::event});
+  }
   if (!v.event.empty()) line.fields.push_back({v.event, "", vx::kAlwaysShown, Group::event});
   return line;
 }

@@ -145,9 +145,7 @@ Outcome survey(Varnox& v) {
   return list_ionograms(v, f, count);
 }
 
-vx::ExitStatus varnox_body(int argc, char** argv) {
-  Varnox v;
-
+vx::ExitStatus varnox_body(Varnox& v, int argc, char** argv) {
   vx::clrscr();
   vx::print("\n        VARNOX system, used with an IPS-42 ionosonde");
   vx::print("\n        Version 5.0: day-file survey, ionogram display and scaling");
@@ -207,5 +205,14 @@ vx::ExitStatus varnox_body(int argc, char** argv) {
 }  // namespace varnox
 
 int varnox_main(int argc, char** argv) {
-  return vx::exit_code(varnox::varnox_body(argc, argv));
+  varnox::Varnox v;
+  vx::ExitStatus status = vx::ExitStatus::success;
+  try {
+    status = varnox::varnox_body(v, argc, argv);
+  } catch (const vx::ProgramExit& e) {
+    // The window closed or the keyboard input ended: what the table did not
+    // take is still told.
+    status = static_cast<vx::ExitStatus>(e.status);
+  }
+  return vx::exit_code(varnox::tell_what_was_not_saved(v.scaling, status));
 }

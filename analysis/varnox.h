@@ -185,7 +185,7 @@ void save_on_leaving(Varnox& v, bool picture_kept);
 float m3000_of(const Scaling& s);
 
 // The program body.
-vx::ExitStatus varnox_body(int argc, char** argv);
+vx::ExitStatus varnox_body(Varnox& v, int argc, char** argv);
 
 }  // namespace varnox
 

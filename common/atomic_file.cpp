@@ -81,6 +81,33 @@ void AtomicFile::discard() {
 
 bool AtomicFile::write(std::string_view bytes) {
   if (failure_ || finished_ || committed_) return false;
+  if (!write_here(bytes)) return false;
+  written_ += bytes.size();
+  return true;
+}
+
+bool AtomicFile::overwrite(std::size_t offset, std::string_view bytes) {
+  if (failure_ || finished_ || committed_) return false;
+  if (offset > written_ || bytes.size() > written_ - offset) {
+    failure_ = FileError{FileAction::write, path_, EINVAL};
+    discard();
+    return false;
+  }
+  if (os::ops().lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    failure_ = FileError{FileAction::write, path_, errno};
+    discard();
+    return false;
+  }
+  if (!write_here(bytes)) return false;
+  if (os::ops().lseek(fd_, 0, SEEK_END) < 0) {
+    failure_ = FileError{FileAction::write, path_, errno};
+    discard();
+    return false;
+  }
+  return true;
+}
+
+bool AtomicFile::write_here(std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t w = os::ops().write(fd_, bytes.data() + done, bytes.size() - done);

@@ -34,6 +34,11 @@ class AtomicFile {
   // Appends bytes; false (and failed() set) when they cannot all be written,
   // and false when the file is finished.
   bool write(std::string_view bytes);
+  // Writes bytes again over some already written from `offset` on (a count
+  // in a file's header known only at its end), then goes on appending after
+  // the last byte; false (and failed() set) when they cannot be, or when they
+  // would reach past the end written so far.
+  bool overwrite(std::size_t offset, std::string_view bytes);
   // Flushes the bytes to the disk and closes the temporary file, which stays
   // under its own name: the final name keeps the earlier file until commit().
   // A writer of several files finishes them all first, so that renaming them
@@ -51,10 +56,14 @@ class AtomicFile {
 
  private:
   void discard();
+  // Writes all the bytes at the file's position; false, with the failure kept
+  // and the temporary removed, when they cannot all be written.
+  bool write_here(std::string_view bytes);
 
   std::string path_;
   std::string temporary_;
   int fd_ = -1;
+  std::size_t written_ = 0;  // bytes in the temporary file
   bool finished_ = false;
   bool committed_ = false;
   std::optional<FileError> failure_;

@@ -218,11 +218,15 @@ bool DosText::write(std::string_view text) {
     out += ch;
   }
   const std::int64_t before = file_.size();
+  cut_short_ = false;
   if (file_.write_all(out.data(), out.size())) return true;
   // Take back what went in of this text, and only that: the file must have
   // grown by no more than the text since.
   const std::int64_t now = before < 0 ? -1 : file_.size();
-  if (now > before && now - before <= static_cast<std::int64_t>(out.size())) file_.truncate(before);
+  if (before < 0 || now < 0)
+    cut_short_ = true;  // what went in cannot be known
+  else if (now > before && now - before <= static_cast<std::int64_t>(out.size()))
+    cut_short_ = !file_.truncate(before);
   return false;
 }
 

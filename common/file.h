@@ -161,9 +161,14 @@ class DosText {
   bool write(std::string_view text);
   bool print(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   bool close() { return file_.close(); }
+  // The last write failed, and what went in of its text could not be taken
+  // back (the file cannot be cut, or its size not learnt): the file ends in
+  // part of that text.
+  bool cut_short() const { return cut_short_; }
 
  private:
   File file_;
+  bool cut_short_ = false;
 };
 
 }  // namespace vx

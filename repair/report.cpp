@@ -2,9 +2,18 @@
 // with no questions asked and nothing written but the check report
 // ScanFix.txt, a DOS text file in the current directory that each run appends
 // to: a heading, one line per day file checked, and the missing days, seven to
-// a line.
+// a line. The run's part is kept until the end and written with the earlier
+// report through a temporary file, so the report is whole or as it was.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "atomic_file.h"
 #include "cli.h"
+#include "file.h"
 #include "names.h"
+#include "os.h"
 #include "platform/console.h"
 #include "text.h"
 #include "vxmend.h"
@@ -18,12 +27,12 @@ constexpr int kLastDay = 31;
 // Missing days listed to a line of the report.
 constexpr int kMissingPerLine = 7;
 
-Outcome report_failed(const Vxmend& v, vx::FileAction action) {
-  return made_file_failed(MadeFile::report, action, kReport, v.report.error());
-}
-
+// Every "\n" of the text becomes CR LF, as a DOS text has it.
 Outcome report(Vxmend& v, const std::string& text) {
-  if (!v.report.write(text)) return report_failed(v, vx::FileAction::write);
+  for (char ch : text) {
+    if (ch == '\n') v.report_text += '\r';
+    v.report_text += ch;
+  }
   return std::nullopt;
 }
 
@@ -52,8 +61,22 @@ Outcome month_setup(Vxmend& v) {
   v.month_day = 1;
   v.path.ext = vx::day_extension(v.month_day);
   v.day_file_name += v.path.ext;
-  v.report = vx::DosText::append(kReport);
-  if (!v.report.is_open()) return report_failed(v, vx::FileAction::open);
+  // The earlier report is read now: a name that cannot be a report, or a
+  // report that cannot be read, ends the run before any day is checked.
+  struct stat there {};
+  if (vx::os::ops().stat(kReport, &there) == 0 && S_ISDIR(there.st_mode))
+    return made_file_failed(MadeFile::report, vx::FileAction::open, kReport, EISDIR);
+  if (const auto failure = vx::read_whole_file(kReport, v.report_earlier)) {
+    if (failure->action != vx::FileAction::open || failure->system_error != ENOENT)
+      return made_file_failed(MadeFile::report, failure->action, kReport, failure->system_error);
+    v.report_earlier.clear();
+  }
+  // The report is appended to: a report the operator may not write, or a
+  // folder where none may be made, is refused now, as opening it would be.
+  const bool there_before = !v.report_earlier.empty() || vx::os::ops().stat(kReport, &there) == 0;
+  if (vx::os::ops().access(there_before ? kReport : ".", W_OK) != 0)
+    return made_file_failed(MadeFile::report, vx::FileAction::open, kReport, errno);
+  v.report_due = true;
   return report(v, vx::format("\n\t    SCANFIX:  VxMend run for month %s.", v.path.name.c_str()));
 }
 
@@ -66,6 +89,11 @@ Outcome month_report(Vxmend& v) {
     line += " --O.K.";
   if (v.bad_header) line += " Bad File Header";
   return report(v, line);
+}
+
+std::optional<vx::FileError> save_report(Vxmend& v) {
+  v.report_due = false;
+  return vx::write_file_atomically(kReport, v.report_earlier + v.report_text);
 }
 
 RunEnd month_walk(Vxmend& v) {

@@ -110,7 +110,8 @@ void report_made_file_failure(Vxmend& v, MadeFile file, const vx::FileError& fai
   const char* action = action_word(failure.action);
   if (file == MadeFile::report) {
     vx::print("\nCan't %s report file %s: %s", action, failure.name.c_str(), failure.reason());
-    v.report.close();
+    vx::tell_on_stderr(failure.message());
+    v.report_due = false;
     return;
   }
   // Without a system error the copy was refused: it would be the checked file.
@@ -119,7 +120,7 @@ void report_made_file_failure(Vxmend& v, MadeFile file, const vx::FileError& fai
   vx::print("\nCan't %s file %s: %s", action, failure.name.c_str(), reason);
   v.repaired.pending.clear();
   v.repaired.open = false;
-  v.repaired.file.close();
+  v.repaired.file.reset();  // its temporary file goes; an older copy stays
 }
 
 // Ends the run: what is open is flushed and closed, and any failure of that
@@ -130,21 +131,22 @@ vx::ExitStatus finish(Vxmend& v, vx::ExitStatus status) {
     copy.open = false;
     const std::vector<std::uint8_t> rest = std::move(copy.pending);
     copy.pending.clear();
-    if (!rest.empty() && !copy.file.write_all(rest.data(), rest.size())) {
-      vx::print("\nCan't write file %s: %s", v.repaired_name.c_str(),
-                std::strerror(copy.file.error()));
-      status = vx::ExitStatus::error;
-    }
-    if (!copy.file.close()) {
-      vx::print("\nCan't write file %s: %s", v.repaired_name.c_str(),
-                std::strerror(copy.file.error()));
+    // The keyboard input ended: the copy keeps what was written of it, with
+    // the file header as it was first written.
+    vx::AtomicFile& file = *copy.file;
+    const std::string_view bytes(reinterpret_cast<const char*>(rest.data()), rest.size());
+    if ((!bytes.empty() && !file.write(bytes)) || !file.commit()) {
+      vx::print("\nCan't write file %s: %s", v.repaired_name.c_str(), file.failed()->reason());
       status = vx::ExitStatus::error;
     }
   }
-  if (v.report.is_open() && !v.report.close()) {
-    vx::print("\nCan't write report file %s: %s", v.report.path().c_str(),
-              std::strerror(v.report.error()));
-    status = vx::ExitStatus::error;
+  if (v.report_due) {
+    if (const auto failure = save_report(v)) {
+      // The report stays as it was (or is not there); every day was checked.
+      vx::print("\nCan't write report file %s: %s", failure->name.c_str(), failure->reason());
+      vx::tell_on_stderr(failure->message());
+      status = vx::ExitStatus::error;
+    }
   }
   v.day_input.reset();
   if (v.read_failed && status == vx::ExitStatus::success) status = vx::ExitStatus::error;

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "atomic_file.h"
 #include "dayfile.h"
 #include "exit_status.h"
 #include "file.h"
@@ -54,8 +55,11 @@ struct DayInput {
 
 // The repaired copy. Its blocks are gathered in memory and written in large
 // pieces.
+// The copy is written into a temporary file beside its name and renamed over
+// it only when whole: a copy cut short by a full disk is never left under the
+// name, and an older copy stays as it was.
 struct RepairedFile {
-  vx::File file;
+  std::unique_ptr<vx::AtomicFile> file;
   std::vector<std::uint8_t> pending;
   bool open = false;
 };
@@ -113,7 +117,13 @@ struct Vxmend {
   RepairedFile repaired;
 
   // Month mode.
-  vx::DosText report;         // ScanFix.txt
+  // The check report ScanFix.txt: what it held before this run, and this run's
+  // part (DOS text), written together at the end of the run into a temporary
+  // file renamed over it, so that the report is whole with this run's part or
+  // as it was, and a report that was not there is not left empty.
+  std::string report_earlier;
+  std::string report_text;
+  bool report_due = false;    // the month walk began: the report is to be written
   int last_reported_day = 0;  // month_day when the last report line was written
 
   // Steps that cannot find a header are taken on the input's buffer in place
@@ -154,6 +164,8 @@ RunEnd end_of_day_file(Vxmend& v);
 // Month mode.
 Outcome month_setup(Vxmend& v);
 Outcome month_report(Vxmend& v);  // the report line of the file just checked
+// The report with this run's part, under its name: nothing, or what failed.
+std::optional<vx::FileError> save_report(Vxmend& v);
 RunEnd month_walk(Vxmend& v);
 
 // The repaired copy.

@@ -3,7 +3,8 @@
 // It holds the file header (corrected if it was bad), then every trusted and
 // every found ionogram back to back, each its header and exactly isize data
 // blocks, so headers found off the 16-byte grid land on it; at the end the
-// header is written again with the true count.
+// header is written again with the true count. It gets its name only when
+// whole (vx::AtomicFile).
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -21,16 +22,23 @@ namespace {
 
 constexpr std::size_t kFlushAt = 1 << 16;
 
-Outcome repaired_failed(const Vxmend& v, vx::FileAction action) {
+// The copy's failure as the temporary file met it, under the copy's name.
+Outcome repaired_failed(const Vxmend& v) {
+  const std::optional<vx::FileError>& failure = v.repaired.file->failed();
+  const vx::FileAction action = failure ? failure->action : vx::FileAction::write;
   return made_file_failed(MadeFile::repaired_copy, action, v.repaired_name,
-                          v.repaired.file.error());
+                          failure ? failure->system_error : EIO);
+}
+
+std::string_view as_text(const std::uint8_t* p, std::size_t n) {
+  return {reinterpret_cast<const char*>(p), n};
 }
 
 Outcome flush_pending(Vxmend& v) {
   RepairedFile& copy = v.repaired;
   if (copy.pending.empty()) return std::nullopt;
-  if (!copy.file.write_all(copy.pending.data(), copy.pending.size()))
-    return repaired_failed(v, vx::FileAction::write);
+  if (!copy.file->write(as_text(copy.pending.data(), copy.pending.size())))
+    return repaired_failed(v);
   copy.pending.clear();
   return std::nullopt;
 }
@@ -51,8 +59,14 @@ Outcome create_repaired(Vxmend& v) {
   // make them one file; the checked file is never written.
   if (same_file(v.repaired_name, vx::resolve_name(v.day_file_name)))
     return made_file_failed(MadeFile::repaired_copy, vx::FileAction::create, v.repaired_name, 0);
-  v.repaired.file = vx::File::create(v.repaired_name);
-  if (!v.repaired.file.is_open()) return repaired_failed(v, vx::FileAction::create);
+  // A folder of that name could never be renamed over: said now, before the
+  // search, as when the copy itself cannot be created.
+  struct stat there {};
+  if (vx::os::ops().stat(v.repaired_name.c_str(), &there) == 0 && S_ISDIR(there.st_mode))
+    return made_file_failed(MadeFile::repaired_copy, vx::FileAction::create, v.repaired_name,
+                            EISDIR);
+  v.repaired.file = std::make_unique<vx::AtomicFile>(v.repaired_name);
+  if (v.repaired.file->failed()) return repaired_failed(v);
   v.repaired.open = true;
   v.repaired.pending.reserve(kFlushAt + 64);
   return std::nullopt;
@@ -90,10 +104,9 @@ Outcome save_repaired(Vxmend& v) {
   RepairedFile& copy = v.repaired;
   v.file_header.fnum = v.valid_count;
   const vx::Record r = vx::encode(v.file_header);
-  if (!copy.file.seek(0) || !copy.file.write_all(r.data(), r.size()))
-    return repaired_failed(v, vx::FileAction::write);
+  if (!copy.file->overwrite(0, as_text(r.data(), r.size()))) return repaired_failed(v);
   copy.open = false;
-  if (!copy.file.close()) return repaired_failed(v, vx::FileAction::write);
+  if (!copy.file->commit()) return repaired_failed(v);
   // Said only once the copy is whole on disk.
   vx::print("\n\t##Saved to File: %s.", v.repaired_name.c_str());
   return std::nullopt;

@@ -108,10 +108,14 @@ enum class DayOutcome {
 // One day file: its line, and the new values written when asked for.
 DayOutcome one_file(Vxsite& s, const std::string& day_file_name) {
   const char* name = day_file_name.c_str();
+  // A change was asked for: a file that cannot be opened, or whose header
+  // cannot be read, keeps its old values, and the run must say so in its status.
+  const bool change_asked = s.writing_offset || s.new_site > 0;
   vx::File day_file = vx::File::open_update(day_file_name);
   if (!day_file.is_open()) {
     vx::print("\n#### Can't open file %s  ", name);
     vx::tell_system_reason(day_file_name, day_file.error());
+    if (change_asked) s.header_not_rewritten = true;
     return DayOutcome::next_day;
   }
   vx::Record r;
@@ -119,6 +123,7 @@ DayOutcome one_file(Vxsite& s, const std::string& day_file_name) {
     vx::put_text("\n#### Error in file info.");
     if (day_file.error() != 0) vx::tell_system_reason(day_file_name, day_file.error());
     day_file.close();
+    if (change_asked) s.header_not_rewritten = true;
     return DayOutcome::month_ends;
   }
   vx::fhead file_header = vx::decode_fhead(r);
@@ -146,7 +151,7 @@ DayOutcome one_file(Vxsite& s, const std::string& day_file_name) {
     vx::print("=>%d.", s.new_offset);
     file_header.fofset = static_cast<std::uint8_t>(s.new_offset_code);
   }
-  const bool changed = s.writing_offset || s.new_site > 0;
+  const bool changed = change_asked;
   if (changed) rewrite(s, day_file, day_file_name, file_header);
   if (!day_file.close()) {
     vx::print("\n#### Closing %s failed: %s.", name, std::strerror(day_file.error()));

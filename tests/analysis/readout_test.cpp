@@ -5,6 +5,7 @@
 // the arrow keys would).
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "graphics.h"
 #include "mouse.h"
+#include "os.h"
 #include "platform/headless.h"
 #include "platform/program.h"
 #include "scaling.h"
@@ -157,6 +159,36 @@ TEST(StatusLine, WhatTheScalingShowsBeforeEachKey) {
     EXPECT_EQ(t.scale(), (varnox::ScalingEnd{.scan = vx::key::Down})) << c.keys;
     EXPECT_EQ(t.last_status(), padded(c.status)) << c.keys;
   }
+}
+
+// A save the table refuses stays in view on the status line, key after key,
+// until a save it takes.
+TEST(StatusLine, ASaveNotWrittenStaysInViewUntilOneIs) {
+  int writes = 0;
+  vx::os::Ops ops = vx::os::system_ops();
+  ops.write = [&writes](int fd, const void* buf, std::size_t n) -> ssize_t {
+    if (++writes == 1) {  // the disk is full at the first save only
+      errno = ENOSPC;
+      return -1;
+    }
+    return vx::os::system_ops().write(fd, buf, n);
+  };
+  const vx::os::ScopedOps scoped(ops);
+  Readout t("<F2> <F12> <Right> <F12> <Right> <Down>");
+  ASSERT_TRUE(t.scale());
+  ASSERT_EQ(t.statuses.size(), 6u);
+  const std::string start = "JUN93.05 05/06/93 12:00 #5 | ";
+  const std::string not_saved = " | NOT SAVED: VARNOX.DAT: No space left on device";
+  EXPECT_EQ(vx::status_text(t.statuses[2], 100), padded(start + ">foF 8.00< | save" + not_saved));
+  EXPECT_EQ(vx::status_text(t.statuses[3], 100), padded(start + ">foF 8.04< | save" + not_saved));
+  // Short of room the reason stays in view, without the file's name.
+  EXPECT_NE(vx::status_text(t.statuses[3], 60).find("NOT SAVED: No space left on device"),
+            std::string::npos)
+      << vx::status_text(t.statuses[3], 60);
+  // The second save is taken: told as usual, and the warning is gone.
+  EXPECT_EQ(vx::status_text(t.statuses[4], 100),
+            padded(start + ">foF 8.04< | save | saved 5 12:00"));
+  EXPECT_EQ(vx::status_text(t.statuses[5], 100), padded(start + ">foF 8.09< | save"));
 }
 
 TEST(StatusLine, OneForEachKeyReadAndTheTitleWithIt) {

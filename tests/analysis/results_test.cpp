@@ -353,6 +353,9 @@ TEST(ResultsFile, ExistingContentsStayAndEveryRunBeginsWithAHeaderBlock) {
       scale_day(noon_day(1), "<Return> <F2> <Down>" + kLeave, "1996-03-08 10:00:00", &dir);
   EXPECT_EQ(first.table, "earlier results" + station_lines() + kHeadings + "    foF " +
                              "\r\n  5  12:00     8.00  ");
+  // Every save taken: nothing on standard error, and the run ends well.
+  EXPECT_EQ(first.run.status, 0);
+  EXPECT_EQ(first.run.err, "");
   EXPECT_EQ(second.table, "earlier results" + station_lines() + kHeadings + "    foF " +
                               "\r\n  5  12:00     8.00  " +
                               "\r\nVARNOX.DATA for  Station  1 =  NORVIK BAY  N.R.  Scaled on: "
@@ -374,7 +377,10 @@ TEST(ResultsFile, TableThatCannotBeOpenedIsReportedAndScalingGoesOn) {
   ASSERT_EQ(::mkdir((dir / "VARNOX.DAT").c_str(), 0755), 0);
   const Scaled s = scale_day(noon_day(2), "<Return> <F2> <Down> <Ctrl+L> <Down>" + kLeave,
                              "1996-03-07 10:00:00", &dir);
-  EXPECT_EQ(s.run.status, 0) << s.run.out;
+  // The rows the table did not take are counted on standard error at the
+  // end, and the run ends with the error status.
+  EXPECT_EQ(s.run.status, 2) << s.run.out;
+  EXPECT_EQ(s.run.err, "varnox: cannot open VARNOX.DAT: Is a directory (2 rows not written)\n");
   const std::string message = "\nCan't open results file VARNOX.DAT (Is a directory)";
   // Both saves are tried and reported, and the keys between them still work.
   const std::size_t first = s.run.out.find(message);

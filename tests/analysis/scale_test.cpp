@@ -559,10 +559,11 @@ TEST(ResultsFailure, ReportedAndTheNextSaveBeginsWithAHeaderBlock) {
            FailCase{"open", true, 1, "\nCan't open results file VARNOX.DAT (Permission denied)", 1},
            FailCase{"header", false, 1,
                     "\nCan't write results file VARNOX.DAT (No space left on device)", 1},
-           // The header block is in the table, its row is not: the next save
-           // writes the header block again before its row.
+           // The disk takes the header block and part of the row, then is
+           // full: the block and the row are taken back together, and the
+           // next save writes them whole, with no fragment before them.
            FailCase{"row", false, 2,
-                    "\nCan't write results file VARNOX.DAT (No space left on device)", 2},
+                    "\nCan't write results file VARNOX.DAT (No space left on device)", 1},
        }) {
     int calls = 0;  // of the call that fails, counting from 1
     vx::os::Ops ops = vx::os::system_ops();
@@ -576,7 +577,10 @@ TEST(ResultsFailure, ReportedAndTheNextSaveBeginsWithAHeaderBlock) {
       };
     else
       ops.write = [&calls, &c](int fd, const void* buf, std::size_t n) -> ssize_t {
-        if (++calls == c.fail_on) {
+        ++calls;
+        // Before the failing call, the one before it fits only in part.
+        if (calls + 1 == c.fail_on) return vx::os::system_ops().write(fd, buf, n - 10);
+        if (calls == c.fail_on) {
           errno = ENOSPC;
           return -1;
         }
@@ -593,6 +597,78 @@ TEST(ResultsFailure, ReportedAndTheNextSaveBeginsWithAHeaderBlock) {
     EXPECT_EQ(table.substr(table.size() - std::min(end.size(), table.size())), end)
         << c.name << table;
   }
+}
+
+// A row that fits only in part and cannot be taken back (the file cannot be
+// cut) is told: on the screen, and at the end with the count.
+TEST(ResultsFailure, APartOfARowThatCannotBeTakenBackIsTold) {
+  int writes = 0;
+  vx::os::Ops ops = vx::os::system_ops();
+  ops.write = [&writes](int fd, const void* buf, std::size_t n) -> ssize_t {
+    ++writes;
+    if (writes == 1) return vx::os::system_ops().write(fd, buf, 20);
+    if (writes == 2) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return vx::os::system_ops().write(fd, buf, n);
+  };
+  ops.ftruncate = [](int, off_t) {
+    errno = EIO;
+    return -1;
+  };
+  const vx::os::ScopedOps scoped(ops);
+  Scaler t("<F2> <F12> <Shift+Down>");
+  EXPECT_EQ(t.scale(), ended_by(80));
+  EXPECT_EQ(t.con.out,
+            "\nCan't write results file VARNOX.DAT (No space left on device)"
+            "\nResults file VARNOX.DAT ends in part of a line that could not be taken back");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(varnox::tell_what_was_not_saved(t.v.scaling, vx::ExitStatus::success),
+            vx::ExitStatus::error);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cannot write VARNOX.DAT: No space left on device (1 row not written)\n"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("VARNOX.DAT ends in part of a line that could not be taken back\n"),
+            std::string::npos)
+      << err;
+}
+
+// Rows and FH(120km) notes the table refused are counted apart, one line to
+// each way it refused them; a run that lost nothing ends as it would.
+TEST(ResultsFailure, RowsAndNotesNotWrittenAreCountedAtTheEnd) {
+  int writes = 0;
+  vx::os::Ops ops = vx::os::system_ops();
+  ops.write = [&writes](int, const void*, std::size_t) -> ssize_t {
+    errno = ++writes == 3 ? EIO : ENOSPC;
+    return -1;
+  };
+  const vx::os::ScopedOps scoped(ops);
+  Scaler t("<F2> <F12> <Ctrl+G> 1.5<Return> <F12> <Right> <F12> <Shift+Down>");
+  EXPECT_EQ(t.scale(), ended_by(80));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(varnox::tell_what_was_not_saved(t.v.scaling, vx::ExitStatus::success),
+            vx::ExitStatus::error);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cannot write VARNOX.DAT: No space left on device (2 rows not written, 1 "
+                     "FH(120km) note)\n"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("cannot write VARNOX.DAT: Input/output error (1 row not written)\n"),
+            std::string::npos)
+      << err;
+  // The end of the keyboard input keeps its own status.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(varnox::tell_what_was_not_saved(t.v.scaling, vx::ExitStatus::end_of_input),
+            vx::ExitStatus::end_of_input);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), err);
+
+  varnox::Scaling all_saved;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(varnox::tell_what_was_not_saved(all_saved, vx::ExitStatus::success),
+            vx::ExitStatus::success);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(ResultsFile, WhatIsWrittenIsOnDiskWhileTheTableIsStillOpen) {

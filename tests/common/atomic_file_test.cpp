@@ -251,6 +251,28 @@ TEST(AtomicFile, AFinishedFileIsOnTheDiskButTheFinalNameKeepsTheEarlierOne) {
   EXPECT_EQ(listing(d.path()), std::vector<std::string>{"JUN93.iiwg"});
 }
 
+TEST(AtomicFile, BytesWrittenCanBeWrittenAgainBeforeTheEnd) {
+  vxtest::TempDir d;
+  vxtest::write_text(d / "nJUN93.05", "earlier");
+  vx::AtomicFile file(d / "nJUN93.05");
+  ASSERT_TRUE(file.write("count=00;"));
+  ASSERT_TRUE(file.write("one;two;"));
+  ASSERT_TRUE(file.overwrite(6, "02"));
+  ASSERT_TRUE(file.write("end"));
+  ASSERT_TRUE(file.commit());
+  EXPECT_EQ(vxtest::read_text(d / "nJUN93.05"), "count=02;one;two;end");
+
+  // Past the end written so far is refused, and the earlier file stays.
+  vx::AtomicFile past(d / "nJUN93.05");
+  ASSERT_TRUE(past.write("abc"));
+  EXPECT_FALSE(past.overwrite(2, "xy"));
+  ASSERT_TRUE(past.failed().has_value());
+  EXPECT_EQ(past.failed()->system_error, EINVAL);
+  EXPECT_FALSE(past.commit());
+  EXPECT_EQ(vxtest::read_text(d / "nJUN93.05"), "count=02;one;two;end");
+  EXPECT_EQ(listing(d.path()), std::vector<std::string>{"nJUN93.05"});
+}
+
 TEST(AtomicFile, AFolderThatIsNotThereIsReported) {
   vxtest::TempDir d;
   const auto failure = vx::write_file_atomically(d / "missing/out.csv", "x");

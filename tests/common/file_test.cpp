@@ -75,12 +75,41 @@ TEST(FileFailures, ATextThatFitsOnlyInPartIsTakenBackWhole) {
     ASSERT_TRUE(t.is_open());
     EXPECT_FALSE(t.write("\nVARNOX.DATA for\nDay"));
     EXPECT_EQ(t.error(), ENOSPC);
+    EXPECT_FALSE(t.cut_short());
     EXPECT_EQ(vxtest::read_text(d / "VARNOX.DAT"), "\r\nearlier rows");
   }
   // With room again, the next text goes in whole behind the earlier ones.
   vx::DosText t = vx::DosText::append(d / "VARNOX.DAT");
   EXPECT_TRUE(t.write("\nrow"));
   EXPECT_EQ(vxtest::read_text(d / "VARNOX.DAT"), "\r\nearlier rows\r\nrow");
+}
+
+TEST(FileFailures, ATextThatCannotBeTakenBackIsToldSo) {
+  vxtest::TempDir d;
+  vxtest::write_text(d / "VARNOX.DAT", "\r\nearlier rows");
+  bool first = true;
+  vx::os::Ops ops = vx::os::system_ops();
+  ops.write = [&first](int fd, const void* bytes, std::size_t n) -> ssize_t {
+    if (!first) {
+      errno = ENOSPC;
+      return -1;
+    }
+    first = false;
+    return vx::os::system_ops().write(fd, bytes, std::min<std::size_t>(n, 5));
+  };
+  ops.ftruncate = [](int, off_t) {
+    errno = EIO;
+    return -1;
+  };
+  vx::os::ScopedOps scoped(ops);
+  vx::DosText t = vx::DosText::append(d / "VARNOX.DAT");
+  ASSERT_TRUE(t.is_open());
+  EXPECT_FALSE(t.write("\nVARNOX.DATA for"));
+  EXPECT_TRUE(t.cut_short());
+  EXPECT_EQ(vxtest::read_text(d / "VARNOX.DAT"), "\r\nearlier rows\r\nVAR");
+  // A write that fails before any byte went in has nothing to take back.
+  EXPECT_FALSE(t.write("\nrow"));
+  EXPECT_FALSE(t.cut_short());
 }
 
 TEST(FileFailures, ACloseErrorIsReported) {

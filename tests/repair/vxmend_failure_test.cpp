@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 #include "mend_fixture.h"
 #include "os.h"
 #include "platform/program.h"
 #include "support/in_directory.h"
+#include "text.h"
 #include "vxmend.h"
 
 namespace {
@@ -64,6 +67,21 @@ auto failing_read(std::size_t& budget) {
   };
 }
 
+std::size_t occurrences_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 Bytes big_day(int n = 40, int isize = 200) {
   return day_file(file_header(n), mendtest::ionograms(n, isize));
 }
@@ -109,7 +127,38 @@ TEST(VxmendFailures, TheDiskFillsWhileTheCopyIsWritten) {
     EXPECT_THAT(out, HasSubstr("\nCan't write file nJUN93.05: No space left on device")) << budget;
     EXPECT_THAT(out, Not(HasSubstr("Saved"))) << budget;
     EXPECT_EQ(vxtest::read_file(d.path("JUN93.05")), in);
+    // No copy cut short is left under the copy's name, nor a temporary file.
+    EXPECT_FALSE(std::filesystem::exists(d.path("nJUN93.05"))) << budget;
+    EXPECT_EQ(names_in(d.root()), std::vector<std::string>{"JUN93.05"}) << budget;
   }
+}
+
+// A copy made earlier stays as it was when the new one cannot be written.
+TEST(VxmendFailures, AnOlderCopyStaysWhenTheDiskFills) {
+  Dir d;
+  const Bytes in = big_day();
+  const Bytes older = big_day(3, 2);
+  d.put("JUN93.05", in);
+  d.put("nJUN93.05", older);
+  vx::os::Ops ops = vx::os::system_ops();
+  std::size_t write_budget = 100000;
+  ops.write = filling_write(write_budget);
+  std::string out;
+  int status;
+  {
+    vx::os::ScopedOps scoped(ops);
+    status = run_here(d.root(), {"JUN93.05", "-1"}, "1", out);
+  }
+  EXPECT_EQ(status, 2);
+  EXPECT_THAT(out, HasSubstr("\nCan't write file nJUN93.05: No space left on device"));
+  EXPECT_EQ(vxtest::read_file(d.path("nJUN93.05")), older);
+  EXPECT_EQ(names_in(d.root()), (std::vector<std::string>{"JUN93.05", "nJUN93.05"}));
+
+  // With room on the disk the new copy replaces it, whole.
+  std::string again;
+  EXPECT_EQ(run_here(d.root(), {"JUN93.05", "-1"}, "1", again), 0) << again;
+  EXPECT_EQ(vxtest::read_file(d.path("nJUN93.05")), in);
+  EXPECT_EQ(names_in(d.root()), (std::vector<std::string>{"JUN93.05", "nJUN93.05"}));
 }
 
 TEST(VxmendFailures, TheCopyCannotBeClosed) {
@@ -137,35 +186,52 @@ TEST(VxmendFailures, TheReportCannotBeOpened) {
   EXPECT_EQ(r.out, mendtest::kUsage + "\nCan't open report file ScanFix.txt: Is a directory");
 }
 
+// The report is written at the end, with what it held before, into a
+// temporary file renamed over it: a disk that takes only part of it (or none)
+// leaves the report as it was, or no report where there was none, never an
+// empty or cut one; every day is checked all the same, and the failure is told
+// on the screen and on standard error.
 TEST(VxmendFailures, TheReportCannotBeWritten) {
-  struct Case {
-    std::size_t budget;
-    const char* last_line;  // the last thing on the console
-  };
-  // Nothing at all; the heading only; the heading and the first day.
-  const Case cases[] = {{0, "\n\t     \"VxMend mmmyy\" checks all month, ==> ScanFix.txt."},
-                        {44, "\n\t##FILE ENDS:  JUN93.01  has 3 Valid ionogs [from 3]"},
-                        {89, "\n\t##FILE ENDS:  JUN93.01  has 3 Valid ionogs [from 3]"}};
-  for (const Case& c : cases) {
-    Dir d;
-    d.put("JUN93.01", day_file(file_header(3, 1), [] {
-            auto l = mendtest::ionograms(3, 2);
-            for (auto& io : l) io.h.iday = 1;
-            return l;
-          }()));
-    vx::os::Ops ops = vx::os::system_ops();
-    std::size_t write_budget = c.budget;
-    ops.write = filling_write(write_budget);
-    std::string out;
-    int status;
-    {
-      vx::os::ScopedOps scoped(ops);
-      status = run_here(d.root(), {"JUN93"}, "", out);
+  const std::string earlier = "\r\n\t    SCANFIX:  VxMend run for month MAY93.\r\nMAY93.01 ...";
+  for (const std::size_t budget : {std::size_t{0}, std::size_t{44}, std::size_t{89}}) {
+    for (const bool was_there : {false, true}) {
+      SCOPED_TRACE(testing::Message() << budget << (was_there ? " earlier report" : " none"));
+      Dir d;
+      for (int day : {1, 3})
+        d.put(vx::format("JUN93.%02d", day), day_file(file_header(3, day), [day] {
+                auto l = mendtest::ionograms(3, 2);
+                for (auto& io : l) io.h.iday = static_cast<std::int16_t>(day);
+                return l;
+              }()));
+      if (was_there) vxtest::write_text(d.path("ScanFix.txt"), earlier);
+      vx::os::Ops ops = vx::os::system_ops();
+      std::size_t write_budget = budget;
+      ops.write = filling_write(write_budget);
+      std::string out;
+      int status;
+      testing::internal::CaptureStderr();
+      {
+        vx::os::ScopedOps scoped(ops);
+        status = run_here(d.root(), {"JUN93"}, "", out);
+      }
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(status, 2);
+      // Both days checked, then the failure.
+      EXPECT_THAT(out, HasSubstr("\n\t##FILE ENDS:  JUN93.01  has 3 Valid ionogs [from 3]"));
+      EXPECT_THAT(out, EndsWith("\n\t##FILE ENDS:  JUN93.03  has 3 Valid ionogs [from 3]"
+                                "\nCan't write report file ScanFix.txt: No space left on device"));
+      // (After the program's name, which the command line gives.)
+      EXPECT_THAT(err, EndsWith("cannot write ScanFix.txt: No space left on device\n"));
+      EXPECT_EQ(occurrences_of(err, "\n"), 1u) << err;
+      if (was_there)
+        EXPECT_EQ(vxtest::read_text(d.path("ScanFix.txt")), earlier);
+      else
+        EXPECT_FALSE(std::filesystem::exists(d.path("ScanFix.txt")));
+      const std::vector<std::string> days = {"JUN93.01", "JUN93.03"};
+      std::vector<std::string> want = days;
+      if (was_there) want.push_back("ScanFix.txt");
+      EXPECT_EQ(names_in(d.root()), want);
     }
-    EXPECT_EQ(status, 2) << c.budget;
-    EXPECT_THAT(out, EndsWith(std::string(c.last_line) +
-                              "\nCan't write report file ScanFix.txt: No space left on device"))
-        << c.budget;
   }
 }
 

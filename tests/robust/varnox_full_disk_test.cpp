@@ -54,7 +54,11 @@ TEST(VarnoxFullDisk, ASaveThatDoesNotFitLeavesTheTableAsItWas) {
   ASSERT_TRUE(s.send(keys("<Down> <Esc> q n")));
   const RunResult r = s.finish();
   ASSERT_FALSE(r.killed) << r.out;
-  EXPECT_EQ(r.status, 0) << r.out;
+  // The row of ionogram 1 is not in the table: told at the end, and the run
+  // ends with the error status.
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_EQ(r.err,
+            "varnox: cannot write VARNOX.DAT: No space left on device (1 row not written)\n");
   EXPECT_EQ(occurrences(r.out, "\nCan't write results file VARNOX.DAT (No space left on device)"),
             1)
       << r.out;

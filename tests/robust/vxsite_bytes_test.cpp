@@ -180,7 +180,8 @@ TEST(VxsiteNotWritable, AReadOnlyFileIsReportedAndKeptTheOthersChange) {
   RunSpec s = program_run("vxsite", d.path(), {"JUN93", "6"}, "n");
   const RunResult r = run(as_nobody(s, bin));
   ASSERT_FALSE(r.killed);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  // Day 05 keeps its old number: the run ends with the error status.
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_NE(
       r.out.find("\nNo Data on JUN93.04\n#### Can't open file JUN93.05  \nNo Data on JUN93.06"),
       std::string::npos)

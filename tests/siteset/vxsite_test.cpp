@@ -417,7 +417,8 @@ TEST(VxsiteDamage, AHeaderThatCannotBeReadEndsTheMonth) {
     vxtest::write_file(d / "JUN93.10", d10);
     vxtest::write_file(d / "JUN93.11", d11);
     const auto r = site(d, {"JUN93", "3"}, "n");
-    EXPECT_EQ(r.status, 0);
+    // The change asked for was not made in JUN93.10 (nor in the days after it).
+    EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.out.ends_with(line("NORVIK BAY  N.R.", "JUN93.09", 3, 1) + "; Change to 3." +
                                 "\n#### Error in file info." + kAnother))
         << r.out;
@@ -434,7 +435,9 @@ TEST(VxsiteDamage, AFileThatCannotBeOpenedIsReportedAndTheWalkGoesOn) {
   const Bytes d7 = day_of(7, 1, 0);
   vxtest::write_file(d / "JUN93.07", d7);
   const auto r = site(d, {"JUN93", "4"}, "n");
-  EXPECT_EQ(r.status, 0);
+  // JUN93.05 was to get the new number and did not: the walk goes on, and the
+  // run ends with the error status.
+  EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.out.find(missing_run(1, 4) + "\n#### Can't open file JUN93.05  " + missing_run(6, 6) +
                        line("NORVIK BAY  N.R.", "JUN93.07", 3, 1) + "; Change to 4."),
             std::string::npos)
@@ -501,12 +504,29 @@ TEST(VxsiteSystem, AReadOnlyDayFileCannotBeOpened) {
   vxtest::write_file(d / "JUN93.01", before);
   vx::os::Ops ops = vx::os::system_ops();
   ops.open = open_refused_for_update;
-  const auto r = run_with(ops, {"vxsite", d / "JUN93", "6"}, "n");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("\n#### Can't open file " + (d / "JUN93.01") + "  \nNo Data on "),
-            std::string::npos)
-      << r.out;
-  EXPECT_EQ(vxtest::read_file(d / "JUN93.01"), before);
+  // Each change asked for (a site number, an offset, both) is not made: the
+  // message is the same, and the status tells that nothing was changed.
+  const std::vector<std::vector<std::string>> changes = {{"vxsite", d / "JUN93", "6"},
+                                                         {"vxsite", d / "JUN93", "0", "7"},
+                                                         {"vxsite", d / "JUN93", "7", "0"}};
+  for (const auto& args : changes) {
+    SCOPED_TRACE(args.size());
+    const auto r = run_with(ops, args, "n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("\n#### Can't open file " + (d / "JUN93.01") + "  \nNo Data on "),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(vxtest::read_file(d / "JUN93.01"), before);
+  }
+  // Listing alone (or a site number of 0 with no offset) asks for no change:
+  // the file it cannot open is reported, and the run ends well.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"vxsite", d / "JUN93"}, {"vxsite", d / "JUN93", "0"}}) {
+    const auto listing = run_with(ops, args, "n");
+    EXPECT_EQ(listing.status, 0);
+    EXPECT_NE(listing.out.find("\n#### Can't open file " + (d / "JUN93.01")), std::string::npos)
+        << listing.out;
+  }
 }
 
 TEST(VxsiteSystem, AFailedWriteIsReportedWithTheFileName) {
