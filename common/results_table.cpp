@@ -311,4 +311,14 @@ MonthLine MonthReader::line(std::string_view text) {
   return values_.problem == RowProblem::none ? MonthLine::row : MonthLine::unreadable_row;
 }
 
+RowDecision row_decision(const RowSubject& subject, const CarriedColumns& carried) {
+  if (subject.column)
+    return carried[static_cast<std::size_t>(*subject.column)] ? RowDecision::row_value
+                                                              : RowDecision::no_value;
+  if (subject.sporadic_e_height)
+    return carried[static_cast<std::size_t>(Column::fEs)] ? RowDecision::not_the_rows
+                                                          : RowDecision::no_value;
+  return RowDecision::not_the_rows;
+}
+
 }  // namespace vx::results_table

@@ -151,6 +151,35 @@ class Reader {
   ReadBlock block_;
 };
 
+// --- What an operator's row decides --------------------------------------------
+//
+// A row saved for an ionogram means the operator looked at the whole of it.
+// Each column's characteristic is then the row's alone: its value where the
+// row carries the column, none where it does not (the layer switched off, or
+// nothing found), whatever an autoscaler proposed. The virtual height of
+// sporadic E, h'Es, which varnox has no cursor for, goes with fEs: a row
+// without fEs found no Es layer, so no height of it either; with fEs scaled,
+// another source's h'Es stands. The other characteristics (foF1, the heights
+// of a fitted profile) are not the row's to decide.
+
+// The characteristics the rule knows: those of the columns, h'Es, and any other.
+struct RowSubject {
+  std::optional<Column> column;    // the column that scales it
+  bool sporadic_e_height = false;  // h'Es (with no column)
+};
+
+enum class RowDecision {
+  row_value,     // the row's value of the column
+  no_value,      // none: the row leaves it off
+  not_the_rows,  // another source's value stands
+};
+
+// The columns a row carries.
+using CarriedColumns = std::array<bool, kColumnCount>;
+
+// What a row carrying `carried` decides of `subject`.
+RowDecision row_decision(const RowSubject& subject, const CarriedColumns& carried);
+
 // --- The rows of one month ----------------------------------------------------
 //
 // The programs that take the operator's values of one month (vxtab for its

@@ -112,7 +112,7 @@ struct Scaled {
   std::optional<double> value;  // MHz, km, the factor; none: 9999
   char qualifying = ' ';        // URSI qualifying letter, or blank
   char descriptive = ' ';       // URSI descriptive letter, or blank
-  bool edited = false;          // the operator set the value (edit flag 1)
+  bool edited = false;          // the operator set the value, or left it off (edit flag 1)
 
   bool operator==(const Scaled&) const = default;
 };

@@ -31,35 +31,45 @@ std::optional<Characteristic> characteristic_of_column(std::string_view column) 
 
 namespace {
 
+namespace table = vx::results_table;
+
 struct OperatorColumn {
-  const char* heading;
+  table::Column column;
   Characteristic id;
 };
 
 // The operator's cursors: F1 foE, F2 foF (the F2 critical frequency), F3 fmin,
 // F4 fEs, F5 h1 (h'E), F6 H2 (h'F), F7 the transmission curve's M(3000).
-constexpr std::array<OperatorColumn, 7> kOperatorColumns = {{
-    {"foE", Characteristic::foE},
-    {"foF", Characteristic::foF2},
-    {"fmin", Characteristic::fmin},
-    {"fEs", Characteristic::foEs},
-    {"h1", Characteristic::hE},
-    {"H2", Characteristic::hF},
-    {"M3000", Characteristic::M3000},
+constexpr std::array<OperatorColumn, table::kColumnCount> kOperatorColumns = {{
+    {table::Column::foE, Characteristic::foE},
+    {table::Column::foF, Characteristic::foF2},
+    {table::Column::fmin, Characteristic::fmin},
+    {table::Column::fEs, Characteristic::foEs},
+    {table::Column::h1, Characteristic::hE},
+    {table::Column::H2, Characteristic::hF},
+    {table::Column::M3000, Characteristic::M3000},
 }};
 
 }  // namespace
 
 std::optional<Characteristic> characteristic_of_heading(std::string_view heading) {
-  for (const OperatorColumn& column : kOperatorColumns)
-    if (heading == column.heading) return column.id;
-  return std::nullopt;
+  const std::optional<table::Column> column = table::column_of_name(heading);
+  if (!column) return std::nullopt;
+  return characteristic_of_table_column(*column);
 }
 
-bool operator_scales(Characteristic c) {
+Characteristic characteristic_of_table_column(vx::results_table::Column column) {
+  for (const OperatorColumn& c : kOperatorColumns)
+    if (c.column == column) return c.id;
+  return Characteristic::foE;  // every column is in the list
+}
+
+vx::results_table::RowSubject row_subject(Characteristic c) {
+  table::RowSubject subject;
   for (const OperatorColumn& column : kOperatorColumns)
-    if (column.id == c) return true;
-  return false;
+    if (column.id == c) subject.column = column.column;
+  subject.sporadic_e_height = c == Characteristic::hEs;
+  return subject;
 }
 
 int to_units(Characteristic c, double value) {

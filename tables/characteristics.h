@@ -10,6 +10,8 @@
 #include <optional>
 #include <string_view>
 
+#include "results_table.h"
+
 namespace vxtab {
 
 enum class Characteristic { foF2, M3000, foF1, hF, foE, hE, foEs, hEs, fmin };
@@ -40,8 +42,11 @@ std::optional<Characteristic> characteristic_of_column(std::string_view column);
 // "fEs", "h1", "H2", "M3000"), or none.
 std::optional<Characteristic> characteristic_of_heading(std::string_view heading);
 
-// Whether varnox has a cursor for c (a results-table heading names it).
-bool operator_scales(Characteristic c);
+// The characteristic of a results-table column.
+Characteristic characteristic_of_table_column(vx::results_table::Column column);
+
+// c as the rule of what an operator's row decides knows it (results_table.h).
+vx::results_table::RowSubject row_subject(Characteristic c);
 
 // A value in the tabulation unit, rounded to the nearest whole unit.
 int to_units(Characteristic c, double value);

@@ -12,14 +12,15 @@ const char* source_name(Source source) {
 
 bool Ionogram::reviewed_by_operator(Characteristic c) const {
   if (!in_results) return false;
-  // h'Es goes with foEs: the operator who switched the Es layer off found no
-  // Es on the ionogram, so no height of it either; with foEs scaled, the
-  // autoscaler's height of that layer stands.
-  if (c == Characteristic::hEs) {
-    const auto& es = operator_values[static_cast<std::size_t>(index_of(Characteristic::foEs))];
-    return !es || !es->value;
+  vx::results_table::CarriedColumns carried{};
+  for (std::size_t i = 0; i < vx::results_table::kColumnCount; ++i) {
+    const auto column = static_cast<vx::results_table::Column>(i);
+    const auto& v =
+        operator_values[static_cast<std::size_t>(index_of(characteristic_of_table_column(column)))];
+    carried[i] = v && v->value;
   }
-  return operator_scales(c);
+  return vx::results_table::row_decision(row_subject(c), carried) !=
+         vx::results_table::RowDecision::not_the_rows;
 }
 
 const ScaledValue* Ionogram::merged(Characteristic c) const {

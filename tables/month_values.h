@@ -48,7 +48,9 @@ struct Ionogram {
   // means the operator looked at the whole ionogram: a characteristic varnox
   // has a cursor for and the row does not carry (its layer switched off, or
   // none found) has no value, whatever the autoscaler proposed. h'Es goes
-  // with foEs. foF1, which varnox cannot scale, is the autoscaler's.
+  // with foEs. foF1, which varnox cannot scale, is the autoscaler's. The
+  // rule is the results table's (vx::results_table::row_decision), which
+  // vxauto's SAO records follow too.
   bool reviewed_by_operator(Characteristic c) const;
 
   // The value that counts: the operator's when there is one; else, unless the

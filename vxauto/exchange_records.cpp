@@ -83,15 +83,33 @@ char none_for_blank(char letter) {
   return letter == ' ' ? '\0' : letter;
 }
 
+// What the operator's row decides of the entry, by the one rule of the
+// results table (results_table.h): on an ionogram the operator saved, a
+// characteristic of a column the row leaves off has no value, and h'Es goes
+// with fEs.
+table::RowDecision row_decision(const Entry& e, const OperatorIonogram& manual) {
+  table::CarriedColumns carried{};
+  for (std::size_t i = 0; i < table::kColumnCount; ++i) carried[i] = manual[i].has_value();
+  return table::row_decision({e.manual, e.sao == sao::Characteristic::hEs}, carried);
+}
+
 Chosen choose(const Entry& e, const as::Scaling& scaling, const OperatorIonogram* manual) {
   Chosen c;
-  if (manual && e.manual) {
-    if (const std::optional<OperatorValue>& v = (*manual)[static_cast<std::size_t>(*e.manual)]) {
-      c.value = v->value;
-      c.qualifying = v->qualifying;
-      c.descriptive = v->descriptive;
-      c.manual = true;
-      return c;
+  if (manual) {
+    switch (row_decision(e, *manual)) {
+      case table::RowDecision::row_value: {
+        const OperatorValue& v = *(*manual)[static_cast<std::size_t>(*e.manual)];
+        c.value = v.value;
+        c.qualifying = v.qualifying;
+        c.descriptive = v.descriptive;
+        c.manual = true;
+        return c;
+      }
+      case table::RowDecision::no_value:
+        c.manual = true;  // the operator's: no value
+        return c;
+      case table::RowDecision::not_the_rows:
+        break;
     }
   }
   if (e.automatic) {
@@ -226,7 +244,10 @@ IonogramRecords ionogram_records(const Day& day, const DayIonogram& ion, const a
   bool any_manual = false;
   auto put = [&](sao::Characteristic c, const char* code, const char* name, const char* units,
                  const Chosen& v) {
-    s[c] = {v.value, v.qualifying, v.descriptive, v.manual && v.value.has_value()};
+    // The edit flag is the operator's too where the row left the value off
+    // (9999 then): the operator decided it has none.
+    s[c] = {v.value, v.qualifying, v.descriptive, v.manual};
+    any_manual = any_manual || v.manual;
     if (!v.value || code == nullptr) return;
     saoxml::Characteristic k;
     k.ursi_code = code;
@@ -239,7 +260,6 @@ IonogramRecords ionogram_records(const Day& day, const DayIonogram& ion, const a
     if (!v.manual) k.confidence = v.confidence;
     k.lower_bound = v.low;
     k.upper_bound = v.high;
-    any_manual = any_manual || v.manual;
     x.characteristics.push_back(std::move(k));
   };
   Chosen foF2, m3000;

@@ -8,13 +8,17 @@
 // echoes the autoscaler followed, as frequency and virtual height) and its
 // profile. vxtab has the values of the results table and the CSV alone.
 //
-// The operator's value from the results table VARNOX.DAT wins over the
-// autoscaler's for the same ionogram and characteristic, as in vxtab: only
-// the rows of the day files' station and month are taken, and the last row
-// of an ionogram wins. Each record says whose each value is: the SAO record
-// by its edit flags (1 for the operator's), the SAO.XML record by the
-// confidence score (the autoscaler's confidence in hundredths, 999 for the
-// operator's) and Flag="edited".
+// An ionogram the operator saved a row for in the results table VARNOX.DAT
+// is the operator's, by the one rule of what a row decides (results_table.h)
+// that vxtab follows too: a characteristic varnox scales and the row does
+// not carry has no value, whatever the autoscaler proposed; the autoscaler's
+// h'Es goes with the operator's foEs; foF1, the traces and the profile stay
+// the autoscaler's. Only the rows of the day files' station and month are
+// taken, and the last row of an ionogram wins. Each record says whose each
+// value is: the SAO record by its edit flags (1 for the operator's, also
+// for a value the row left off, 9999), the SAO.XML record by the confidence
+// score (the autoscaler's confidence in hundredths, 999 for the operator's)
+// and Flag="edited" (a value left off has no element).
 #pragma once
 
 #include <array>

@@ -1,8 +1,9 @@
 // vxauto --sao: a day's SAO 4.3 and SAO.XML 5 records read back with the
 // suite's readers, every value as the CSV of the same run gives it, each
-// value's source said (the SAO edit flags, the SAO.XML scores); the operator's
-// values of the results table winning as in vxtab (the last row of an
-// ionogram, of the day files' station and month); times in Universal Time
+// value's source said (the SAO edit flags, the SAO.XML scores); an ionogram
+// with an operator's row the operator's as in vxtab, a layer the row leaves
+// off without a value (the last row of an ionogram, of the day files'
+// station and month); times in Universal Time
 // from the recorder's meridian; the XML valid against its document type; the
 // archive's records the same as a month's; and the failures.
 #include <gtest/gtest.h>
@@ -285,11 +286,15 @@ TEST(VxautoSao, TheOperatorsValuesWinAndSaySo) {
   EXPECT_EQ(named(x, "foF2")->value, 9.99);
   EXPECT_EQ(named(x, "foF2")->qualifying, 'U');
   EXPECT_EQ(named(x, "foF2")->descriptive, 'F');
-  // The autoscaler's values of the characteristics the operator did not scale.
-  const vx::sao::Scaled& foE = s[Characteristic::foE];
-  EXPECT_FALSE(foE.edited);
-  ASSERT_NE(named(x, "foE"), nullptr);
-  EXPECT_EQ(named(x, "foE")->source, vx::saoxml::ValueSource::automatic);
+  // The row decides every characteristic varnox has a cursor for: foE, which
+  // it leaves off, has none (the operator's: edit flag 1, no URSI element);
+  // foF1, which varnox cannot scale, is the autoscaler's.
+  EXPECT_EQ(s[Characteristic::foE], (vx::sao::Scaled{std::nullopt, ' ', ' ', true}));
+  EXPECT_EQ(named(x, "foE"), nullptr);
+  EXPECT_FALSE(s[Characteristic::foF1].edited);
+  if (const vx::saoxml::Characteristic* foF1 = named(x, "foF1")) {
+    EXPECT_EQ(foF1->source, vx::saoxml::ValueSource::automatic);
+  }
   // The row of another station and the one of July are not this day's.
   for (std::size_t i : {0u, 2u, 3u, 4u, 5u, 6u, 7u}) {
     SCOPED_TRACE(i);
@@ -304,6 +309,77 @@ TEST(VxautoSao, TheOperatorsValuesWinAndSaySo) {
             vxtest::read_text(dir / "records/JUN93-05.SAO"));
   EXPECT_EQ(vxtest::read_text(dir / "named/JUN93-05.XML"),
             vxtest::read_text(dir / "records/JUN93-05.XML"));
+}
+
+// Where the autoscaler found sporadic E at 11:00 and 11:15 and the operator
+// saved a row for 11:00 without fEs (the Es layer switched off), the records
+// of 11:00 have no foEs and no h'Es: the operator's, none; its Es trace
+// stays. 11:15, without a row, keeps the autoscaler's. A row with fEs keeps
+// the autoscaler's h'Es beside the operator's foEs.
+TEST(VxautoSao, ALayerTheOperatorSwitchedOffHasNoValue) {
+  vxtest::TempDir dir;
+  make_day(dir.path());
+  const std::string without_es =
+      block(1, 6, 1993, {Column::foE, Column::foF, Column::M3000}) +
+      vx::results_table::row_text(
+          5, 11, 0, {{Column::foE, 3.30}, {Column::foF, 8.10}, {Column::M3000, 3.05}});
+  const std::string with_es =
+      block(1, 6, 1993, {Column::foF, Column::fEs}) +
+      vx::results_table::row_text(5, 11, 15, {{Column::foF, 8.20}, {Column::fEs, 3.40}});
+  vxtest::write_text(dir / "without-es.dat", dos(without_es));
+  vxtest::write_text(dir / "with-es.dat", dos(with_es));
+  const vxtest::RunResult r = run_in(dir.path(), {"JUN93.05", "--csv", "day.csv", "--sao",
+                                                  "records", "--results", "without-es.dat"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const DayFiles d = read_back(dir / "records", dir / "day.csv");
+  ASSERT_EQ(d.sao.records.size(), 8u);
+  // The autoscaler found sporadic E on both ionograms (its CSV says so).
+  for (int inum : {5, 6}) {
+    int found = 0;
+    for (const vx::AutoscaleRow& row : d.csv.rows)
+      if (row.inum == inum && (row.param == "foEs" || row.param == "hEs") && row.value) ++found;
+    ASSERT_EQ(found, 2) << inum;
+  }
+  const vx::sao::Record& s = d.sao.records[4];
+  const vx::saoxml::Record& x = d.xml.records[4];
+  EXPECT_EQ(s.time, (vx::sao::Time{1993, 6, 5, 11, 0, 0}));
+  EXPECT_EQ(s[Characteristic::foE], (vx::sao::Scaled{3.3, ' ', ' ', true}));
+  for (Characteristic c : {Characteristic::foEs, Characteristic::hEs, Characteristic::fmin,
+                           Characteristic::hF, Characteristic::hE}) {
+    SCOPED_TRACE(std::string(vx::sao::characteristic_name(c)));
+    EXPECT_EQ(s[c], (vx::sao::Scaled{std::nullopt, ' ', ' ', true}));
+  }
+  for (const char* name : {"foEs", "h`Es", "fmin", "h`F", "h`E"}) {
+    EXPECT_EQ(named(x, name), nullptr) << name;
+  }
+  EXPECT_EQ(x.manual_scaler_name, "VARNOX varnox");
+  EXPECT_FALSE(s.trace(vx::sao::Layer::Es).empty());
+  bool xml_es_trace = false;
+  for (const vx::saoxml::Trace& t : x.traces) xml_es_trace |= t.layer == vx::saoxml::Layer::Es;
+  EXPECT_TRUE(xml_es_trace);
+  // 11:15 has no row: the autoscaler's.
+  expect_automatic(d, 5);
+  // The XML stays valid against the document type.
+  int status = -1;
+  const std::string said =
+      vxtest::shell_output("xmllint --noout --dtdvalid '" + std::string(VX_SOURCE_DIR) +
+                               "/common/sao_xml.dtd' '" + (dir / "records/JUN93-05.XML") + "' 2>&1",
+                           &status);
+  EXPECT_EQ(status, 0) << said;
+
+  // A row with fEs: the operator's foEs, the autoscaler's h'Es beside it.
+  ASSERT_EQ(run_in(dir.path(), {"JUN93.05", "--sao", "with", "--results", "with-es.dat"}).status,
+            0);
+  const DayFiles w = read_back(dir / "with", dir / "day.csv");
+  ASSERT_EQ(w.sao.records.size(), 8u);
+  const vx::sao::Record& es = w.sao.records[5];
+  EXPECT_EQ(es[Characteristic::foEs], (vx::sao::Scaled{3.4, ' ', ' ', true}));
+  EXPECT_EQ(es[Characteristic::hEs].value, d.sao.records[5][Characteristic::hEs].value);
+  ASSERT_TRUE(es[Characteristic::hEs].value.has_value());
+  EXPECT_FALSE(es[Characteristic::hEs].edited);
+  ASSERT_NE(named(w.xml.records[5], "h`Es"), nullptr);
+  EXPECT_EQ(named(w.xml.records[5], "h`Es")->source, vx::saoxml::ValueSource::automatic);
+  EXPECT_EQ(named(w.xml.records[5], "foEs")->source, vx::saoxml::ValueSource::manual);
 }
 
 // A clock of meridian 105 E runs seven hours ahead of Universal Time: 10:00

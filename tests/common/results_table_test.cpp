@@ -233,4 +233,35 @@ TEST(ResultsTableMonthReader, WhatEachLineIsToTheMonth) {
   EXPECT_EQ(any_day.line(lines[5]), MonthLine::row);
 }
 
+// A saved row decides its columns (the value where carried, none where
+// not), h'Es by fEs, and nothing else.
+TEST(ResultsTableRowDecision, TheColumnsAndTheHeightOfSporadicE) {
+  using table::RowDecision;
+  table::CarriedColumns only_foF{};
+  only_foF[static_cast<std::size_t>(Column::foF)] = true;
+  const table::CarriedColumns nothing{};
+  table::CarriedColumns with_fEs = only_foF;
+  with_fEs[static_cast<std::size_t>(Column::fEs)] = true;
+  struct Case {
+    const char* what;
+    table::RowSubject subject;
+    const table::CarriedColumns& carried;
+    RowDecision decision;
+  };
+  const Case cases[] = {
+      {"a column carried", {Column::foF, false}, only_foF, RowDecision::row_value},
+      {"a column left off", {Column::foE, false}, only_foF, RowDecision::no_value},
+      {"fEs left off", {Column::fEs, false}, only_foF, RowDecision::no_value},
+      {"h'Es without fEs", {std::nullopt, true}, only_foF, RowDecision::no_value},
+      {"h'Es with fEs", {std::nullopt, true}, with_fEs, RowDecision::not_the_rows},
+      {"fEs carried", {Column::fEs, false}, with_fEs, RowDecision::row_value},
+      {"no column (foF1)", {std::nullopt, false}, only_foF, RowDecision::not_the_rows},
+      {"no column, nothing carried", {std::nullopt, false}, nothing, RowDecision::not_the_rows},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(table::row_decision(c.subject, c.carried), c.decision);
+  }
+}
+
 }  // namespace
