@@ -7,50 +7,18 @@
 #include <memory>
 #include <mutex>
 
+#include "gauss_legendre.h"
+
 namespace vx::autoscale {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Gauss-Legendre nodes and weights on [0, 1] (Newton's method on the
-// Legendre polynomial).
-constexpr int kGauss = 32;
-struct Gauss {
-  std::array<double, kGauss> node{}, weight{};
-  Gauss() {
-    for (int i = 0; i < kGauss; ++i) {
-      double x = std::cos(kPi * (i + 0.75) / (kGauss + 0.5)), derivative = 1;
-      for (int iteration = 0; iteration < 100; ++iteration) {
-        double p0 = 1, p1 = x;
-        for (int k = 2; k <= kGauss; ++k) {
-          const double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
-          p0 = p1;
-          p1 = p2;
-        }
-        derivative = kGauss * (x * p1 - p0) / (x * x - 1);
-        const double dx = p1 / derivative;
-        x -= dx;
-        if (std::abs(dx) < 1e-15) break;
-      }
-      node[static_cast<std::size_t>(i)] = 0.5 * (x + 1);
-      weight[static_cast<std::size_t>(i)] = 1 / ((1 - x * x) * derivative * derivative);
-    }
-  }
-};
-const Gauss& gauss() {
-  static const Gauss rule;
-  return rule;
-}
-
 // The integral of f over [0, t], Gauss-Legendre.
 template <class F>
 double integrate(double t, const F& f) {
-  const Gauss& g = gauss();
-  double sum = 0;
-  for (int i = 0; i < kGauss; ++i)
-    sum += g.weight[static_cast<std::size_t>(i)] * f(t * g.node[static_cast<std::size_t>(i)]);
-  return sum * t;
+  return gauss_legendre<32>().integrate(0.0, t, f);
 }
 
 }  // namespace

@@ -4,57 +4,21 @@
 #include <array>
 #include <cmath>
 
+#include "gauss_legendre.h"
 #include "magnetoionic.h"
 
 namespace vx::autoscale {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-// Gauss-Legendre nodes and weights on [0, 1], of N points.
-template <int N>
-struct Gauss {
-  std::array<double, N> node{}, weight{};
-  Gauss() {
-    for (int i = 0; i < N; ++i) {
-      double x = std::cos(kPi * (i + 0.75) / (N + 0.5)), derivative = 1;
-      for (int iteration = 0; iteration < 100; ++iteration) {
-        double p0 = 1, p1 = x;
-        for (int k = 2; k <= N; ++k) {
-          const double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
-          p0 = p1;
-          p1 = p2;
-        }
-        derivative = N * (x * p1 - p0) / (x * x - 1);
-        const double dx = p1 / derivative;
-        x -= dx;
-        if (std::abs(dx) < 1e-15) break;
-      }
-      node[static_cast<std::size_t>(i)] = 0.5 * (x + 1);
-      weight[static_cast<std::size_t>(i)] = 1 / ((1 - x * x) * derivative * derivative);
-    }
-  }
-  // The integral of f over [a, b].
-  template <class F>
-  double integrate(double a, double b, const F& f) const {
-    double sum = 0;
-    for (int i = 0; i < N; ++i)
-      sum +=
-          weight[static_cast<std::size_t>(i)] * f(a + (b - a) * node[static_cast<std::size_t>(i)]);
-    return sum * (b - a);
-  }
-};
 // Eight points where the integrand changes fast (up to the reflection, in
 // the peak), three on the laminations the wave passes well below its level
 // (to a few hundredths of a km on the laminations of a trace).
-const Gauss<8>& fine_rule() {
-  static const Gauss<8> rule;
-  return rule;
+const GaussLegendre<8>& fine_rule() {
+  return gauss_legendre<8>();
 }
-const Gauss<3>& coarse_rule() {
-  static const Gauss<3> rule;
-  return rule;
+const GaussLegendre<3>& coarse_rule() {
+  return gauss_legendre<3>();
 }
 
 // The ordinary wave of f in the F region: int mu'(f, fN) w(fN) dfN from a
