@@ -68,18 +68,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Command c = command(in.mode);
   std::string output;
   const int status = vx::run_scripted(vxsite_main, c.args, in.keys, output);
-  // 0 done, 1 an empty day file, 3 the key script ran out; 2 only where a
-  // change was asked for and a day file's header could not be read (a day
-  // shorter than its header), so that file kept its old values.
-  vxfuzz::show(status, output);
-  const bool change_asked = c.site > 0 || c.offset >= 0;
-  const bool header_unread = output.find("#### Error in file info.") != std::string::npos;
-  if (status == 2 && !(change_asked && header_unread)) std::abort();
-  if (status != 0 && status != 1 && status != 2 && status != vx::kEndOfInput) std::abort();
-
   // A second month asked for at the closing question may set any site
   // number in byte 6 (its offset stays the command line's).
   const bool other_month = output.find("Enter new site number") != std::string::npos;
+
+  // 0 done, 1 an empty day file, 3 the key script ran out; 2 only where a
+  // change was asked for (on the command line, or for a second month) and a
+  // day file's header could not be read (a day shorter than its header), so
+  // that file kept its old values.
+  vxfuzz::show(status, output);
+  const bool change_asked = c.site > 0 || c.offset >= 0 || other_month;
+  const bool header_unread = output.find("#### Error in file info.") != std::string::npos;
+  if (status == 2 && !(change_asked && header_unread)) std::abort();
+  if (status != 0 && status != 1 && status != 2 && status != vx::kEndOfInput) std::abort();
   for (std::size_t d = 0; d < in.days.size(); ++d) {
     const std::string now = vxfuzz::read_bytes(vxfuzz::day_name(static_cast<int>(d) + 1));
     const std::string& was = in.days[d];
