@@ -44,18 +44,18 @@ vxtest::RunResult make_month(const Month& m, const vxtest::TempDir& dir) {
   const bool busy = std::string(m.month) == "busy";
   const std::string days = std::to_string(m.days);
   const std::string bench = std::string(VX_BIN_DIR) + "/../bench/";
-  vxtest::RunSpec spec;
-  spec.cwd = dir.path();
-  spec.limit_seconds = 300;
+  vxtest::RunSpec command;
+  command.cwd = dir.path();
+  command.limit_seconds = 300;
   if (model == "vxsynth") {
-    spec.program = vxtest::bin("vxsynth");
-    spec.args = {"JUN93", "--days", days, "--truth", "truth.csv"};
+    command.program = vxtest::bin("vxsynth");
+    command.args = {"JUN93", "--days", days, "--truth", "truth.csv"};
   } else {
-    spec.program = bench + model;
-    spec.args = {".", "JUN93", days, "--truth", "truth.csv"};
+    command.program = bench + model;
+    command.args = {".", "JUN93", days, "--truth", "truth.csv"};
   }
-  if (busy) spec.args.push_back("--busy");
-  return vxtest::run(spec);
+  if (busy) command.args.push_back("--busy");
+  return vxtest::run(command);
 }
 
 void PrintTo(const Month& m, std::ostream* os) {

@@ -518,12 +518,12 @@ TEST(VxautoArchive, AMonthWithADayThatCannotBeReadFailsAloneAndIsMadeAgain) {
 // the summary; elsewhere nothing of it is written.
 TEST(VxautoArchive, ProgressLineOnATerminalOnly) {
   Archive a;
-  vxtest::SessionSpec spec;
-  spec.program = "vxauto";
-  spec.args = {"--archive", "root", "--out", "out", "--jobs", "2"};
-  spec.cwd = a.dir.path();
-  spec.terminal = true;
-  vxtest::Session session(spec);
+  vxtest::SessionSpec launch;
+  launch.program = "vxauto";
+  launch.args = {"--archive", "root", "--out", "out", "--jobs", "2"};
+  launch.cwd = a.dir.path();
+  launch.terminal = true;
+  vxtest::Session session(launch);
   ASSERT_TRUE(session.started());
   const vxtest::RunResult on_terminal = session.finish();
   EXPECT_EQ(on_terminal.status, 0);
@@ -537,7 +537,7 @@ TEST(VxautoArchive, ProgressLineOnATerminalOnly) {
   EXPECT_NE(screen.find("\r\x1b[Kvxauto: 4 months: 4 scaled"), std::string::npos) << screen;
 
   fs::remove_all(a.out);
-  const vxtest::RunResult piped = run_in(a.dir.path(), spec.args);
+  const vxtest::RunResult piped = run_in(a.dir.path(), launch.args);
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(piped.err.find('\r'), std::string::npos);
   EXPECT_EQ(piped.err.find("months,"), std::string::npos);
