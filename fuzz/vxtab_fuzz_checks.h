@@ -19,7 +19,8 @@ namespace vxfuzz {
 
 inline void tally_adds_up(const vxtab::ReadTally& t, std::size_t line_count) {
   require(t.lines == static_cast<int>(line_count));
-  require(t.blank + t.structure + t.taken + t.other_months + t.other_stations + t.reported ==
+  require(t.blank + t.structure + t.taken + t.other_months + t.not_tabulated + t.other_stations +
+              t.reported ==
           t.lines);
 }
 

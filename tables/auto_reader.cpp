@@ -84,7 +84,10 @@ ReadTally read_autoscaler_csv(std::string_view text, const std::string& file_nam
     const std::optional<Characteristic> c = characteristic_of_column(row.param);
     // The fitted profile's parameters (hmF2, ymF2, hmE and their bands) are
     // the autoscaler's own: no product tabulates them.
-    if (!c && vx::autoscale_param(row.param) != nullptr) continue;
+    if (!c && vx::autoscale_param(row.param) != nullptr) {
+      ++tally.not_tabulated;
+      continue;
+    }
     if (!c) {
       report("row with an unknown parameter '" + row.param + "'");
       continue;

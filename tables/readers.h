@@ -22,9 +22,10 @@ namespace vxtab {
 struct ReadTally {
   int lines = 0;
   int blank = 0;
-  int structure = 0;       // header-block lines, headers, notes
-  int taken = 0;           // rows taken into the month
-  int other_months = 0;    // rows of another month, passed over
+  int structure = 0;      // header-block lines, headers, notes
+  int taken = 0;          // rows taken into the month
+  int other_months = 0;   // rows of another month, passed over
+  int not_tabulated = 0;  // rows of values no product tabulates (the fitted profile's), passed over
   int other_stations = 0;  // rows of the month under another station's block, reported
   int reported = 0;        // other lines reported as problems
 };
